@@ -1,0 +1,33 @@
+#pragma once
+
+#include "platform/controls.h"
+
+#include <QWidget>
+
+#include <functional>
+
+namespace quorvel {
+
+// Draws a TImage unscaled from its top-left corner and hands the mouse to it. The model holds
+// the picture; the widget never keeps a copy of its own.
+class TImagePeer : public QWidget {
+public:
+  TImagePeer(TImage& Model, std::function<void()> AfterEvent, QWidget* Parent);
+  TImage& Model() { return FModel; }
+  // Takes over the model's enabled state, hint and cursor.
+  void Sync();
+
+protected:
+  void paintEvent(QPaintEvent* Event) override;
+  void mouseMoveEvent(QMouseEvent* Event) override;
+  void mousePressEvent(QMouseEvent* Event) override;
+  void mouseReleaseEvent(QMouseEvent* Event) override;
+
+private:
+  TImage& FModel;
+  std::function<void()> FAfterEvent;
+};
+
+QImage ToQImage(const TBitmap& Bitmap);
+
+} // namespace quorvel

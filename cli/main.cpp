@@ -1,0 +1,150 @@
+// quorvel: the conversion of the window, run from scripts and build pipelines. For every picture
+// it does what a user does in the window: "Analyze BMP" with that picture chosen in the file
+// dialog, then optionally "Analyze ROWs" and "Save unused colors".
+
+#include "form/form1.h"
+#include "platform/console_ui.h"
+#include "platform/file_services.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QStringList>
+
+#include <iostream>
+#include <memory>
+
+using namespace quorvel;
+
+namespace {
+
+constexpr int ExitOk = 0;
+constexpr int ExitFailed = 1;
+constexpr int ExitUsage = 2;
+
+const char* const Usage =
+    "Usage: quorvel convert [options] PICTURE...\n"
+    "\n"
+    "Converts Windows bitmaps (384 x 240, every Atari pixel two screen pixels wide) for the\n"
+    "Atari's four-colour character mode. Beside each picture it writes NAME.txt (the report),\n"
+    "NAME.mic (the 2-bit bitmap and the colours of ranks 0-3), NAME.inv (the inverse cells)\n"
+    "and NAME.col (the five colour registers of every line).\n"
+    "\n"
+    "Options:\n"
+    "  --invers gt4|eq5     rows examined for inverse cells: more than 4 colours (default)\n"
+    "                       or exactly 5 (the window's \"INVERS\" choice)\n"
+    "  --colors 0..4|0..15  pixels without a colour register: left as background (default)\n"
+    "                       or drawn with the pattern of slot (slot mod 3) (\"COLORS\")\n"
+    "  --rows               then convert row by row (\"Analyze ROWs\"): each of the 30 rows as\n"
+    "                       a picture of its own, merged into NAME.mic, NAME.inv, NAME.col in\n"
+    "                       the picture's folder\n"
+    "  --save-unused        then write the pixels that did not fit to NAME.bmp_unused.bmp in\n"
+    "                       the picture's folder (\"Save unused colors\")\n"
+    "  -h, --help           show this help\n"
+    "\n"
+    "Messages go to stderr as \"PICTURE: TEXT\". Exit status: 0 when every picture was\n"
+    "converted, 1 when any was not, 2 for a usage error.\n";
+
+int UsageError(const std::string& Text) {
+  std::cerr << "quorvel: " << Text << "\n\n" << Usage;
+  return ExitUsage;
+}
+
+struct TConvertOptions {
+  int Invers = 0;
+  int Colors = 0;
+  bool Rows = false;
+  bool SaveUnused = false;
+};
+
+// Runs the window's commands on one picture; true when all of them ran to their end.
+bool ConvertPicture(const std::string& Picture, const TConvertOptions& Options,
+                    const std::string& ProgramFolder) {
+  TConsoleUi Ui(std::cerr, Picture);
+  auto Form = std::make_unique<TForm1>(Ui, ProgramFolder);
+  TState& S = Form->State;
+  S.RadioGroup1.ItemIndex = Options.Invers;
+  S.RadioGroup2.ItemIndex = Options.Colors;
+
+  S.Button1.Click();
+  if (!S.Analyzed || Ui.ErrorShown())
+    return false;
+  if (Options.Rows) {
+    S.Button3.Click();
+    // The command disables itself only once its merged files are written.
+    if (Ui.ErrorShown() || S.Button3.Enabled)
+      return false;
+  }
+  if (Options.SaveUnused) {
+    S.Button2.Click();
+    if (Ui.ErrorShown())
+      return false;
+  }
+  std::cout << Picture << ": converted, " << S.ColorTable.Count() << " colors" << std::endl;
+  return true;
+}
+
+int Convert(const QStringList& Arguments, const std::string& ProgramFolder) {
+  QCommandLineParser Parser;
+  Parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+  const QCommandLineOption Invers("invers", "", "choice");
+  const QCommandLineOption Colors("colors", "", "choice");
+  const QCommandLineOption Rows("rows");
+  const QCommandLineOption SaveUnused("save-unused");
+  const QCommandLineOption Help(QStringList{"h", "help"});
+  Parser.addOptions({Invers, Colors, Rows, SaveUnused, Help});
+  if (!Parser.parse(Arguments))
+    return UsageError(Parser.errorText().toStdString());
+  if (Parser.isSet(Help)) {
+    std::cout << Usage;
+    return ExitOk;
+  }
+
+  TConvertOptions Options;
+  if (Parser.isSet(Invers)) {
+    const QString Value = Parser.value(Invers);
+    if (Value != "gt4" && Value != "eq5")
+      return UsageError("--invers takes gt4 or eq5, not \"" + Value.toStdString() + "\"");
+    Options.Invers = Value == "gt4" ? 0 : 1;
+  }
+  if (Parser.isSet(Colors)) {
+    const QString Value = Parser.value(Colors);
+    if (Value != "0..4" && Value != "0..15")
+      return UsageError("--colors takes 0..4 or 0..15, not \"" + Value.toStdString() + "\"");
+    Options.Colors = Value == "0..4" ? 0 : 1;
+  }
+  Options.Rows = Parser.isSet(Rows);
+  Options.SaveUnused = Parser.isSet(SaveUnused);
+
+  const QStringList Pictures = Parser.positionalArguments();
+  if (Pictures.isEmpty())
+    return UsageError("no picture given");
+  // Each picture's folder becomes the current folder in turn, as the file dialog makes it, so
+  // every name is made absolute before the first one is converted.
+  std::vector<std::string> Absolute;
+  for (const QString& Picture : Pictures)
+    Absolute.push_back(ExpandFileName(Picture.toStdString()));
+
+  bool AllConverted = true;
+  for (const std::string& Picture : Absolute)
+    AllConverted = ConvertPicture(Picture, Options, ProgramFolder) && AllConverted;
+  return AllConverted ? ExitOk : ExitFailed;
+}
+
+} // namespace
+
+int main(int argc, char* argv[]) {
+  QCoreApplication App(argc, argv);
+  QStringList Arguments = App.arguments();
+  const std::string ProgramFolder = QCoreApplication::applicationDirPath().toStdString();
+  if (Arguments.size() < 2)
+    return UsageError("no command given");
+  const QString Command = Arguments.at(1);
+  if (Command == "-h" || Command == "--help" || Command == "help") {
+    std::cout << Usage;
+    return ExitOk;
+  }
+  Arguments.removeAt(1);
+  if (Command == "convert")
+    return Convert(Arguments, ProgramFolder);
+  return UsageError("unknown command \"" + Command.toStdString() + "\"");
+}

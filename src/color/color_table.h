@@ -1,0 +1,70 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "platform/types.h"
+
+namespace quorvel {
+
+struct TColorEntry {
+  TColor Color = 0;
+  // Always even; see AtariColorOf.
+  std::uint8_t AtariColor = 0;
+  std::uint32_t Count = 0;
+  std::uint8_t Rank = 0;
+};
+
+// The colour register value stored for a colour whose RgbToAtari value is v: (v - 1) and $FE for
+// v >= 2, else 0. It is one or two below v rather than v with its low bit cleared, and at
+// luminance 0 it falls into the hue below ($10 gives $0E). Data files already written rely on
+// exactly these values, so the rule stays as it is.
+std::uint8_t AtariColorOf(std::uint8_t v);
+
+// The picture's distinct colours in the order the census first meets them; a colour's position
+// is its colour index everywhere else. The array keeps one spare entry behind the colours, so its
+// Length() is Count() + 1 once it has been Reset(); before that it is empty.
+//
+// Colours are also kept in a hash index, so AddColor and FindColor cost one look-up each however
+// many colours there are: a photograph with tens of thousands of colours must reach the "too
+// many colours" answer as quickly as a 16-colour picture reaches its result.
+class TColorTable {
+public:
+  // Shortens the array to its spare entry alone, which keeps whatever entry 0 held until the
+  // first colour is added. On the empty array this makes a zeroed spare entry.
+  void Reset();
+
+  // Takes Color in at the end if no entry holds it (all 32 bits compared); otherwise changes
+  // nothing, Count included. On the empty array it first makes the spare entry, as Reset() does.
+  void AddColor(TColor Color);
+
+  // The colour index of Color, or 0 when the table does not hold it. Callers never need to tell
+  // an absent colour from the colour at index 0.
+  int FindColor(TColor Color) const;
+
+  int Length() const { return static_cast<int>(Entries.size()); }
+  int Count() const { return Entries.empty() ? 0 : Length() - 1; }
+
+  // Entries 0 to Length() - 1, the spare one included. The index is checked: a colour index out
+  // of range throws std::out_of_range.
+  TColorEntry& operator[](int Index) { return Entries.at(static_cast<std::size_t>(Index)); }
+  const TColorEntry& operator[](int Index) const {
+    return Entries.at(static_cast<std::size_t>(Index));
+  }
+
+private:
+  // Open addressing with linear probing over a power-of-two number of slots, at most half full.
+  struct TSlot {
+    TColor Color;
+    std::int32_t Index; // -1 marks a free slot
+  };
+
+  std::size_t Probe(TColor Color) const;
+  void ResizeSlots(std::size_t SlotCount);
+
+  std::vector<TColorEntry> Entries;
+  std::vector<TSlot> Slots;
+  int SlotShift = 32;
+};
+
+} // namespace quorvel

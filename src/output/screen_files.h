@@ -1,0 +1,50 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+namespace quorvel {
+
+// The layouts of the three Atari data files. Mode 4 with a wide playfield: 48 bytes of four
+// 2-bit pixels per line, character rows of 8 lines, five colour registers reloaded per line.
+namespace screen {
+
+constexpr int BytesPerLine = 48;
+constexpr int LinesPerRow = 8;
+constexpr int BytesPerRow = BytesPerLine * LinesPerRow; // 384
+constexpr int BufferLines = 240;
+constexpr int InverseRows = 30;
+constexpr int InverseFileSize = InverseRows * BytesPerLine; // 1440
+constexpr int RegisterTables = 5;
+constexpr int RegisterTableSize = 256;
+constexpr int RegisterFileSize = RegisterTables * RegisterTableSize; // 1280
+constexpr std::uint8_t InverseCell = 0x80;
+
+constexpr const char* BitmapExtension = ".mic";
+constexpr const char* InverseExtension = ".inv";
+constexpr const char* RegisterExtension = ".col";
+
+using TBitmapBuffer = std::array<std::uint8_t, BufferLines * BytesPerLine>;
+using TInverseLine = std::array<std::uint8_t, BytesPerLine>;
+using TRegisterTables = std::array<std::uint8_t, RegisterFileSize>;
+using TColorBytes = std::array<std::uint8_t, 4>;
+
+} // namespace screen
+
+// Lines 0 to 8 * Rows - 1 of the buffer, then the Atari colours of ranks 0-3.
+void WriteBitmapFile(const std::string& FileName, const screen::TBitmapBuffer& Buffer, int Rows,
+                     const screen::TColorBytes& ColorBytes);
+void WriteRegisterFile(const std::string& FileName, const screen::TRegisterTables& Tables);
+
+} // namespace quorvel
+
+namespace quorvel {
+
+// Reading back the data files of a one-row picture, to merge them into a whole screen.
+void ReadBitmapRow(const std::string& FileName, std::uint8_t* Row);
+void ReadInverseRow(const std::string& FileName, std::uint8_t* Row);
+// Lines 0-7 of each of the five tables go to lines 8 * Row to 8 * Row + 7 of Tables.
+void ReadRegisterRow(const std::string& FileName, int Row, screen::TRegisterTables& Tables);
+
+} // namespace quorvel

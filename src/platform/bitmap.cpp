@@ -1,0 +1,125 @@
+#include "platform/bitmap.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <stdexcept>
+
+namespace quorvel {
+
+TColor TCanvas::Pixel(int X, int Y) const {
+  return FOwner->Contains(X, Y) ? FOwner->Pixel(X, Y) : clInvalid;
+}
+
+void TCanvas::SetPixel(int X, int Y, TColor Color) {
+  if (FOwner->Contains(X, Y))
+    FOwner->SetPixel(X, Y, Color);
+}
+
+void TCanvas::Rectangle(int X1, int Y1, int X2, int Y2) {
+  if (X2 < X1)
+    std::swap(X1, X2);
+  if (Y2 < Y1)
+    std::swap(Y1, Y2);
+  const int Left = std::max(X1, 0), Right = std::min(X2, FOwner->Width());
+  const int Top = std::max(Y1, 0), Bottom = std::min(Y2, FOwner->Height());
+  for (int Y = Top; Y < Bottom; ++Y)
+    for (int X = Left; X < Right; ++X) {
+      const bool Edge = X == X1 || X == X2 - 1 || Y == Y1 || Y == Y2 - 1;
+      FOwner->SetPixel(X, Y, Edge ? PenColor : BrushColor);
+    }
+}
+
+void TCanvas::MoveTo(int X, int Y) {
+  FPenX = X;
+  FPenY = Y;
+}
+
+void TCanvas::LineTo(int X, int Y) {
+  // Bresenham from the pen position; the end point itself is not drawn.
+  int X0 = FPenX, Y0 = FPenY;
+  const int DX = std::abs(X - X0), DY = -std::abs(Y - Y0);
+  const int SX = X0 < X ? 1 : -1, SY = Y0 < Y ? 1 : -1;
+  int Err = DX + DY;
+  while (X0 != X || Y0 != Y) {
+    SetPixel(X0, Y0, PenColor);
+    const int E2 = 2 * Err;
+    if (E2 >= DY) {
+      Err += DY;
+      X0 += SX;
+    }
+    if (E2 <= DX) {
+      Err += DX;
+      Y0 += SY;
+    }
+  }
+  MoveTo(X, Y);
+}
+
+void TCanvas::CopyRect(const TRect& Dest, const TCanvas& Source, const TRect& Src) {
+  const int W = std::min(Dest.Right - Dest.Left, Src.Right - Src.Left);
+  const int H = std::min(Dest.Bottom - Dest.Top, Src.Bottom - Src.Top);
+  const TBitmap& From = *Source.FOwner;
+  for (int Y = 0; Y < H; ++Y)
+    for (int X = 0; X < W; ++X) {
+      const int SX = Src.Left + X, SY = Src.Top + Y;
+      const int DX = Dest.Left + X, DY = Dest.Top + Y;
+      if (From.Contains(SX, SY) && FOwner->Contains(DX, DY))
+        FOwner->SetPixel(DX, DY, From.Pixel(SX, SY));
+    }
+}
+
+TBitmap::TBitmap(int Width, int Height) : FCanvas(this) {
+  SetSize(Width, Height);
+}
+
+TBitmap::TBitmap(const TBitmap& Other)
+    : PixelFormat(Other.PixelFormat), FWidth(Other.FWidth), FHeight(Other.FHeight),
+      FPixels(Other.FPixels), FCanvas(this) {}
+
+TBitmap& TBitmap::operator=(const TBitmap& Other) {
+  if (this != &Other) {
+    PixelFormat = Other.PixelFormat;
+    FWidth = Other.FWidth;
+    FHeight = Other.FHeight;
+    FPixels = Other.FPixels;
+    FCanvas = TCanvas(this);
+  }
+  return *this;
+}
+
+TBitmap::TBitmap(TBitmap&& Other) noexcept
+    : PixelFormat(Other.PixelFormat), FWidth(Other.FWidth), FHeight(Other.FHeight),
+      FPixels(std::move(Other.FPixels)), FCanvas(this) {
+  Other.FWidth = Other.FHeight = 0;
+  Other.FPixels.clear();
+}
+
+TBitmap& TBitmap::operator=(TBitmap&& Other) noexcept {
+  if (this != &Other) {
+    PixelFormat = Other.PixelFormat;
+    FWidth = Other.FWidth;
+    FHeight = Other.FHeight;
+    FPixels = std::move(Other.FPixels);
+    FCanvas = TCanvas(this);
+    Other.FWidth = Other.FHeight = 0;
+    Other.FPixels.clear();
+  }
+  return *this;
+}
+
+void TBitmap::SetSize(int Width, int Height) {
+  if (Width < 0 || Height < 0)
+    throw std::invalid_argument("negative bitmap size");
+  if (Width == FWidth && Height == FHeight)
+    return;
+  std::vector<TColor> Pixels(std::size_t(Width) * Height, clBlack);
+  const int W = std::min(Width, FWidth), H = std::min(Height, FHeight);
+  for (int Y = 0; Y < H; ++Y)
+    std::copy_n(FPixels.begin() + std::ptrdiff_t(Y) * FWidth, W,
+                Pixels.begin() + std::ptrdiff_t(Y) * Width);
+  FPixels = std::move(Pixels);
+  FWidth = Width;
+  FHeight = Height;
+}
+
+} // namespace quorvel

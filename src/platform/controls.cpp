@@ -1,0 +1,56 @@
+#include "platform/controls.h"
+
+#include "platform/file_services.h"
+#include "platform/user_interface.h"
+
+namespace quorvel {
+
+TCanvas& TImage::Canvas() {
+  if (FPicture.Empty()) {
+    FPicture.SetSize(Bounds.Width, Bounds.Height);
+    FPicture.PixelFormat = TPixelFormat::pf24bit;
+  }
+  return FPicture.Canvas();
+}
+
+void TImage::MouseMove(int X, int Y) {
+  if (Enabled && OnMouseMove)
+    OnMouseMove(X, Y);
+}
+
+void TImage::MouseDown(TMouseButton Button) {
+  if (!Enabled)
+    return;
+  if (Button == TMouseButton::mbLeft)
+    FLeftDown = true;
+  if (OnMouseDown)
+    OnMouseDown(Button);
+}
+
+void TImage::MouseUp(TMouseButton Button, bool Inside) {
+  if (Button != TMouseButton::mbLeft)
+    return;
+  const bool Clicked = FLeftDown && Inside && Enabled;
+  FLeftDown = false;
+  if (Clicked && OnClick)
+    OnClick();
+}
+
+bool TOpenDialog::Execute(TUserInterface& Ui) {
+  std::string Chosen;
+  if (!Ui.ChooseFile(Filter, InitialDir, Chosen) || Chosen.empty())
+    return false;
+  FileName = ExpandFileName(Chosen);
+  const std::string Folder = ExtractFilePath(FileName);
+  if (!Folder.empty()) {
+    try {
+      SetCurrentDir(Folder);
+    } catch (const std::exception&) {
+      // A typed name in a folder that does not exist: the current folder stays, and loading
+      // the file reports it missing.
+    }
+  }
+  return true;
+}
+
+} // namespace quorvel

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "platform/user_interface.h"
+
+#include <deque>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace quorvel {
+
+// A user interface for tests: the file dialog gives the queued answers in turn (an empty
+// answer cancels), and every box shown is recorded.
+class TScriptedUi : public TUserInterface {
+public:
+  struct TMessage {
+    std::string Text;
+    std::string Caption;
+  };
+
+  std::deque<std::optional<std::string>> Answers;
+  std::vector<TMessage> Messages;
+  std::vector<std::string> Errors;
+  int Repaints = 0;
+  std::string LastFilter;
+  std::string LastInitialDir;
+
+  void MessageBox(const std::string& Text, const std::string& Caption) override {
+    Messages.push_back({Text, Caption});
+  }
+  void ShowError(const std::string& Text) override { Errors.push_back(Text); }
+  bool ChooseFile(const std::string& Filter, const std::string& InitialDir,
+                  std::string& FileName) override {
+    LastFilter = Filter;
+    LastInitialDir = InitialDir;
+    if (Answers.empty() || !Answers.front()) {
+      if (!Answers.empty())
+        Answers.pop_front();
+      return false;
+    }
+    FileName = *Answers.front();
+    Answers.pop_front();
+    return true;
+  }
+  void Repaint() override { ++Repaints; }
+};
+
+} // namespace quorvel

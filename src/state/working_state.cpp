@@ -1,0 +1,46 @@
+#include "state/working_state.h"
+
+namespace quorvel {
+
+TState::TState() {
+  Image2.Hint = "How many colors";
+  Image2.Cursor = TCursor::crHandPoint;
+  Image2.Enabled = false;
+  Image4.Cursor = TCursor::crCross;
+  Image4.Enabled = false;
+  Button1.TabOrder = 0;
+  Button2.WordWrap = true;
+  Button2.Enabled = false;
+  Button2.TabOrder = 1;
+  RadioGroup1.TabOrder = 2;
+  RadioGroup2.TabOrder = 3;
+  Button3.WordWrap = true;
+  Button3.Enabled = false;
+  Button3.TabOrder = 4;
+  Button4.TabOrder = 5;
+  Button5.TabOrder = 6;
+  RadioGroup3.TabOrder = 7;
+  OpenDialog1.Filter = "Windows Bitmap (*.bmp)|*.bmp";
+}
+
+void ResetWorkspace(TState& S) {
+  for (TBitmap* Bitmap : {&S.WorkBitmap, &S.ReferenceBitmap, &S.AnalyzedBitmap}) {
+    Bitmap->SetSize(PictureWidth, PictureHeight);
+    Bitmap->PixelFormat = TPixelFormat::pf24bit;
+  }
+  for (TBitmap* Bitmap : {&S.WorkBitmap, &S.ReferenceBitmap, &S.AnalyzedBitmap}) {
+    TCanvas& Canvas = Bitmap->Canvas();
+    Canvas.BrushColor = clBlack;
+    Canvas.PenColor = clBlack;
+    Canvas.Rectangle(0, 0, PictureWidth, PictureHeight);
+  }
+  TCanvas& Palettes = S.Image4.Canvas();
+  Palettes.BrushColor = clBtnFace;
+  Palettes.PenColor = clBtnFace;
+  Palettes.Rectangle(0, 0, 128, 240);
+  S.Image1.SetPicture(S.WorkBitmap);
+  S.Image3.SetPicture(S.WorkBitmap);
+  S.Image5.SetPicture(S.WorkBitmap);
+}
+
+} // namespace quorvel
