@@ -54,14 +54,20 @@ void TImagePeer::Sync() {
   default:
     unsetCursor();
   }
-  update();
+  if (!FShownValid || FShownRevision != FModel.Revision())
+    update();
 }
 
 void TImagePeer::paintEvent(QPaintEvent*) {
-  if (FModel.Picture().Empty())
+  if (!FShownValid || FShownRevision != FModel.Revision()) {
+    FShown = ToQImage(FModel.Picture());
+    FShownRevision = FModel.Revision();
+    FShownValid = true;
+  }
+  if (FShown.isNull())
     return;
   QPainter Painter(this);
-  Painter.drawImage(0, 0, ToQImage(FModel.Picture()));
+  Painter.drawImage(0, 0, FShown);
 }
 
 void TImagePeer::mouseMoveEvent(QMouseEvent* Event) {

@@ -2,6 +2,7 @@
 
 #include "platform/controls.h"
 
+#include <QImage>
 #include <QWidget>
 
 #include <functional>
@@ -26,6 +27,9 @@ protected:
 private:
   TImage& FModel;
   std::function<void()> FAfterEvent;
+  QImage FShown;
+  unsigned FShownRevision = 0;
+  bool FShownValid = false;
 };
 
 QImage ToQImage(const TBitmap& Bitmap);

@@ -19,6 +19,9 @@ std::uint8_t AtariColorOf(std::uint8_t v) {
 }
 
 void TColorTable::Reset() {
+  for (const TColorEntry& Entry : Entries)
+    if (Entry.Color <= 0xFFFFFF && !Seen.empty())
+      Seen[Entry.Color >> 6] &= ~(std::uint64_t(1) << (Entry.Color & 63));
   Entries.resize(1);
   ResizeSlots(InitialSlotCount);
 }
@@ -26,23 +29,48 @@ void TColorTable::Reset() {
 void TColorTable::AddColor(TColor Color) {
   if (Entries.empty())
     Reset();
-  const std::size_t Position = Probe(Color);
-  if (Slots[Position].Index >= 0)
-    return;
-
-  const int Index = Count();
-  Entries[Index] = {Color, AtariColorOf(RgbToAtari(Color)), 0, 0};
+  // Picture colours have no top byte: one bit each tells whether they are in already, which
+  // stays fast and small even for the millions of colours of a photograph.
+  if (Color <= 0xFFFFFF) {
+    if (Seen.empty())
+      Seen.assign(std::size_t(1) << 18, 0);
+    std::uint64_t& Word = Seen[Color >> 6];
+    const std::uint64_t Bit = std::uint64_t(1) << (Color & 63);
+    if (Word & Bit)
+      return;
+    Word |= Bit;
+  } else {
+    IndexEntries();
+    if (Slots[Probe(Color)].Index >= 0)
+      return;
+  }
+  Entries[Count()] = {Color, AtariColorOf(RgbToAtari(Color)), 0, 0};
   Entries.emplace_back();
-  Slots[Position] = {Color, Index};
-  if (2 * Entries.size() > Slots.size())
-    ResizeSlots(2 * Slots.size());
 }
 
 int TColorTable::FindColor(TColor Color) const {
-  if (Slots.empty())
+  if (Entries.empty())
     return 0;
+  IndexEntries();
   const int Index = Slots[Probe(Color)].Index;
   return Index >= 0 ? Index : 0;
+}
+
+// The look-up index is brought up to date only when a look-up needs it: a census that ends
+// above the colour limit never pays for indexing its colours.
+void TColorTable::IndexEntries() const {
+  if (IndexedCount == Count())
+    return;
+  std::size_t SlotCount = Slots.size();
+  while (2 * std::size_t(Count() + 1) > SlotCount)
+    SlotCount *= 2;
+  if (SlotCount != Slots.size()) {
+    ResizeSlots(SlotCount);
+    return;
+  }
+  for (int Index = IndexedCount; Index < Count(); ++Index)
+    Slots[Probe(Entries[Index].Color)] = {Entries[Index].Color, Index};
+  IndexedCount = Count();
 }
 
 std::size_t TColorTable::Probe(TColor Color) const {
@@ -55,11 +83,12 @@ std::size_t TColorTable::Probe(TColor Color) const {
   return Position;
 }
 
-void TColorTable::ResizeSlots(std::size_t SlotCount) {
+void TColorTable::ResizeSlots(std::size_t SlotCount) const {
   Slots.assign(SlotCount, {0, -1});
   SlotShift = 32 - std::countr_zero(SlotCount);
   for (int Index = 0; Index < Count(); ++Index)
     Slots[Probe(Entries[Index].Color)] = {Entries[Index].Color, Index};
+  IndexedCount = Count();
 }
 
 } // namespace quorvel

@@ -25,9 +25,8 @@ std::uint8_t AtariColorOf(std::uint8_t v);
 // is its colour index everywhere else. The array keeps one spare entry behind the colours, so its
 // Length() is Count() + 1 once it has been Reset(); before that it is empty.
 //
-// Colours are also kept in a hash index, so AddColor and FindColor cost one look-up each however
-// many colours there are: a photograph with tens of thousands of colours must reach the "too
-// many colours" answer as quickly as a 16-colour picture reaches its result.
+// AddColor and FindColor cost one look-up each however many colours there are: a photograph
+// with millions of colours must reach the "too many colours" answer at once, not after seconds.
 class TColorTable {
 public:
   // Shortens the array to its spare entry alone, which keeps whatever entry 0 held until the
@@ -60,11 +59,15 @@ private:
   };
 
   std::size_t Probe(TColor Color) const;
-  void ResizeSlots(std::size_t SlotCount);
+  void ResizeSlots(std::size_t SlotCount) const;
+  void IndexEntries() const;
 
   std::vector<TColorEntry> Entries;
-  std::vector<TSlot> Slots;
-  int SlotShift = 32;
+  // One bit per 24-bit colour: set for the colours in Entries.
+  std::vector<std::uint64_t> Seen;
+  mutable std::vector<TSlot> Slots;
+  mutable int SlotShift = 32;
+  mutable int IndexedCount = 0;
 };
 
 } // namespace quorvel

@@ -6,6 +6,7 @@
 namespace quorvel {
 
 TCanvas& TImage::Canvas() {
+  ++FRevision;
   if (FPicture.Empty()) {
     FPicture.SetSize(Bounds.Width, Bounds.Height);
     FPicture.PixelFormat = TPixelFormat::pf24bit;

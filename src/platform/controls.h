@@ -33,9 +33,14 @@ public:
   TCursor Cursor = TCursor::crDefault;
 
   const TBitmap& Picture() const { return FPicture; }
-  void SetPicture(const TBitmap& Bitmap) { FPicture = Bitmap; }
+  void SetPicture(const TBitmap& Bitmap) {
+    FPicture = Bitmap;
+    ++FRevision;
+  }
   // Painting on an image that holds no picture first gives it one of the control's size.
   TCanvas& Canvas();
+  // Changes whenever the picture may have changed, so a window redraws only what did.
+  unsigned Revision() const { return FRevision; }
 
   std::function<void(int X, int Y)> OnMouseMove;
   std::function<void(TMouseButton Button)> OnMouseDown;
@@ -50,6 +55,7 @@ public:
 private:
   TBitmap FPicture;
   bool FLeftDown = false;
+  unsigned FRevision = 0;
 };
 
 class TButton {
