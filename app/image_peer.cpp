@@ -81,6 +81,13 @@ void TImagePeer::mousePressEvent(QMouseEvent* Event) {
   FAfterEvent();
 }
 
+void TImagePeer::mouseDoubleClickEvent(QMouseEvent* Event) {
+  // A double click is one click and a double click, not two clicks: marking a colour twice in
+  // quick succession would otherwise undo itself.
+  FModel.MouseDown(ToButton(Event->button()), true);
+  FAfterEvent();
+}
+
 void TImagePeer::mouseReleaseEvent(QMouseEvent* Event) {
   FModel.MouseUp(ToButton(Event->button()), rect().contains(Event->position().toPoint()));
   FAfterEvent();

@@ -23,6 +23,7 @@ protected:
   void mouseMoveEvent(QMouseEvent* Event) override;
   void mousePressEvent(QMouseEvent* Event) override;
   void mouseReleaseEvent(QMouseEvent* Event) override;
+  void mouseDoubleClickEvent(QMouseEvent* Event) override;
 
 private:
   TImage& FModel;

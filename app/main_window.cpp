@@ -52,7 +52,7 @@ TMainWindow::TMainWindow(TUserInterface& Ui, const std::string& ProgramFolder)
   for (TImage* Image : {&S.Image1, &S.Image2, &S.Image3, &S.Image4, &S.Image5, &S.Image6})
     FImages.push_back(new TImagePeer(*Image, After, this));
 
-  FButtons.resize(5);
+  FButtons.resize(6);
   FRadioGroups.resize(3);
   FButtons[0] = MakeButton(S.Button1);
   FButtons[1] = MakeButton(S.Button2);
@@ -60,12 +60,13 @@ TMainWindow::TMainWindow(TUserInterface& Ui, const std::string& ProgramFolder)
   FRadioGroups[1] = MakeRadioGroup(S.RadioGroup2);
   FButtons[2] = MakeButton(S.Button3);
   FButtons[3] = MakeButton(S.Button4);
+  FButtons[5] = MakeButton(S.ButtonPreview);
   FButtons[4] = MakeButton(S.Button5);
   FRadioGroups[2] = MakeRadioGroup(S.RadioGroup3);
   QWidget* Previous = nullptr;
-  for (QWidget* Control :
-       std::initializer_list<QWidget*>{FButtons[0], FButtons[1], FRadioGroups[0], FRadioGroups[1],
-                                       FButtons[2], FButtons[3], FButtons[4], FRadioGroups[2]}) {
+  for (QWidget* Control : std::initializer_list<QWidget*>{
+           FButtons[0], FButtons[1], FRadioGroups[0], FRadioGroups[1], FButtons[2], FButtons[3],
+           FButtons[5], FButtons[4], FRadioGroups[2]}) {
     if (Previous)
       setTabOrder(Previous, Control);
     Previous = Control;
@@ -104,7 +105,8 @@ QGroupBox* TMainWindow::MakeRadioGroup(TRadioGroup& Model) {
 void TMainWindow::Sync() {
   TState& S = FForm->State;
   setWindowTitle(QString::fromStdString(S.Caption));
-  const std::array<TButton*, 5> Buttons{&S.Button1, &S.Button2, &S.Button3, &S.Button4, &S.Button5};
+  const std::array<TButton*, 6> Buttons{&S.Button1, &S.Button2, &S.Button3,
+                                        &S.Button4, &S.Button5, &S.ButtonPreview};
   for (std::size_t I = 0; I < Buttons.size(); ++I)
     FButtons[I]->setEnabled(Buttons[I]->Enabled);
   for (TImagePeer* Peer : FImages)

@@ -1,5 +1,7 @@
 #include "qt_ui.h"
 
+#include "preview_window.h"
+
 #include <QApplication>
 #include <QFileDialog>
 #include <QMessageBox>
@@ -39,6 +41,25 @@ bool TQtUi::ChooseFile(const std::string& Filter, const std::string& InitialDir,
     return false;
   FileName = Dialog.selectedFiles().first().toStdString();
   return true;
+}
+
+TQtUi::~TQtUi() {
+  if (FPreview && !FPreview->parent())
+    delete FPreview.data();
+}
+
+TPreviewWindow* TQtUi::PreviewWindow() const {
+  return FPreview.data();
+}
+
+void TQtUi::ShowPreview(const TBitmap& Preview, const std::string& Figure,
+                        const std::string& SaveName) {
+  if (!FPreview)
+    FPreview = new TPreviewWindow(*this, FParent);
+  FPreview->SetPreview(Preview, Figure, SaveName);
+  FPreview->show();
+  FPreview->raise();
+  FPreview->activateWindow();
 }
 
 } // namespace quorvel

@@ -2,6 +2,7 @@
 
 #include "platform/user_interface.h"
 
+#include <QPointer>
 #include <QStringList>
 
 #include <functional>
@@ -10,10 +11,13 @@ class QWidget;
 
 namespace quorvel {
 
+class TPreviewWindow;
+
 // Message boxes, the error box and the file dialog as Qt's modal dialogs over the window.
 class TQtUi : public TUserInterface {
 public:
   explicit TQtUi(QWidget* Parent = nullptr) : FParent(Parent) {}
+  ~TQtUi() override;
   void SetParent(QWidget* Parent) { FParent = Parent; }
   void SetRepaint(std::function<void()> Repaint) { FRepaint = std::move(Repaint); }
 
@@ -25,10 +29,16 @@ public:
     if (FRepaint)
       FRepaint();
   }
+  // One preview window, brought up again with the new preview each time.
+  void ShowPreview(const TBitmap& Preview, const std::string& Figure,
+                   const std::string& SaveName) override;
+  TPreviewWindow* PreviewWindow() const;
 
 private:
   QWidget* FParent;
   std::function<void()> FRepaint;
+  // Owned by FParent when there is one, so it closes with the main window.
+  QPointer<TPreviewWindow> FPreview;
 };
 
 // "Windows Bitmap (*.bmp)|*.bmp" as Qt writes a name filter: "Windows Bitmap (*.bmp)".

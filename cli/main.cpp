@@ -1,10 +1,13 @@
 // quorvel: the conversion of the window, run from scripts and build pipelines. For every picture
 // it does what a user does in the window: "Analyze BMP" with that picture chosen in the file
-// dialog, then optionally "Analyze ROWs" and "Save unused colors".
+// dialog, then optionally "Analyze ROWs", "Save unused colors" and "Atari preview". It also
+// renders the preview of data files that already exist.
 
 #include "form/form1.h"
 #include "platform/console_ui.h"
 #include "platform/file_services.h"
+#include "preview/atari_preview.h"
+#include "preview/png_file.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -23,6 +26,7 @@ constexpr int ExitUsage = 2;
 
 const char* const Usage =
     "Usage: quorvel convert [options] PICTURE...\n"
+    "       quorvel preview [-o FILE] NAME.mic\n"
     "\n"
     "Converts Windows bitmaps (384 x 240, every Atari pixel two screen pixels wide) for the\n"
     "Atari's four-colour character mode. Beside each picture it writes NAME.txt (the report),\n"
@@ -39,10 +43,18 @@ const char* const Usage =
     "                       the picture's folder\n"
     "  --save-unused        then write the pixels that did not fit to NAME.bmp_unused.bmp in\n"
     "                       the picture's folder (\"Save unused colors\")\n"
+    "  --preview            after the last step, write the screen the data files make to\n"
+    "                       NAME_atari.png beside the picture and print how many Atari\n"
+    "                       pixels show in their own colour (\"Atari preview\")\n"
     "  -h, --help           show this help\n"
     "\n"
     "Messages go to stderr as \"PICTURE: TEXT\". Exit status: 0 when every picture was\n"
-    "converted, 1 when any was not, 2 for a usage error.\n";
+    "converted, 1 when any was not, 2 for a usage error.\n"
+    "\n"
+    "preview renders NAME.mic with NAME.inv and NAME.col beside it, as a display program\n"
+    "shows them, to a 384 x 240 PNG file: NAME_atari.png beside them, or FILE given with\n"
+    "-o FILE. Exit status: 0 when it was written, 1 for a missing file or a file of the\n"
+    "wrong size, 2 for a usage error.\n";
 
 int UsageError(const std::string& Text) {
   std::cerr << "quorvel: " << Text << "\n\n" << Usage;
@@ -54,12 +66,31 @@ struct TConvertOptions {
   int Colors = 0;
   bool Rows = false;
   bool SaveUnused = false;
+  bool Preview = false;
+};
+
+// On the command line, showing the preview means writing it beside the picture and printing
+// its figure. A failure ends the handler and reaches the error stream like any other.
+class TCommandLineUi : public TConsoleUi {
+public:
+  TCommandLineUi(std::ostream& Out, std::ostream& Err, const std::string& Picture)
+      : TConsoleUi(Err, Picture), FOut(Out), FPicture(Picture) {}
+
+  void ShowPreview(const TBitmap& Preview, const std::string& Figure,
+                   const std::string& SaveName) override {
+    SavePngFile(Preview, SaveName);
+    FOut << FPicture << ": preview " << SaveName << ", " << Figure << std::endl;
+  }
+
+private:
+  std::ostream& FOut;
+  std::string FPicture;
 };
 
 // Runs the window's commands on one picture; true when all of them ran to their end.
 bool ConvertPicture(const std::string& Picture, const TConvertOptions& Options,
                     const std::string& ProgramFolder) {
-  TConsoleUi Ui(std::cerr, Picture);
+  TCommandLineUi Ui(std::cout, std::cerr, Picture);
   auto Form = std::make_unique<TForm1>(Ui, ProgramFolder);
   TState& S = Form->State;
   S.RadioGroup1.ItemIndex = Options.Invers;
@@ -68,6 +99,8 @@ bool ConvertPicture(const std::string& Picture, const TConvertOptions& Options,
   S.Button1.Click();
   if (!S.Analyzed || Ui.ErrorShown())
     return false;
+  // "Analyze ROWs" leaves the colour table of its last row behind; the picture's is this one.
+  const int Colors = S.ColorTable.Count();
   if (Options.Rows) {
     S.Button3.Click();
     // The command disables itself only once its merged files are written.
@@ -79,7 +112,12 @@ bool ConvertPicture(const std::string& Picture, const TConvertOptions& Options,
     if (Ui.ErrorShown())
       return false;
   }
-  std::cout << Picture << ": converted, " << S.ColorTable.Count() << " colors" << std::endl;
+  if (Options.Preview) {
+    S.ButtonPreview.Click();
+    if (Ui.ErrorShown())
+      return false;
+  }
+  std::cout << Picture << ": converted, " << Colors << " colors" << std::endl;
   return true;
 }
 
@@ -90,8 +128,9 @@ int Convert(const QStringList& Arguments, const std::string& ProgramFolder) {
   const QCommandLineOption Colors("colors", "", "choice");
   const QCommandLineOption Rows("rows");
   const QCommandLineOption SaveUnused("save-unused");
+  const QCommandLineOption Preview("preview");
   const QCommandLineOption Help(QStringList{"h", "help"});
-  Parser.addOptions({Invers, Colors, Rows, SaveUnused, Help});
+  Parser.addOptions({Invers, Colors, Rows, SaveUnused, Preview, Help});
   if (!Parser.parse(Arguments))
     return UsageError(Parser.errorText().toStdString());
   if (Parser.isSet(Help)) {
@@ -114,6 +153,7 @@ int Convert(const QStringList& Arguments, const std::string& ProgramFolder) {
   }
   Options.Rows = Parser.isSet(Rows);
   Options.SaveUnused = Parser.isSet(SaveUnused);
+  Options.Preview = Parser.isSet(Preview);
 
   const QStringList Pictures = Parser.positionalArguments();
   if (Pictures.isEmpty())
@@ -128,6 +168,38 @@ int Convert(const QStringList& Arguments, const std::string& ProgramFolder) {
   for (const std::string& Picture : Absolute)
     AllConverted = ConvertPicture(Picture, Options, ProgramFolder) && AllConverted;
   return AllConverted ? ExitOk : ExitFailed;
+}
+
+int Preview(const QStringList& Arguments) {
+  QCommandLineParser Parser;
+  Parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+  const QCommandLineOption Output(QStringList{"o", "output"}, "", "file");
+  const QCommandLineOption Help(QStringList{"h", "help"});
+  Parser.addOptions({Output, Help});
+  if (!Parser.parse(Arguments))
+    return UsageError(Parser.errorText().toStdString());
+  if (Parser.isSet(Help)) {
+    std::cout << Usage;
+    return ExitOk;
+  }
+  const QStringList Files = Parser.positionalArguments();
+  if (Files.isEmpty())
+    return UsageError("no bitmap file given");
+  if (Files.size() > 1)
+    return UsageError("preview takes one bitmap file, not " + std::to_string(Files.size()));
+  const std::string BitmapFile = Files.first().toStdString();
+  const std::string OutputFile =
+      Parser.isSet(Output) ? Parser.value(Output).toStdString() : PreviewFileName(BitmapFile);
+  if (OutputFile.empty())
+    return UsageError("-o needs a file name");
+  try {
+    SavePngFile(RenderAtariPreview(BitmapFile).Screen, OutputFile);
+  } catch (const std::exception& Error) {
+    std::cerr << "quorvel: " << Error.what() << std::endl;
+    return ExitFailed;
+  }
+  std::cout << BitmapFile << ": preview " << OutputFile << std::endl;
+  return ExitOk;
 }
 
 } // namespace
@@ -146,5 +218,7 @@ int main(int argc, char* argv[]) {
   Arguments.removeAt(1);
   if (Command == "convert")
     return Convert(Arguments, ProgramFolder);
+  if (Command == "preview")
+    return Preview(Arguments);
   return UsageError("unknown command \"" + Command.toStdString() + "\"");
 }

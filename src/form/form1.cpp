@@ -2,9 +2,11 @@
 
 #include "convert/conversion.h"
 #include "inspect/inspect.h"
+#include "output/screen_files.h"
 #include "platform/bitmap_file.h"
 #include "platform/file_services.h"
 #include "platform/user_interface.h"
+#include "preview/atari_preview.h"
 #include "rows/row_conversion.h"
 
 namespace quorvel {
@@ -17,6 +19,7 @@ TForm1::TForm1(TUserInterface& Ui, std::string ProgramFolder)
   State.Button3.OnClick = [this] { Run([this] { Button3Click(); }); };
   State.Button4.OnClick = [this] { Run([this] { Button4Click(); }); };
   State.Button5.OnClick = [this] { Run([this] { Button5Click(); }); };
+  State.ButtonPreview.OnClick = [this] { Run([this] { ButtonPreviewClick(); }); };
   State.Image2.OnClick = [this] { Run([this] { Image2Click(); }); };
   State.Image2.OnMouseMove = [this](int X, int Y) { Run([=, this] { Image2MouseMove(X, Y); }); };
   State.Image4.OnClick = [this] { Run([this] { Image4Click(); }); };
@@ -49,6 +52,7 @@ void TForm1::Button1Click() {
   ResetWorkspace(S);
   S.Analyzed = false;
   S.Button2.Enabled = false;
+  S.ButtonPreview.Enabled = false;
   S.RowColorCount.fill(0);
   if (S.OpenDialog1.Execute(FUi))
     AnalyzePicture(S, S.OpenDialog1.FileName);
@@ -61,6 +65,9 @@ void TForm1::Button1Click() {
     S.AnalyzedBitmap.Canvas().CopyRect(Area, S.Image1.Canvas(), Area);
     S.Button2.Enabled = true;
     ShowReplacementColor(S, S.Image4.Canvas().Pixel(2, 2));
+    S.PreviewFile = ChangeFileExt(S.OpenDialog1.FileName, screen::BitmapExtension);
+    S.PreviewPicture = S.WorkBitmap;
+    S.ButtonPreview.Enabled = true;
   }
   DrawRowCounts(S);
 }
@@ -71,7 +78,17 @@ void TForm1::Button2Click() {
 }
 
 void TForm1::Button3Click() {
-  ConvertRows(State);
+  TState& S = State;
+  TBitmap Cut = S.Image1.Picture();
+  const bool WasEnabled = S.Button3.Enabled;
+  ConvertRows(S);
+  // The command disables itself only once its merged files are written, in the current folder.
+  if (WasEnabled && !S.Button3.Enabled) {
+    S.PreviewFile = ExpandFileName(
+        ChangeFileExt(ExtractFileName(S.OpenDialog1.FileName), screen::BitmapExtension));
+    S.PreviewPicture = std::move(Cut);
+    S.ButtonPreview.Enabled = true;
+  }
 }
 
 void TForm1::Button4Click() {
@@ -87,6 +104,13 @@ void TForm1::Button4Click() {
 
 void TForm1::Button5Click() {
   SaveBitmapFile(State.Image5.Picture(), ChangeFileExt(State.OpenDialog1.FileName, "_pmg.bmp"));
+}
+
+void TForm1::ButtonPreviewClick() {
+  TState& S = State;
+  const TAtariPreview Preview = RenderAtariPreview(S.PreviewFile);
+  FUi.ShowPreview(Preview.Screen, DescribeMatch(MatchPreview(Preview, S.PreviewPicture)),
+                  PreviewFileName(S.OpenDialog1.FileName));
 }
 
 void TForm1::Image2Click() {

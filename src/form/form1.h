@@ -27,6 +27,7 @@ public:
   void Button3Click();
   void Button4Click();
   void Button5Click();
+  void ButtonPreviewClick();
   void Image2Click();
   void Image2MouseMove(int X, int Y);
   void Image4Click();

@@ -48,3 +48,23 @@ void ReadInverseRow(const std::string& FileName, std::uint8_t* Row);
 void ReadRegisterRow(const std::string& FileName, int Row, screen::TRegisterTables& Tables);
 
 } // namespace quorvel
+
+namespace quorvel {
+
+// One screen's data files as a display program loads them.
+struct TScreenData {
+  // Lines 0 to Lines - 1 as the bitmap file holds them; the lines after them stay 0.
+  screen::TBitmapBuffer Bitmap{};
+  // 8 per row of an analysed picture, 240 after a row-by-row conversion.
+  int Lines = 0;
+  std::array<std::uint8_t, screen::InverseFileSize> Inverse{};
+  screen::TRegisterTables Registers{};
+};
+
+// Reads a bitmap file and the inverse map and colour register files of the same name beside it.
+// A bitmap file is 4 + 384 x Rows bytes (Rows 0-29) from an analysis, or 11520 bytes without
+// colour bytes from a row-by-row conversion. A file of any other size is refused with an
+// EInOutError that names it with the size found and the size expected.
+TScreenData ReadScreenFiles(const std::string& BitmapFileName);
+
+} // namespace quorvel

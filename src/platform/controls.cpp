@@ -19,11 +19,11 @@ void TImage::MouseMove(int X, int Y) {
     OnMouseMove(X, Y);
 }
 
-void TImage::MouseDown(TMouseButton Button) {
+void TImage::MouseDown(TMouseButton Button, bool DoubleClick) {
   if (!Enabled)
     return;
   if (Button == TMouseButton::mbLeft)
-    FLeftDown = true;
+    FLeftDown = !DoubleClick;
   if (OnMouseDown)
     OnMouseDown(Button);
 }

@@ -49,7 +49,8 @@ public:
   // Mouse input from the window or a test. A disabled image ignores all of it; a click is a
   // left button pressed and released over the image, so a right button never clicks.
   void MouseMove(int X, int Y);
-  void MouseDown(TMouseButton Button);
+  // The second press of a double click reaches OnMouseDown but clicks nothing.
+  void MouseDown(TMouseButton Button, bool DoubleClick = false);
   void MouseUp(TMouseButton Button, bool Inside);
 
 private:

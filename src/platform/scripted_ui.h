@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/bitmap.h"
 #include "platform/user_interface.h"
 
 #include <deque>
@@ -17,11 +18,17 @@ public:
     std::string Text;
     std::string Caption;
   };
+  struct TPreview {
+    TBitmap Picture;
+    std::string Figure;
+    std::string SaveName;
+  };
 
   std::deque<std::optional<std::string>> Answers;
   std::vector<TMessage> Messages;
   std::vector<std::string> Errors;
   int Repaints = 0;
+  std::vector<TPreview> Previews;
   std::string LastFilter;
   std::string LastInitialDir;
 
@@ -43,6 +50,10 @@ public:
     return true;
   }
   void Repaint() override { ++Repaints; }
+  void ShowPreview(const TBitmap& Preview, const std::string& Figure,
+                   const std::string& SaveName) override {
+    Previews.push_back({Preview, Figure, SaveName});
+  }
 };
 
 } // namespace quorvel

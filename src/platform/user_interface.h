@@ -5,6 +5,8 @@
 
 namespace quorvel {
 
+class TBitmap;
+
 // How the form reaches its user. The window shows real dialogs, the command line writes to
 // stderr and answers the file dialog with the picture it was given, tests script both.
 class TUserInterface {
@@ -19,6 +21,9 @@ public:
                           std::string& FileName) = 0;
   // Brings the window's pictures up to date at once, during a long command.
   virtual void Repaint() {}
+  // Shows the Atari preview with its figure; SaveName is where saving it writes the PNG file.
+  virtual void ShowPreview(const TBitmap& /*Preview*/, const std::string& /*Figure*/,
+                           const std::string& /*SaveName*/) {}
 };
 
 // Runs one event handler. An error that escapes it ends it at once and goes to the error box;

@@ -7,6 +7,7 @@
 #include "platform/file_services.h"
 #include "platform/user_interface.h"
 
+#include <cerrno>
 #include <filesystem>
 #include <random>
 #include <vector>
@@ -72,6 +73,13 @@ struct TMergedFile {
 void ReplaceFiles(const std::vector<TMergedFile>& Files) {
   std::vector<std::string> Parts;
   try {
+    // Only a folder of the same name stops a rename within one folder. Found at the last file,
+    // it would leave the first ones already replaced, so every name is checked before any.
+    for (const TMergedFile& File : Files) {
+      std::error_code Ignored;
+      if (fs::is_directory(ToPath(File.Name), Ignored))
+        throw EInOutError(File.Name, SystemErrorText(EISDIR, true));
+    }
     const std::string Tag = RandomTag();
     for (const TMergedFile& File : Files) {
       Parts.push_back(File.Name + "." + Tag + ".part");

@@ -18,8 +18,10 @@ TState::TState() {
   Button3.Enabled = false;
   Button3.TabOrder = 4;
   Button4.TabOrder = 5;
-  Button5.TabOrder = 6;
-  RadioGroup3.TabOrder = 7;
+  ButtonPreview.Enabled = false;
+  ButtonPreview.TabOrder = 6;
+  Button5.TabOrder = 7;
+  RadioGroup3.TabOrder = 8;
   OpenDialog1.Filter = "Windows Bitmap (*.bmp)|*.bmp";
 }
 

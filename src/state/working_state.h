@@ -57,6 +57,7 @@ struct TState {
   TButton Button4{"Button4", {568, 10, 96, 33}, "Save New BMP"};
   TButton Button5{"Button5", {816, 10, 96, 33}, "Save Color Map"};
   TRadioGroup RadioGroup3{"RadioGroup3", {400, 0, 57, 49}, "change", {"row", "rows"}};
+  TButton ButtonPreview{"ButtonPreview", {692, 10, 96, 33}, "Atari preview"};
   TOpenDialog OpenDialog1;
 
   // The working bitmaps.
@@ -75,6 +76,11 @@ struct TState {
   std::uint8_t Columns = 0;
   std::uint8_t Rows = 0;
   bool Analyzed = false;
+
+  // The data files the last conversion wrote and the picture it converted, for the preview:
+  // the loaded picture after "Analyze BMP", the picture that was cut after "Analyze ROWs".
+  std::string PreviewFile;
+  TBitmap PreviewPicture;
 
   // Where the mouse was last over the count strip and the row palettes.
   std::int32_t HoverRow = 0;

@@ -1,0 +1,200 @@
+// The Atari preview as the user meets it: the "Atari preview" button of the main window after
+// each kind of conversion, and the second window with its zoomed picture, figure and Save button.
+
+#include "window_tests.h"
+
+#include "platform/file_services.h"
+#include "preview/atari_preview.h"
+#include "preview_window.h"
+#include "qt_ui.h"
+
+#include <QImage>
+#include <QLabel>
+#include <QPixmap>
+
+#include <filesystem>
+
+namespace quorvel {
+namespace {
+
+using test::PixelsAre;
+
+namespace fs = std::filesystem;
+
+constexpr TColor A = 0x000000, B = 0x0000FF, C = 0x00FF00, D = 0xFF0000, E = 0x00FFFF, F = 0xFF00FF;
+
+// 16 x 8 pixels, every line alike, each colour on an Atari pixel (two screen pixels).
+TBitmap Line16x8(const std::array<TColor, 8>& Pixels) {
+  TBitmap Picture(16, 8);
+  for (int Y = 0; Y < 8; ++Y)
+    for (int X = 0; X < 16; ++X)
+      Picture.SetPixel(X, Y, Pixels[std::size_t(X / 2)]);
+  return Picture;
+}
+
+// Five colours, the fifth in a cell of its own that an inverse character shows.
+const std::array<TColor, 8> FiveColors = {A, B, C, D, A, E, A, A};
+// A sixth colour in the row: it gets no colour register and shows as the background.
+const std::array<TColor, 8> SixColors = {A, B, C, D, A, E, A, F};
+
+class AtariPreviewButton : public test::TWindowTest {
+protected:
+  QPushButton* Button() { return Window->ButtonPeer(6); }
+
+  // Clicks "Atari preview" and answers the one preview it shows.
+  TScriptedUi::TPreview Preview() {
+    const std::size_t Before = Ui.Previews.size();
+    QTest::mouseClick(Button(), Qt::LeftButton);
+    EXPECT_TRUE(Ui.Errors.empty()) << Ui.Errors.front();
+    EXPECT_EQ(Ui.Previews.size(), Before + 1);
+    return Ui.Previews.empty() ? TScriptedUi::TPreview{} : Ui.Previews.back();
+  }
+};
+
+TEST_F(AtariPreviewButton, SitsBetweenTheSaveButtonsAndWaitsForAConversion) {
+  QPushButton* Peer = Button();
+  ASSERT_NE(Peer, nullptr);
+  EXPECT_EQ(Peer->objectName().toStdString(), "ButtonPreview");
+  EXPECT_EQ(Peer->text().toStdString(), "Atari preview");
+  EXPECT_EQ(Peer->geometry(), QRect(692, 10, 96, 33));
+  EXPECT_FALSE(Peer->isEnabled());
+  EXPECT_EQ(Window->ButtonPeer(4)->nextInFocusChain(), Peer);
+  EXPECT_EQ(Peer->nextInFocusChain(), Window->ButtonPeer(5));
+
+  AnalyzeBmp(std::nullopt);
+  EXPECT_FALSE(Peer->isEnabled());
+  AnalyzeOk(WritePicture("five.bmp", Line16x8(FiveColors)));
+  EXPECT_TRUE(Peer->isEnabled());
+  // A conversion that does not finish leaves nothing to preview.
+  AnalyzeBmp(Pictures.File("missing.bmp"));
+  EXPECT_FALSE(Peer->isEnabled());
+}
+
+TEST_F(AtariPreviewButton, ShowsTheDataFilesOfAnAnalysisThatFitsEntirely) {
+  const std::string Picture = WritePicture("five.bmp", Line16x8(FiveColors));
+  AnalyzeOk(Picture);
+  const TScriptedUi::TPreview Shown = Preview();
+
+  const int Cells[8] = {0, 1, 2, 3, 0, 4, 0, 0};
+  const TColor Colors[5] = {A, B, C, D, E};
+  EXPECT_TRUE(PixelsAre(Shown.Picture, 384, 240, [&](int X, int Y) -> TColor {
+    if (Y >= 8)
+      return clBlack;
+    return AtariShownColor(X < 16 ? Colors[Cells[X / 2]] : A);
+  }));
+  EXPECT_EQ(Shown.Figure, "64 of 64 Atari pixels in their own colour (100.0%)");
+  EXPECT_EQ(Shown.SaveName, Pictures.File("five_atari.png"));
+  EXPECT_FALSE(fs::exists(Shown.SaveName)) << "only the preview window's Save writes it";
+}
+
+TEST_F(AtariPreviewButton, CountsTheSixthColourOfARowAsNotShown) {
+  AnalyzeOk(WritePicture("six.bmp", Line16x8(SixColors)));
+  const TScriptedUi::TPreview Shown = Preview();
+  EXPECT_EQ(Shown.Figure, "56 of 64 Atari pixels in their own colour (87.5%)");
+  for (int Y = 0; Y < 8; ++Y)
+    EXPECT_EQ(Shown.Picture.Pixel(14, Y), AtariShownColor(A)) << Y;
+}
+
+TEST_F(AtariPreviewButton, AfterAnalyzeRowsComparesThePictureThatWasCut) {
+  AnalyzeOk(WritePicture("six.bmp", Line16x8(SixColors)));
+  QTest::mouseClick(Window->ButtonPeer(3), Qt::LeftButton);
+  ASSERT_TRUE(Ui.Errors.empty()) << Ui.Errors.front();
+  ASSERT_FALSE(S().Button3.Enabled);
+  EXPECT_TRUE(Button()->isEnabled());
+
+  // Image1 was cut whole, 384 x 240 with the picture at its top left, and the merged
+  // bitmap file covers all 240 lines; the sixth colour still finds no register.
+  const TScriptedUi::TPreview Shown = Preview();
+  EXPECT_EQ(Shown.Figure, "46072 of 46080 Atari pixels in their own colour (99.9%)");
+  EXPECT_EQ(Shown.SaveName, Pictures.File("six_atari.png"));
+  EXPECT_EQ(Shown.Picture.Pixel(10, 0), AtariShownColor(E));
+}
+
+TEST_F(AtariPreviewButton, ReportsDataFilesThatAreGoneAndShowsNothing) {
+  const std::string Picture = WritePicture("five.bmp", Line16x8(FiveColors));
+  AnalyzeOk(Picture);
+  fs::remove(ChangeFileExt(Picture, ".col"));
+  QTest::mouseClick(Button(), Qt::LeftButton);
+  ASSERT_EQ(Ui.Errors.size(), 1u);
+  EXPECT_EQ(Ui.Errors[0], "File not found: \"" + ChangeFileExt(Picture, ".col") + "\"");
+  EXPECT_TRUE(Ui.Previews.empty());
+}
+
+// Alternate colours on every screen pixel, so any blending by the zoom shows.
+TBitmap Checkers() {
+  TBitmap Picture(384, 240);
+  for (int Y = 0; Y < 240; ++Y)
+    for (int X = 0; X < 384; ++X)
+      Picture.SetPixel(X, Y, (X + Y) % 2 ? 0x3060F0 : TColor(X * 0x10101 ^ Y));
+  return Picture;
+}
+
+TBitmap FromQImage(const QImage& Image) {
+  TBitmap Bitmap(Image.width(), Image.height());
+  for (int Y = 0; Y < Image.height(); ++Y)
+    for (int X = 0; X < Image.width(); ++X) {
+      const QRgb Pixel = Image.pixel(X, Y);
+      Bitmap.SetPixel(
+          X, Y, TColor(qRed(Pixel)) | TColor(qGreen(Pixel)) << 8 | TColor(qBlue(Pixel)) << 16);
+    }
+  return Bitmap;
+}
+
+class PreviewWindow : public ::testing::Test {
+protected:
+  test::TTempDir Dir;
+  TScriptedUi Ui;
+  TPreviewWindow Window{Ui};
+};
+
+TEST_F(PreviewWindow, ShowsThePreviewTwiceAsLargeWithCrispPixels) {
+  const TBitmap Picture = Checkers();
+  Window.SetPreview(Picture, "7 of 9 Atari pixels in their own colour (77.7%)", Dir.File("x.png"));
+  Window.show();
+  const TBitmap Shown = FromQImage(Window.PictureLabel()->pixmap().toImage());
+  EXPECT_TRUE(
+      PixelsAre(Shown, 768, 480, [&](int X, int Y) { return Picture.Pixel(X / 2, Y / 2); }));
+  EXPECT_EQ(Window.FigureLabel()->text().toStdString(),
+            "7 of 9 Atari pixels in their own colour (77.7%)");
+  EXPECT_TRUE(Window.StatusLabel()->text().isEmpty());
+}
+
+TEST_F(PreviewWindow, SavesThePreviewUnzoomedWhereItWasTold) {
+  const TBitmap Picture = Checkers();
+  const std::string Name = Dir.File("sunset_atari.png");
+  Window.SetPreview(Picture, "figure", Name);
+  QTest::mouseClick(Window.SaveButton(), Qt::LeftButton);
+  EXPECT_TRUE(Ui.Errors.empty());
+  QImage Saved;
+  ASSERT_TRUE(Saved.load(QString::fromStdString(Name), "PNG"));
+  EXPECT_TRUE(
+      PixelsAre(FromQImage(Saved), 384, 240, [&](int X, int Y) { return Picture.Pixel(X, Y); }));
+  EXPECT_EQ(Window.StatusLabel()->text().toStdString(), "Saved " + Name);
+}
+
+TEST_F(PreviewWindow, ShowsWhySavingFailed) {
+  const std::string Name = Dir.File("gone/sunset_atari.png");
+  Window.SetPreview(Checkers(), "figure", Name);
+  QTest::mouseClick(Window.SaveButton(), Qt::LeftButton);
+  ASSERT_EQ(Ui.Errors.size(), 1u);
+  EXPECT_EQ(Ui.Errors[0], "Path not found: \"" + Name + "\"");
+  EXPECT_TRUE(Window.StatusLabel()->text().isEmpty());
+  EXPECT_FALSE(fs::exists(Name));
+}
+
+TEST(QtUiPreview, OpensOneWindowAndBringsItBackWithEachPreview) {
+  TQtUi Ui;
+  EXPECT_EQ(Ui.PreviewWindow(), nullptr);
+  Ui.ShowPreview(Checkers(), "first", "a.png");
+  TPreviewWindow* First = Ui.PreviewWindow();
+  ASSERT_NE(First, nullptr);
+  EXPECT_TRUE(First->isVisible());
+  First->close();
+  Ui.ShowPreview(TBitmap(384, 240), "second", "b.png");
+  EXPECT_EQ(Ui.PreviewWindow(), First);
+  EXPECT_TRUE(First->isVisible());
+  EXPECT_EQ(First->FigureLabel()->text().toStdString(), "second");
+}
+
+} // namespace
+} // namespace quorvel

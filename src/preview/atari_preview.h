@@ -1,0 +1,46 @@
+#pragma once
+
+#include "output/screen_files.h"
+#include "platform/bitmap.h"
+
+#include <cstdint>
+#include <string>
+
+namespace quorvel {
+
+// The screen that a display program makes of the three data files, in the geometry of the
+// input picture: 384 x 240, every Atari pixel two screen pixels wide.
+struct TAtariPreview {
+  TBitmap Screen;
+  // The lines the bitmap file covers; the lines below them are black.
+  int Lines = 0;
+};
+
+TAtariPreview RenderAtariPreview(const TScreenData& Data);
+// Reads NAME.mic with NAME.inv and NAME.col beside it; throws EInOutError for a missing file
+// or one of a size that no conversion writes.
+TAtariPreview RenderAtariPreview(const std::string& BitmapFileName);
+
+// The colour the Atari shows for a picture colour when it got a colour register: the palette
+// colour of the value the colour table stores for it.
+TColor AtariShownColor(TColor Color);
+
+// Of the Atari pixels the bitmap file covers within the picture, how many the preview shows in
+// their own colour.
+struct TPreviewMatch {
+  std::uint64_t Matching = 0;
+  std::uint64_t Total = 0;
+};
+
+// Compares the left screen pixel of every Atari pixel on lines 0 to Lines - 1 that lies within
+// Picture, the picture that was converted.
+TPreviewMatch MatchPreview(const TAtariPreview& Preview, const TBitmap& Picture);
+
+// "46080 of 46080 Atari pixels in their own colour (100.0%)". The percentage is cut, not
+// rounded, so 100.0% means every pixel.
+std::string DescribeMatch(const TPreviewMatch& Match);
+
+// NAME_atari.png beside NAME.ext.
+std::string PreviewFileName(const std::string& FileName);
+
+} // namespace quorvel

@@ -1,0 +1,374 @@
+// The quorvel program run as a script runs it: a real process, its exit status, its output and
+// the files it leaves. The program's path is the first argument.
+
+#include "platform/bitmap.h"
+#include "platform/bitmap_file.h"
+#include "support/test_files.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <iostream>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace quorvel {
+namespace {
+
+namespace fs = std::filesystem;
+using test::ReadBytes;
+using test::ReadText;
+using test::TTempDir;
+using test::WriteBytes;
+
+std::string Program;
+
+struct TRun {
+  int Status = -1;
+  std::string Out;
+  std::string Err;
+};
+
+std::string Quote(const std::string& Text) {
+  std::string Quoted = "'";
+  for (char C : Text)
+    Quoted += C == '\'' ? std::string("'\\''") : std::string(1, C);
+  return Quoted + "'";
+}
+
+// Runs the program in the folder Dir, with Env put in front of it (such as "TMPDIR=...").
+TRun RunQuorvel(const fs::path& Dir, const std::vector<std::string>& Arguments,
+                const std::string& Env = "") {
+  TTempDir Capture;
+  std::string Command = "cd " + Quote(Dir.string()) + " && " + Env + " " + Quote(Program);
+  for (const std::string& Argument : Arguments)
+    Command += " " + Quote(Argument);
+  Command += " >" + Quote(Capture.File("out")) + " 2>" + Quote(Capture.File("err"));
+  const int Status = std::system(Command.c_str());
+  TRun Result;
+  Result.Status = WIFEXITED(Status) ? WEXITSTATUS(Status) : -1;
+  Result.Out = ReadText(Capture.File("out"));
+  Result.Err = ReadText(Capture.File("err"));
+  return Result;
+}
+
+std::set<std::string> FilesIn(const fs::path& Folder) {
+  std::set<std::string> Names;
+  for (const auto& Entry : fs::directory_iterator(Folder))
+    Names.insert(Entry.path().filename().string());
+  return Names;
+}
+
+// A picture of one character row, every line alike, drawn cell by cell as Atari pixels (each
+// two screen pixels wide).
+TBitmap CellPicture(const std::vector<std::vector<TColor>>& Cells) {
+  TBitmap Picture(int(Cells.size()) * 8, 8);
+  for (int Y = 0; Y < 8; ++Y)
+    for (std::size_t C = 0; C < Cells.size(); ++C)
+      for (int P = 0; P < 4; ++P) {
+        Picture.SetPixel(int(8 * C) + 2 * P, Y, Cells[C][std::size_t(P)]);
+        Picture.SetPixel(int(8 * C) + 2 * P + 1, Y, Cells[C][std::size_t(P)]);
+      }
+  return Picture;
+}
+
+constexpr TColor A = 0x000000, B = 0x7984D9, C = 0x50C36D, D = 0xFFFFFF, E = 0x414CA1, F = 0x808080;
+
+// Six colours in one row: E (slot 4) stands alone in cell 1 and makes it inverse where the
+// row is examined, and F (slot 5) fits no register.
+TBitmap SixColors() {
+  return CellPicture({{A, B, C, D}, {A, E, A, A}, {A, F, A, A}, {A, A, A, A}});
+}
+
+TBitmap ThirtyTwoColors() {
+  std::vector<std::vector<TColor>> Cells;
+  for (TColor I = 0; I < 8; ++I)
+    Cells.push_back({0x101010 * I, 0x101010 * I + 1, 0x101010 * I + 2, 0x101010 * I + 3});
+  return CellPicture(Cells);
+}
+
+// Five colours in a cell of two lines: a warning, not a failure.
+TBitmap FiveInACell() {
+  TBitmap Picture = CellPicture({{A, B, C, D}});
+  Picture.SetPixel(0, 5, E);
+  Picture.SetPixel(1, 5, E);
+  Picture.SetPixel(0, 6, E);
+  Picture.SetPixel(1, 6, E);
+  return Picture;
+}
+
+bool Contains(const std::string& Text, const std::string& Part) {
+  return Text.find(Part) != std::string::npos;
+}
+
+struct TUsageCase {
+  const char* Name;
+  std::vector<std::string> Arguments;
+  const char* Says;
+};
+
+class CliUsage : public ::testing::TestWithParam<TUsageCase> {};
+
+// A usage error converts nothing, even a good picture named in the same call.
+TEST_P(CliUsage, ExitsTwoWithAMessage) {
+  const TUsageCase& Case = GetParam();
+  TTempDir Dir;
+  SaveBitmapFile(SixColors(), Dir.File("pic.bmp"));
+  const TRun R = RunQuorvel(Dir.Path(), Case.Arguments);
+  EXPECT_EQ(R.Status, 2);
+  EXPECT_TRUE(Contains(R.Err, Case.Says)) << R.Err;
+  EXPECT_TRUE(Contains(R.Err, "Usage:")) << R.Err;
+  EXPECT_EQ(R.Out, "");
+  EXPECT_EQ(FilesIn(Dir.Path()), std::set<std::string>{"pic.bmp"});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CliUsage,
+    ::testing::Values(
+        TUsageCase{"NoCommand", {}, "no command"},
+        TUsageCase{"UnknownCommand", {"convrt", "pic.bmp"}, "convrt"},
+        TUsageCase{"NoPicture", {"convert"}, "no picture"},
+        TUsageCase{"NoPictureAfterOptions", {"convert", "--rows", "--save-unused"}, "no picture"},
+        TUsageCase{"BadInvers", {"convert", "--invers", "gt5", "pic.bmp"}, "gt5"},
+        TUsageCase{"InversByNumber", {"convert", "--invers=1", "pic.bmp"}, "--invers"},
+        TUsageCase{"BadColors", {"convert", "--colors", "0..9", "pic.bmp"}, "0..9"},
+        TUsageCase{"ColorsWithoutValue", {"convert", "pic.bmp", "--colors"}, "colors"},
+        TUsageCase{"UnknownOption", {"convert", "--bogus", "pic.bmp"}, "bogus"}),
+    [](const auto& Info) { return std::string(Info.param.Name); });
+
+TEST(CliHelp, ExplainsEveryOptionAndSucceeds) {
+  TTempDir Dir;
+  for (const std::vector<std::string>& Arguments :
+       {std::vector<std::string>{"--help"}, {"-h"}, {"convert", "--help"}}) {
+    const TRun R = RunQuorvel(Dir.Path(), Arguments);
+    EXPECT_EQ(R.Status, 0) << Arguments.back();
+    for (const char* Word : {"convert", "--invers", "--colors", "--rows", "--save-unused"})
+      EXPECT_TRUE(Contains(R.Out, Word)) << Word << " in " << R.Out;
+    EXPECT_EQ(R.Err, "");
+  }
+}
+
+// A picture named relative to another folder is found and its files land beside it, not in
+// the folder the program was started in.
+TEST(CliConvert, WritesTheFilesBesideThePicture) {
+  TTempDir Root;
+  fs::create_directory(Root.Path() / "pics");
+  fs::create_directory(Root.Path() / "work");
+  SaveBitmapFile(SixColors(), (Root.Path() / "pics" / "pic.bmp").string());
+
+  const TRun R = RunQuorvel(Root.Path() / "work", {"convert", "../pics/pic.bmp"});
+
+  EXPECT_EQ(R.Status, 0) << R.Err;
+  EXPECT_EQ(R.Err, "");
+  EXPECT_EQ(FilesIn(Root.Path() / "pics"),
+            (std::set<std::string>{"pic.bmp", "pic.txt", "pic.mic", "pic.inv", "pic.col"}));
+  EXPECT_TRUE(FilesIn(Root.Path() / "work").empty());
+  const std::string Pics = (Root.Path() / "pics").string() + "/";
+  EXPECT_EQ(ReadBytes(Pics + "pic.mic").size(), 384u + 4);
+  EXPECT_EQ(ReadBytes(Pics + "pic.inv").size(), 1440u);
+  EXPECT_EQ(ReadBytes(Pics + "pic.col").size(), 1280u);
+  // The file dialog hands over full paths; so does the command line.
+  const std::string Report = ReadText(Pics + "pic.txt");
+  EXPECT_EQ(Report.substr(0, Report.find("\r\n")), "File name:\t\t\t" + Pics + "pic.bmp");
+}
+
+// Converting the first picture moves the current folder to it; the second name is still taken
+// from the folder the program was started in.
+TEST(CliConvert, ConvertsPicturesOfTwoFoldersInOneCall) {
+  TTempDir Root;
+  for (const char* Folder : {"one", "two"}) {
+    fs::create_directory(Root.Path() / Folder);
+    SaveBitmapFile(SixColors(), (Root.Path() / Folder / "pic.bmp").string());
+  }
+
+  const TRun R = RunQuorvel(Root.Path(), {"convert", "one/pic.bmp", "two/pic.bmp"});
+
+  EXPECT_EQ(R.Status, 0) << R.Err;
+  for (const char* Folder : {"one", "two"})
+    EXPECT_EQ(FilesIn(Root.Path() / Folder),
+              (std::set<std::string>{"pic.bmp", "pic.txt", "pic.mic", "pic.inv", "pic.col"}))
+        << Folder;
+}
+
+struct TOutcomeCase {
+  const char* Name;
+  // Prepares pic.bmp in the folder, or leaves it out.
+  void (*Prepare)(const TTempDir& Dir);
+  int Status;
+  const char* Says; // on stderr, after the picture's name
+  bool Written;     // whether the report and data files are there afterwards
+};
+
+class CliOutcome : public ::testing::TestWithParam<TOutcomeCase> {};
+
+// The exit status says whether every picture was converted; the messages name the picture.
+TEST_P(CliOutcome, ExitStatusAndMessage) {
+  const TOutcomeCase& Case = GetParam();
+  TTempDir Dir;
+  Case.Prepare(Dir);
+  const TRun R = RunQuorvel(Dir.Path(), {"convert", "pic.bmp"});
+  EXPECT_EQ(R.Status, Case.Status) << R.Err;
+  if (*Case.Says)
+    EXPECT_TRUE(Contains(R.Err, "pic.bmp: " + std::string(Case.Says))) << R.Err;
+  else
+    EXPECT_EQ(R.Err, "");
+  EXPECT_EQ(fs::exists(Dir.File("pic.txt")), Case.Written);
+  EXPECT_EQ(fs::exists(Dir.File("pic.mic")), Case.Written);
+  EXPECT_EQ(fs::exists(Dir.File("pic.col")), Case.Written);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CliOutcome,
+    ::testing::Values(
+        TOutcomeCase{"Converted",
+                     [](const TTempDir& D) { SaveBitmapFile(SixColors(), D.File("pic.bmp")); }, 0,
+                     "", true},
+        TOutcomeCase{"CellWarningOnly",
+                     [](const TTempDir& D) { SaveBitmapFile(FiveInACell(), D.File("pic.bmp")); }, 0,
+                     "Number of unique colors in cell > 4", true},
+        TOutcomeCase{
+            "ThirtyTwoColors",
+            [](const TTempDir& D) { SaveBitmapFile(ThirtyTwoColors(), D.File("pic.bmp")); }, 1,
+            "Number of unique colors > 31", false},
+        TOutcomeCase{"Missing", [](const TTempDir&) {}, 1, "File not exists.", false},
+        TOutcomeCase{"NotABitmap",
+                     [](const TTempDir& D) {
+                       WriteBytes(D.File("pic.bmp"), {'B', 'M', 0x40, 0, 0, 0, 0, 0, 0, 0, 54});
+                     },
+                     1, "Bitmap image is not valid", false}),
+    [](const auto& Info) { return std::string(Info.param.Name); });
+
+// A folder that has the report's name stops the conversion at once, whoever may write where:
+// the message names the file that could not be written.
+TEST(CliConvert, UnwritableFileIsNamed) {
+  TTempDir Dir;
+  SaveBitmapFile(SixColors(), Dir.File("pic.bmp"));
+  fs::create_directory(Dir.File("pic.txt"));
+  const TRun R = RunQuorvel(Dir.Path(), {"convert", "pic.bmp"});
+  EXPECT_EQ(R.Status, 1);
+  EXPECT_TRUE(Contains(R.Err, Dir.File("pic.txt"))) << R.Err;
+  EXPECT_FALSE(fs::exists(Dir.File("pic.mic")));
+}
+
+TEST(CliConvert, ReadOnlyFolderFails) {
+  if (geteuid() == 0)
+    GTEST_SKIP() << "the superuser writes into read-only folders";
+  TTempDir Dir;
+  fs::create_directory(Dir.File("pics"));
+  const std::string Pics = Dir.File("pics") + "/";
+  SaveBitmapFile(SixColors(), Pics + "pic.bmp");
+  fs::permissions(Dir.File("pics"),
+                  fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                  fs::perm_options::remove);
+  const TRun R = RunQuorvel(Dir.Path(), {"convert", "pics/pic.bmp"});
+  fs::permissions(Dir.File("pics"), fs::perms::owner_write, fs::perm_options::add);
+  EXPECT_EQ(R.Status, 1);
+  EXPECT_TRUE(Contains(R.Err, Pics + "pic.txt")) << R.Err;
+}
+
+// A good picture and a bad one in one call: the good one is converted, the status is 1.
+TEST(CliConvert, OneFailedPictureFailsTheCall) {
+  TTempDir Dir;
+  SaveBitmapFile(SixColors(), Dir.File("good.bmp"));
+  SaveBitmapFile(ThirtyTwoColors(), Dir.File("bad.bmp"));
+  const TRun R = RunQuorvel(Dir.Path(), {"convert", "bad.bmp", "good.bmp"});
+  EXPECT_EQ(R.Status, 1);
+  EXPECT_TRUE(Contains(R.Err, "bad.bmp: Number of unique colors > 31")) << R.Err;
+  EXPECT_FALSE(Contains(R.Err, "good.bmp")) << R.Err;
+  EXPECT_TRUE(fs::exists(Dir.File("good.col")));
+  EXPECT_FALSE(fs::exists(Dir.File("bad.txt")));
+}
+
+TEST(CliConvert, RowsMergesWholeScreenFiles) {
+  TTempDir Dir;
+  TTempDir Temp;
+  fs::create_directory(Dir.File("pics"));
+  SaveBitmapFile(SixColors(), Dir.File("pics") + "/pic.bmp");
+  const TRun Plain = RunQuorvel(Dir.Path(), {"convert", "pics/pic.bmp"});
+
+  const TRun R = RunQuorvel(Dir.Path(), {"convert", "--rows", "pics/pic.bmp"},
+                            "TMPDIR=" + Quote(Temp.Path().string()));
+
+  EXPECT_EQ(R.Status, 0) << R.Err;
+  // The summary describes the picture, not the last row converted alone.
+  EXPECT_EQ(R.Out, Plain.Out);
+  const std::string Pics = Dir.File("pics") + "/";
+  EXPECT_EQ(ReadBytes(Pics + "pic.mic").size(), 11520u);
+  EXPECT_EQ(ReadBytes(Pics + "pic.inv").size(), 1440u);
+  EXPECT_EQ(ReadBytes(Pics + "pic.col").size(), 1280u);
+  EXPECT_EQ(FilesIn(Dir.File("pics")),
+            (std::set<std::string>{"pic.bmp", "pic.txt", "pic.mic", "pic.inv", "pic.col"}));
+  EXPECT_TRUE(FilesIn(Temp.Path()).empty());
+}
+
+// The pixels that did not fit: the one colour beyond five, F, in both screen pixels of Atari
+// pixel 1 of cell 2, black everywhere else.
+TEST(CliConvert, SaveUnusedWritesBesideThePicture) {
+  TTempDir Root;
+  fs::create_directory(Root.Path() / "pics");
+  fs::create_directory(Root.Path() / "work");
+  const std::string Pics = (Root.Path() / "pics").string() + "/";
+  SaveBitmapFile(SixColors(), Pics + "pic.bmp");
+
+  const TRun R = RunQuorvel(Root.Path() / "work", {"convert", "--save-unused", "../pics/pic.bmp"});
+
+  EXPECT_EQ(R.Status, 0) << R.Err;
+  EXPECT_TRUE(FilesIn(Root.Path() / "work").empty());
+  ASSERT_TRUE(fs::exists(Pics + "pic.bmp_unused.bmp"));
+  const TBitmap Unused = LoadBitmapFile(Pics + "pic.bmp_unused.bmp");
+  TBitmap Expected(384, 240);
+  for (int Y = 0; Y < 8; ++Y) {
+    Expected.SetPixel(18, Y, F);
+    Expected.SetPixel(19, Y, F);
+  }
+  EXPECT_TRUE(Unused == Expected);
+}
+
+struct TOptionCase {
+  std::vector<std::string> Options;
+  const char* File;
+  bool Differs; // from the file the same picture gives without options
+};
+
+// The options reach the radio groups they stand for: with "0..15" the colour beyond five is
+// drawn with a register's pattern; with "=5" a row of six colours is not examined.
+TEST(CliConvert, OptionsChooseLikeTheRadioGroups) {
+  TTempDir Plain;
+  SaveBitmapFile(SixColors(), Plain.File("pic.bmp"));
+  ASSERT_EQ(RunQuorvel(Plain.Path(), {"convert", "pic.bmp"}).Status, 0);
+
+  const std::vector<TOptionCase> Cases{{{"--colors", "0..4"}, "pic.mic", false},
+                                       {{"--colors", "0..15"}, "pic.mic", true},
+                                       {{"--invers", "gt4"}, "pic.inv", false},
+                                       {{"--invers", "eq5"}, "pic.inv", true},
+                                       {{"--invers=eq5", "--colors=0..15"}, "pic.inv", true}};
+  for (const TOptionCase& Case : Cases) {
+    SCOPED_TRACE(Case.Options.front());
+    TTempDir Dir;
+    SaveBitmapFile(SixColors(), Dir.File("pic.bmp"));
+    std::vector<std::string> Arguments{"convert"};
+    Arguments.insert(Arguments.end(), Case.Options.begin(), Case.Options.end());
+    Arguments.push_back("pic.bmp");
+    const TRun R = RunQuorvel(Dir.Path(), Arguments);
+    ASSERT_EQ(R.Status, 0) << R.Err;
+    EXPECT_EQ(ReadBytes(Dir.File(Case.File)) != ReadBytes(Plain.File(Case.File)), Case.Differs);
+  }
+}
+
+} // namespace
+} // namespace quorvel
+
+int main(int argc, char** argv) {
+  ::testing::InitGoogleTest(&argc, argv);
+  if (argc < 2) {
+    std::cerr << "usage: " << argv[0] << " PATH-OF-QUORVEL [gtest options]\n";
+    return 2;
+  }
+  quorvel::Program = std::filesystem::absolute(argv[1]).string();
+  return RUN_ALL_TESTS();
+}
