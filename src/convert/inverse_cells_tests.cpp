@@ -102,25 +102,34 @@ TEST_F(InverseCellsTest, SlotGridListsEveryPixelsSlot) {
   EXPECT_EQ(S.RowPatterns[0], Unchanged);
 }
 
-TEST_F(InverseCellsTest, ExactlyFiveLeavesRowsOfSixColoursAlone) {
+// ">4" examines rows of five colours and more, "=5" rows of exactly five; a row that is not
+// examined keeps its patterns and gets no inverse cell, and its slot 4 still draws as 11.
+TEST_F(InverseCellsTest, RowsAreExaminedByTheirColourCount) {
   const TColor F = 0x00FFFF;
-  auto Fillers = SingleColourCells({{A, 6}, {B, 5}, {C, 4}, {D, 3}, {E, 2}, {F, 1}});
-  for (int Invers : {0, 1}) {
-    SCOPED_TRACE(Invers == 0 ? ">4" : "=5");
-    const std::string File = Convert(CellPicture({Fillers}), Invers);
-    ASSERT_EQ(S.RowColorCount[0], 6);
-    std::vector<unsigned char> Inv(1440, 0);
-    if (Invers == 0) {
-      Inv[18] = Inv[19] = 0x80; // the two E cells
-      EXPECT_EQ(LineAfter(File, "00> ", 10), "4,");
-    } else {
-      EXPECT_EQ(ReportLines(File).back(), Heading);
+  const std::pair<TColor, int> Ranked[] = {{A, 6}, {B, 5}, {C, 4}, {D, 3}, {E, 2}, {F, 1}};
+  for (int Colours : {4, 5, 6})
+    for (int Invers : {0, 1}) {
+      SCOPED_TRACE(std::to_string(Colours) + (Invers == 0 ? " colours, >4" : " colours, =5"));
+      std::vector<std::vector<TColor>> Row;
+      for (int K = 0; K < Colours; ++K)
+        for (int I = 0; I < Ranked[K].second; ++I)
+          Row.push_back({Ranked[K].first});
+      const std::string File = Convert(CellPicture({Row}), Invers);
+      ASSERT_EQ(S.RowColorCount[0], Colours);
+
+      const bool Examined = Invers == 0 ? Colours > 4 : Colours == 5;
+      std::vector<unsigned char> Inv(1440, 0);
+      if (Examined) {
+        Inv[18] = Inv[19] = 0x80; // the two E cells
+        EXPECT_EQ(LineAfter(File, "00> ", 10), "4,");
+      } else {
+        EXPECT_EQ(ReportLines(File).back(), Heading);
+      }
+      EXPECT_EQ(Output(File, ".inv"), Inv);
+      EXPECT_EQ(S.RowPatterns[0], Unchanged);
+      if (Colours > 4)
+        EXPECT_EQ(Output(File, ".mic").at(18), 0xFF);
     }
-    EXPECT_EQ(Output(File, ".inv"), Inv);
-    EXPECT_EQ(S.RowPatterns[0], Unchanged);
-    // Slot 4 draws as bit pairs 11 whether or not its cells are inverse.
-    EXPECT_EQ(Output(File, ".mic").at(18), 0xFF);
-  }
 }
 
 // Rows from Rows to 29 have no slots; a count left there from elsewhere still has them examined

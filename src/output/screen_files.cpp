@@ -70,8 +70,7 @@ constexpr std::uint64_t MergedBitmapSize =
 
 std::uint64_t FileSize(const std::string& FileName) {
   std::error_code Error;
-  const std::uint64_t Size = std::filesystem::file_size(
-      std::filesystem::path(std::u8string(FileName.begin(), FileName.end())), Error);
+  const std::uint64_t Size = std::filesystem::file_size(ToPath(FileName), Error);
   if (Error)
     throw EInOutError(FileName, SystemErrorText(Error.value(), false));
   return Size;

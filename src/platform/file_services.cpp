@@ -9,8 +9,6 @@
 
 namespace quorvel {
 
-namespace {
-
 std::filesystem::path ToPath(const std::string& FileName) {
   return std::filesystem::path(std::u8string(FileName.begin(), FileName.end()));
 }
@@ -19,6 +17,8 @@ std::string FromPath(const std::filesystem::path& Path) {
   const std::u8string Text = Path.u8string();
   return std::string(Text.begin(), Text.end());
 }
+
+namespace {
 
 std::size_t NamePart(const std::string& FileName) {
   std::size_t Start = FileName.size();

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
 #include <string>
 
 namespace quorvel {
@@ -10,6 +11,8 @@ namespace quorvel {
 // File names are UTF-8 strings. The name rules follow the target platform: on Windows a file
 // name part starts after the last "\", "/" or drive colon, elsewhere after the last "/".
 bool IsPathDelimiter(char C);
+std::filesystem::path ToPath(const std::string& FileName);
+std::string FromPath(const std::filesystem::path& Path);
 bool FileExists(const std::string& FileName);
 std::string ExtractFileName(const std::string& FileName);
 // The folder part, with its trailing delimiter; empty for a bare file name.

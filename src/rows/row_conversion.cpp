@@ -8,6 +8,7 @@
 #include "platform/user_interface.h"
 
 #include <cerrno>
+#include <cstdlib>
 #include <filesystem>
 #include <random>
 #include <vector>
@@ -20,18 +21,17 @@ namespace fs = std::filesystem;
 
 constexpr int StripCount = 30;
 
-fs::path ToPath(const std::string& Name) {
-  return fs::path(std::u8string(Name.begin(), Name.end()));
-}
-
-std::string FromPath(const fs::path& Path) {
-  const std::u8string Text = Path.u8string();
-  return {Text.begin(), Text.end()};
-}
-
 std::string RandomTag() {
   std::random_device Random;
   return IntToHex(Random(), 8);
+}
+
+// The folder the system names for temporary files, for a message when it is unusable.
+std::string TemporaryFolderName() {
+  for (const char* Variable : {"TMPDIR", "TMP", "TEMP"})
+    if (const char* Value = std::getenv(Variable); Value && *Value)
+      return Value;
+  return "temporary folder";
 }
 
 // The strips and their analyses live in a folder of their own, so that no file of the user's
@@ -39,14 +39,17 @@ std::string RandomTag() {
 class TStripFolder {
 public:
   TStripFolder() {
-    const fs::path Base = fs::temp_directory_path();
+    std::error_code Error;
+    const fs::path Base = fs::temp_directory_path(Error);
+    if (Error)
+      throw EInOutError(TemporaryFolderName(), SystemErrorText(Error.value(), true));
     for (int Attempt = 0;; ++Attempt) {
       FPath = Base / ("quorvel-rows-" + RandomTag());
-      std::error_code Error;
       if (fs::create_directory(FPath, Error))
         return;
       if (Attempt == 100)
-        throw EInOutError(FromPath(FPath), Error ? Error.message() : "Cannot create folder");
+        throw EInOutError(FromPath(FPath),
+                          Error ? SystemErrorText(Error.value(), true) : "Cannot create folder");
     }
   }
   ~TStripFolder() {
@@ -71,7 +74,7 @@ struct TMergedFile {
 // Writes every file in full beside its final name first and only then puts them in place, so
 // an error leaves the earlier files as they were.
 void ReplaceFiles(const std::vector<TMergedFile>& Files) {
-  std::vector<std::string> Parts;
+  std::vector<std::string> Pending;
   try {
     // Only a folder of the same name stops a rename within one folder. Found at the last file,
     // it would leave the first ones already replaced, so every name is checked before any.
@@ -82,20 +85,20 @@ void ReplaceFiles(const std::vector<TMergedFile>& Files) {
     }
     const std::string Tag = RandomTag();
     for (const TMergedFile& File : Files) {
-      Parts.push_back(File.Name + "." + Tag + ".part");
+      Pending.push_back(File.Name + "." + Tag + ".part");
       TByteFile Out;
-      Out.Rewrite(Parts.back());
+      Out.Rewrite(Pending.back());
       Out.BlockWrite(File.Data, File.Size);
       Out.Close();
     }
     for (std::size_t I = 0; I < Files.size(); ++I) {
       std::error_code Error;
-      fs::rename(ToPath(Parts[I]), ToPath(Files[I].Name), Error);
+      fs::rename(ToPath(Pending[I]), ToPath(Files[I].Name), Error);
       if (Error)
         throw EInOutError(Files[I].Name, Error.message());
     }
   } catch (...) {
-    for (const std::string& Part : Parts) {
+    for (const std::string& Part : Pending) {
       std::error_code Ignored;
       fs::remove(ToPath(Part), Ignored);
     }
