@@ -4,6 +4,7 @@
 #include "window_tests.h"
 
 #include <QGroupBox>
+#include <QMouseEvent>
 #include <QRadioButton>
 
 #include <filesystem>
@@ -246,6 +247,22 @@ TEST_F(RowPalettes, RowThenRowsOnTheSameColour) {
   EXPECT_TRUE(Marks().empty());
   ExpectOneColourMarked(P[5], {}, P[16]);
   EXPECT_TRUE(Ui.Errors.empty());
+}
+
+TEST_F(RowPalettes, DoubleClickMarksOnce) {
+  // The second press of a double click is no click of its own: a quick double click on a
+  // swatch marks the colour once instead of marking and unmarking it.
+  const QPoint At = Swatch(SwatchOf(P[5], 2), 2);
+  MoveTo(4, At);
+  // What a real double click delivers: press, release, the second press as a double click,
+  // release.
+  QTest::mousePress(Peer(4), Qt::LeftButton, Qt::NoModifier, At);
+  QTest::mouseRelease(Peer(4), Qt::LeftButton, Qt::NoModifier, At);
+  QMouseEvent Double(QEvent::MouseButtonDblClick, At, Peer(4)->mapToGlobal(At), Qt::LeftButton,
+                     Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(Peer(4), &Double);
+  QTest::mouseRelease(Peer(4), Qt::LeftButton, Qt::NoModifier, At);
+  EXPECT_EQ(Marks(), MarksOf(5, {{0, 2}, {1, 2}, {2, 2}, {3, 2}}));
 }
 
 TEST_F(RowPalettes, ColourWithoutARegisterMarksNothingButReloads) {

@@ -18,12 +18,19 @@
 #include <map>
 #include <sstream>
 
+#ifndef _WIN32
 #include <sys/wait.h>
+#endif
 
 namespace quorvel::model {
 namespace {
 
 std::string QuorvelBinary;
+#ifdef _WIN32
+const std::string NullDevice = "NUL";
+#else
+const std::string NullDevice = "/dev/null";
+#endif
 
 int EnvOr(const char* Name, int Default) {
   const char* Value = std::getenv(Name);
@@ -197,9 +204,13 @@ void CompareCommandLine(TComparison& C, const std::string& Picture, const TGener
   const std::string Command = "\"" + QuorvelBinary + "\" convert --invers " +
                               (Case.Choices.Invers == 0 ? "gt4" : "eq5") + " --colors " +
                               (Case.Choices.Colors == 0 ? "0..4" : "0..15") + " \"" + Picture +
-                              "\" >/dev/null 2>&1";
+                              "\" >" + NullDevice + " 2>&1";
   const int Status = std::system(Command.c_str());
+#ifdef _WIN32
+  const int Exit = Status;
+#else
   const int Exit = WIFEXITED(Status) ? WEXITSTATUS(Status) : -1;
+#endif
   if (Case.Picture.Pixels.empty() && Exit == 1) {
     CompareFiles(C, "command line", Picture, TModelResult{});
     return;
