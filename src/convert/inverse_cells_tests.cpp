@@ -127,8 +127,9 @@ TEST_F(InverseCellsTest, RowsAreExaminedByTheirColourCount) {
       }
       EXPECT_EQ(Output(File, ".inv"), Inv);
       EXPECT_EQ(S.RowPatterns[0], Unchanged);
-      if (Colours > 4)
+      if (Colours > 4) {
         EXPECT_EQ(Output(File, ".mic").at(18), 0xFF);
+      }
     }
 }
 
