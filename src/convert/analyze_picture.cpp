@@ -1,7 +1,6 @@
 #include "convert/conversion.h"
 
 #include "output/report.h"
-#include "platform/bitmap_file.h"
 #include "platform/file_services.h"
 #include "platform/user_interface.h"
 
@@ -107,10 +106,8 @@ bool LoadPicture(TState& S, const std::string& FileName) {
     S.Ui->MessageBox("File not exists.", "File...");
     return false;
   }
-  S.WorkBitmap = LoadBitmapFile(FileName);
-  S.WorkBitmap.PixelFormat = TPixelFormat::pf24bit;
+  LoadWorkBitmap(S, FileName);
   const TRect Area{0, 0, S.WorkBitmap.Width(), S.WorkBitmap.Height()};
-  S.Image1.Canvas().CopyRect(Area, S.WorkBitmap.Canvas(), Area);
   S.ReferenceBitmap.Canvas().CopyRect(Area, S.WorkBitmap.Canvas(), Area);
   return true;
 }

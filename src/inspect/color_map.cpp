@@ -1,7 +1,5 @@
 #include "inspect/inspect.h"
 
-#include "platform/bitmap_file.h"
-
 namespace quorvel {
 
 void ShowReplacementColor(TState& S, TColor Color) {
@@ -46,13 +44,6 @@ void MarkCells(TState& S, TColor Picked) {
         S.PmgMarks[C][R][K] ^= 1;
     }
   }
-}
-
-void ReloadPicture(TState& S) {
-  S.WorkBitmap = LoadBitmapFile(S.OpenDialog1.FileName);
-  S.WorkBitmap.PixelFormat = TPixelFormat::pf24bit;
-  const TRect Area{0, 0, S.WorkBitmap.Width(), S.WorkBitmap.Height()};
-  S.Image1.Canvas().CopyRect(Area, S.WorkBitmap.Canvas(), Area);
 }
 
 // Every marked cell of the map takes its marked colour (the highest index wins) and a digit
@@ -101,7 +92,7 @@ void Image4Click(TState& S) {
   const TColor Picked = PickedSwatch(S);
   const TColor Replacement = S.Image6.Canvas().Pixel(2, 2);
   MarkCells(S, Picked);
-  ReloadPicture(S);
+  LoadWorkBitmap(S, S.OpenDialog1.FileName);
   DrawColorMap(S, Replacement);
 }
 

@@ -63,7 +63,7 @@ std::string SlotGridLine(const std::uint8_t (*Slots)[4], int Columns) {
   for (int C = 0; C < Columns; ++C) {
     for (int P = 0; P < 4; ++P)
       // A pixel without a slot is stored as 255 but printed as the slot it stands for.
-      Line += std::to_string(std::int8_t(Slots[C][P]) == -1 ? -1 : int(Slots[C][P]));
+      Line += std::to_string(Slots[C][P] == 255 ? -1 : int(Slots[C][P]));
     Line += ",";
   }
   return Line;

@@ -1,6 +1,7 @@
 #include "rows/row_conversion.h"
 
 #include "convert/conversion.h"
+#include "output/report.h"
 #include "output/screen_files.h"
 #include "platform/bitmap_file.h"
 #include "platform/errors.h"
@@ -106,10 +107,6 @@ void ReplaceFiles(const std::vector<TMergedFile>& Files) {
   }
 }
 
-std::string RowLabel(int Row) {
-  return Row < 10 ? "0" + std::to_string(Row) : std::to_string(Row);
-}
-
 } // namespace
 
 void ConvertRows(TState& S) {
@@ -117,7 +114,7 @@ void ConvertRows(TState& S) {
   TStripFolder Folder;
   std::vector<std::string> Strips;
   for (int N = 0; N < StripCount; ++N)
-    Strips.push_back(Folder.File(Base + RowLabel(N) + ".bmp"));
+    Strips.push_back(Folder.File(Base + TwoDigits(std::uint8_t(N)) + ".bmp"));
 
   {
     TBitmap Strip(PictureWidth, 8);
@@ -150,7 +147,7 @@ void ConvertRows(TState& S) {
   if (!Failed.empty()) {
     std::string Rows;
     for (int N : Failed)
-      Rows += (Rows.empty() ? "" : ", ") + RowLabel(N);
+      Rows += (Rows.empty() ? "" : ", ") + TwoDigits(std::uint8_t(N));
     S.Ui->MessageBox("Rows not converted: " + Rows + ". No files were written.", "BMP");
     return;
   }

@@ -1,5 +1,7 @@
 #include "state/working_state.h"
 
+#include "platform/bitmap_file.h"
+
 namespace quorvel {
 
 TState::TState() {
@@ -43,6 +45,13 @@ void ResetWorkspace(TState& S) {
   S.Image1.SetPicture(S.WorkBitmap);
   S.Image3.SetPicture(S.WorkBitmap);
   S.Image5.SetPicture(S.WorkBitmap);
+}
+
+void LoadWorkBitmap(TState& S, const std::string& FileName) {
+  S.WorkBitmap = LoadBitmapFile(FileName);
+  S.WorkBitmap.PixelFormat = TPixelFormat::pf24bit;
+  const TRect Area{0, 0, S.WorkBitmap.Width(), S.WorkBitmap.Height()};
+  S.Image1.Canvas().CopyRect(Area, S.WorkBitmap.Canvas(), Area);
 }
 
 } // namespace quorvel

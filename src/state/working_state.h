@@ -95,4 +95,8 @@ struct TState {
 // face, and gives Image1, Image3 and Image5 black pictures. Image2 and Image6 stay as they are.
 void ResetWorkspace(TState& S);
 
+// Loads a picture file into WorkBitmap (24 bits per pixel, its own size) and copies all of it
+// onto Image1, which keeps what it showed outside the picture. The loader's errors are thrown.
+void LoadWorkBitmap(TState& S, const std::string& FileName);
+
 } // namespace quorvel
