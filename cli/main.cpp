@@ -3,20 +3,24 @@
 // dialog, then optionally "Analyze ROWs", "Save unused colors" and "Atari preview". It also
 // renders the preview of data files that already exist.
 
+#include "arguments.h"
 #include "form/form1.h"
 #include "platform/console_ui.h"
 #include "platform/file_services.h"
+#include "platform/file_writer.h"
 #include "preview/atari_preview.h"
 #include "preview/png_file.h"
 
-#include <QCommandLineParser>
-#include <QCoreApplication>
-#include <QStringList>
-
+#include <cerrno>
 #include <iostream>
 #include <memory>
+#include <string>
+#include <vector>
 
 using namespace quorvel;
+using quorvel::cli::TArguments;
+using quorvel::cli::TOptionSpec;
+using TArgumentList = std::vector<std::string>;
 
 namespace {
 
@@ -56,6 +60,16 @@ const char* const Usage =
     "-o FILE. Exit status: 0 when it was written, 1 for a missing file or a file of the\n"
     "wrong size, 2 for a usage error.\n";
 
+// The errno of the first status line that could not be written to standard output.
+int StatusError = 0;
+
+void PrintStatus(const std::string& Line) {
+  errno = 0;
+  std::cout << Line << std::endl;
+  if (!std::cout && StatusError == 0)
+    StatusError = errno != 0 ? errno : EIO;
+}
+
 int UsageError(const std::string& Text) {
   std::cerr << "quorvel: " << Text << "\n\n" << Usage;
   return ExitUsage;
@@ -73,24 +87,23 @@ struct TConvertOptions {
 // its figure. A failure ends the handler and reaches the error stream like any other.
 class TCommandLineUi : public TConsoleUi {
 public:
-  TCommandLineUi(std::ostream& Out, std::ostream& Err, const std::string& Picture)
-      : TConsoleUi(Err, Picture), FOut(Out), FPicture(Picture) {}
+  TCommandLineUi(std::ostream& Err, const std::string& Picture)
+      : TConsoleUi(Err, Picture), FPicture(Picture) {}
 
   void ShowPreview(const TBitmap& Preview, const std::string& Figure,
                    const std::string& SaveName) override {
     SavePngFile(Preview, SaveName);
-    FOut << FPicture << ": preview " << SaveName << ", " << Figure << std::endl;
+    PrintStatus(FPicture + ": preview " + SaveName + ", " + Figure);
   }
 
 private:
-  std::ostream& FOut;
   std::string FPicture;
 };
 
 // Runs the window's commands on one picture; true when all of them ran to their end.
 bool ConvertPicture(const std::string& Picture, const TConvertOptions& Options,
                     const std::string& ProgramFolder) {
-  TCommandLineUi Ui(std::cout, std::cerr, Picture);
+  TCommandLineUi Ui(std::cerr, Picture);
   auto Form = std::make_unique<TForm1>(Ui, ProgramFolder);
   TState& S = Form->State;
   S.RadioGroup1.ItemIndex = Options.Invers;
@@ -117,52 +130,63 @@ bool ConvertPicture(const std::string& Picture, const TConvertOptions& Options,
     if (Ui.ErrorShown())
       return false;
   }
-  std::cout << Picture << ": converted, " << Colors << " colors" << std::endl;
+  PrintStatus(Picture + ": converted, " + std::to_string(Colors) + " colors");
   return true;
 }
 
-int Convert(const QStringList& Arguments, const std::string& ProgramFolder) {
-  QCommandLineParser Parser;
-  Parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
-  const QCommandLineOption Invers("invers", "", "choice");
-  const QCommandLineOption Colors("colors", "", "choice");
-  const QCommandLineOption Rows("rows");
-  const QCommandLineOption SaveUnused("save-unused");
-  const QCommandLineOption Preview("preview");
-  const QCommandLineOption Help(QStringList{"h", "help"});
-  Parser.addOptions({Invers, Colors, Rows, SaveUnused, Preview, Help});
-  if (!Parser.parse(Arguments))
-    return UsageError(Parser.errorText().toStdString());
-  if (Parser.isSet(Help)) {
+// The options of each command: one line here and one where the command reads it.
+const std::vector<TOptionSpec> ConvertOptions{
+    {{"--invers"}, true},       {{"--colors"}, true},   {{"--rows"}, false},
+    {{"--save-unused"}, false}, {{"--preview"}, false}, {{"-h", "--help"}, false},
+};
+const std::vector<TOptionSpec> PreviewOptions{
+    {{"-o", "--output"}, true},
+    {{"-h", "--help"}, false},
+};
+
+// A choice among fixed words: the index of Value in Words, or a usage error naming them.
+bool Choose(const TArguments& Parsed, const std::string& Option,
+            const std::vector<std::string>& Words, int& Index, std::string& Error) {
+  const std::optional<std::string> Value = Parsed.Value(Option);
+  if (!Value)
+    return true;
+  for (std::size_t I = 0; I < Words.size(); ++I)
+    if (*Value == Words[I]) {
+      Index = int(I);
+      return true;
+    }
+  Error = Option + " takes " + Words[0];
+  for (std::size_t I = 1; I < Words.size(); ++I)
+    Error += (I + 1 == Words.size() ? " or " : ", ") + Words[I];
+  Error += ", not \"" + *Value + "\"";
+  return false;
+}
+
+int Convert(const TArgumentList& Arguments, const std::string& ProgramFolder) {
+  TArguments Parsed;
+  std::string Error;
+  if (!Parsed.Parse(Arguments, ConvertOptions, Error))
+    return UsageError(Error);
+  if (Parsed.IsSet("--help")) {
     std::cout << Usage;
     return ExitOk;
   }
 
   TConvertOptions Options;
-  if (Parser.isSet(Invers)) {
-    const QString Value = Parser.value(Invers);
-    if (Value != "gt4" && Value != "eq5")
-      return UsageError("--invers takes gt4 or eq5, not \"" + Value.toStdString() + "\"");
-    Options.Invers = Value == "gt4" ? 0 : 1;
-  }
-  if (Parser.isSet(Colors)) {
-    const QString Value = Parser.value(Colors);
-    if (Value != "0..4" && Value != "0..15")
-      return UsageError("--colors takes 0..4 or 0..15, not \"" + Value.toStdString() + "\"");
-    Options.Colors = Value == "0..4" ? 0 : 1;
-  }
-  Options.Rows = Parser.isSet(Rows);
-  Options.SaveUnused = Parser.isSet(SaveUnused);
-  Options.Preview = Parser.isSet(Preview);
+  if (!Choose(Parsed, "--invers", {"gt4", "eq5"}, Options.Invers, Error) ||
+      !Choose(Parsed, "--colors", {"0..4", "0..15"}, Options.Colors, Error))
+    return UsageError(Error);
+  Options.Rows = Parsed.IsSet("--rows");
+  Options.SaveUnused = Parsed.IsSet("--save-unused");
+  Options.Preview = Parsed.IsSet("--preview");
 
-  const QStringList Pictures = Parser.positionalArguments();
-  if (Pictures.isEmpty())
+  if (Parsed.Positional().empty())
     return UsageError("no picture given");
   // Each picture's folder becomes the current folder in turn, as the file dialog makes it, so
   // every name is made absolute before the first one is converted.
   std::vector<std::string> Absolute;
-  for (const QString& Picture : Pictures)
-    Absolute.push_back(ExpandFileName(Picture.toStdString()));
+  for (const std::string& Picture : Parsed.Positional())
+    Absolute.push_back(ExpandFileName(Picture));
 
   bool AllConverted = true;
   for (const std::string& Picture : Absolute)
@@ -170,26 +194,22 @@ int Convert(const QStringList& Arguments, const std::string& ProgramFolder) {
   return AllConverted ? ExitOk : ExitFailed;
 }
 
-int Preview(const QStringList& Arguments) {
-  QCommandLineParser Parser;
-  Parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
-  const QCommandLineOption Output(QStringList{"o", "output"}, "", "file");
-  const QCommandLineOption Help(QStringList{"h", "help"});
-  Parser.addOptions({Output, Help});
-  if (!Parser.parse(Arguments))
-    return UsageError(Parser.errorText().toStdString());
-  if (Parser.isSet(Help)) {
+int Preview(const TArgumentList& Arguments) {
+  TArguments Parsed;
+  std::string Error;
+  if (!Parsed.Parse(Arguments, PreviewOptions, Error))
+    return UsageError(Error);
+  if (Parsed.IsSet("--help")) {
     std::cout << Usage;
     return ExitOk;
   }
-  const QStringList Files = Parser.positionalArguments();
-  if (Files.isEmpty())
+  const TArgumentList& Files = Parsed.Positional();
+  if (Files.empty())
     return UsageError("no bitmap file given");
   if (Files.size() > 1)
     return UsageError("preview takes one bitmap file, not " + std::to_string(Files.size()));
-  const std::string BitmapFile = Files.first().toStdString();
-  const std::string OutputFile =
-      Parser.isSet(Output) ? Parser.value(Output).toStdString() : PreviewFileName(BitmapFile);
+  const std::string BitmapFile = Files.front();
+  const std::string OutputFile = Parsed.Value("--output").value_or(PreviewFileName(BitmapFile));
   if (OutputFile.empty())
     return UsageError("-o needs a file name");
   try {
@@ -198,27 +218,40 @@ int Preview(const QStringList& Arguments) {
     std::cerr << "quorvel: " << Error.what() << std::endl;
     return ExitFailed;
   }
-  std::cout << BitmapFile << ": preview " << OutputFile << std::endl;
+  PrintStatus(BitmapFile + ": preview " + OutputFile);
   return ExitOk;
+}
+
+int RunCommand(const TArgumentList& Arguments, const std::string& ProgramFolder) {
+  if (Arguments.empty())
+    return UsageError("no command given");
+  const std::string& Command = Arguments.front();
+  if (Command == "-h" || Command == "--help" || Command == "help") {
+    std::cout << Usage;
+    return ExitOk;
+  }
+  const TArgumentList Rest(Arguments.begin() + 1, Arguments.end());
+  if (Command == "convert")
+    return Convert(Rest, ProgramFolder);
+  if (Command == "preview")
+    return Preview(Rest);
+  return UsageError("unknown command \"" + Command + "\"");
 }
 
 } // namespace
 
 int main(int argc, char* argv[]) {
-  QCoreApplication App(argc, argv);
-  QStringList Arguments = App.arguments();
-  const std::string ProgramFolder = QCoreApplication::applicationDirPath().toStdString();
-  if (Arguments.size() < 2)
-    return UsageError("no command given");
-  const QString Command = Arguments.at(1);
-  if (Command == "-h" || Command == "--help" || Command == "help") {
-    std::cout << Usage;
-    return ExitOk;
+  // A file-size limit then fails a write with a message instead of ending the program.
+  IgnoreFileSizeSignal();
+  const int Status = RunCommand(TArgumentList(argv + 1, argv + argc), ExecutableFolder(argv[0]));
+  // Status lines that could not be written (a full disk, a closed pipe) are a failure too.
+  errno = 0;
+  std::cout.flush();
+  if (!std::cout && StatusError == 0)
+    StatusError = errno != 0 ? errno : EIO;
+  if (StatusError != 0) {
+    std::cerr << "quorvel: standard output: " << SystemErrorText(StatusError, true) << std::endl;
+    return ExitFailed;
   }
-  Arguments.removeAt(1);
-  if (Command == "convert")
-    return Convert(Arguments, ProgramFolder);
-  if (Command == "preview")
-    return Preview(Arguments);
-  return UsageError("unknown command \"" + Command.toStdString() + "\"");
+  return Status;
 }

@@ -7,7 +7,13 @@
 #include <filesystem>
 #include <system_error>
 
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
 namespace quorvel {
+
+namespace fs = std::filesystem;
 
 std::filesystem::path ToPath(const std::string& FileName) {
   return std::filesystem::path(std::u8string(FileName.begin(), FileName.end()));
@@ -118,6 +124,23 @@ void SetCurrentDir(const std::string& Folder) {
   std::filesystem::current_path(ToPath(Folder), Error);
   if (Error)
     throw EInOutError(Folder, SystemErrorText(Error.value(), false));
+}
+
+std::string ExecutableFolder(const char* Argv0) {
+  std::error_code Error;
+  fs::path Program;
+#ifdef _WIN32
+  std::wstring Name(32768, L'\0');
+  Name.resize(GetModuleFileNameW(nullptr, Name.data(), DWORD(Name.size())));
+  Program = Name;
+#else
+  Program = fs::read_symlink("/proc/self/exe", Error);
+#endif
+  if (Program.empty() || Error) {
+    Error.clear();
+    Program = fs::absolute(ToPath(Argv0 ? Argv0 : ""), Error);
+  }
+  return FromPath(Program.lexically_normal().parent_path());
 }
 
 std::string GetCurrentDir() {

@@ -24,6 +24,9 @@ std::string IntToHex(std::uint64_t Value, int Digits);
 // Absolute form of a file name, without resolving links.
 std::string ExpandFileName(const std::string& FileName);
 void SetCurrentDir(const std::string& Folder);
+// The folder of the running program's executable file; Argv0, the name the program was started
+// by, serves where the system cannot tell.
+std::string ExecutableFolder(const char* Argv0);
 std::string GetCurrentDir();
 
 void EraseFile(const std::string& FileName);

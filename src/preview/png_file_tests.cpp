@@ -3,11 +3,12 @@
 #include "platform/errors.h"
 #include "support/test_files.h"
 
-#include <QImage>
-#include <QString>
+#include <png.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -15,6 +16,29 @@ namespace quorvel {
 namespace {
 
 using test::TTempDir;
+
+// The file as a reader of PNG files sees it, as 8-bit RGB: empty when it cannot be read.
+struct TLoadedPng {
+  int Width = 0;
+  int Height = 0;
+  std::vector<std::uint8_t> Rgb;
+};
+
+TLoadedPng LoadPng(const std::string& Name) {
+  png_image Image{};
+  Image.version = PNG_IMAGE_VERSION;
+  TLoadedPng Loaded;
+  if (!png_image_begin_read_from_file(&Image, Name.c_str()))
+    return Loaded;
+  Image.format = PNG_FORMAT_RGB;
+  std::vector<std::uint8_t> Rgb(PNG_IMAGE_SIZE(Image));
+  if (!png_image_finish_read(&Image, nullptr, Rgb.data(), 0, nullptr))
+    return Loaded;
+  Loaded.Width = int(Image.width);
+  Loaded.Height = int(Image.height);
+  Loaded.Rgb = std::move(Rgb);
+  return Loaded;
+}
 
 TEST(PngFile, KeepsEveryPixelsColour) {
   TTempDir Dir;
@@ -26,15 +50,13 @@ TEST(PngFile, KeepsEveryPixelsColour) {
   const std::string Name = Dir.File("picture_atari.png");
   SavePngFile(Picture, Name);
 
-  QImage Loaded;
-  ASSERT_TRUE(Loaded.load(QString::fromStdString(Name), "PNG"));
-  ASSERT_EQ(Loaded.width(), 5);
-  ASSERT_EQ(Loaded.height(), 3);
+  const TLoadedPng Loaded = LoadPng(Name);
+  ASSERT_EQ(Loaded.Width, 5);
+  ASSERT_EQ(Loaded.Height, 3);
   for (int Y = 0; Y < 3; ++Y)
     for (int X = 0; X < 5; ++X) {
-      const QRgb Pixel = Loaded.pixel(X, Y);
-      const TColor Color =
-          TColor(qRed(Pixel)) | TColor(qGreen(Pixel)) << 8 | TColor(qBlue(Pixel)) << 16;
+      const std::uint8_t* Pixel = Loaded.Rgb.data() + 3 * (5 * Y + X);
+      const TColor Color = TColor(Pixel[0]) | TColor(Pixel[1]) << 8 | TColor(Pixel[2]) << 16;
       EXPECT_EQ(Color, Picture.Pixel(X, Y)) << X << ", " << Y;
     }
 }
