@@ -1,4 +1,5 @@
 #include "main_window.h"
+#include "platform/file_writer.h"
 #include "platform/scripted_ui.h"
 #include "qt_ui.h"
 
@@ -40,6 +41,8 @@ QString OptionValue(const QStringList& Arguments, const QString& Name) {
 } // namespace
 
 int main(int argc, char* argv[]) {
+  // A file-size limit then fails a write with the error box instead of ending the program.
+  quorvel::IgnoreFileSizeSignal();
   QApplication App(argc, argv);
   QApplication::setApplicationDisplayName("Quorvel Creator");
   const QStringList Arguments = QCoreApplication::arguments();

@@ -37,7 +37,8 @@ void RunAnalysis(benchmark::State& State, const TBitmap& Picture, const char* Na
   for (auto _ : State) {
     ResetWorkspace(*S);
     S->Analyzed = false;
-    AnalyzePicture(*S, File.Path());
+    const TAnalysisResult Result = Analyze(*S, File.Path(), ConvertOptionsShown(*S));
+    benchmark::DoNotOptimize(Result.Colors);
     benchmark::DoNotOptimize(S->ColorTable.Count());
   }
   State.counters["colours"] = S->ColorTable.Count();

@@ -75,9 +75,8 @@ int UsageError(const std::string& Text) {
   return ExitUsage;
 }
 
-struct TConvertOptions {
-  int Invers = 0;
-  int Colors = 0;
+struct TConvertSteps {
+  TConvertOptions Options;
   bool Rows = false;
   bool SaveUnused = false;
   bool Preview = false;
@@ -100,37 +99,30 @@ private:
   std::string FPicture;
 };
 
-// Runs the window's commands on one picture; true when all of them ran to their end.
-bool ConvertPicture(const std::string& Picture, const TConvertOptions& Options,
+// Runs the window's commands on one picture; true when all of them completed. The commands
+// show their own messages; an error that ended one is printed here.
+bool ConvertPicture(const std::string& Picture, const TConvertSteps& Steps,
                     const std::string& ProgramFolder) {
   TCommandLineUi Ui(std::cerr, Picture);
   auto Form = std::make_unique<TForm1>(Ui, ProgramFolder);
-  TState& S = Form->State;
-  S.RadioGroup1.ItemIndex = Options.Invers;
-  S.RadioGroup2.ItemIndex = Options.Colors;
+  ShowConvertOptions(Form->State, Steps.Options);
+  auto Completed = [&](const TCommandResult& Result) {
+    if (Result.Stop == TStopReason::Failed)
+      Ui.ShowError(Result.Message);
+    return Result.Completed();
+  };
 
-  S.Button1.Click();
-  if (!S.Analyzed || Ui.ErrorShown())
-    return false;
   // "Analyze ROWs" leaves the colour table of its last row behind; the picture's is this one.
-  const int Colors = S.ColorTable.Count();
-  if (Options.Rows) {
-    S.Button3.Click();
-    // The command disables itself only once its merged files are written.
-    if (Ui.ErrorShown() || S.Button3.Enabled)
-      return false;
-  }
-  if (Options.SaveUnused) {
-    S.Button2.Click();
-    if (Ui.ErrorShown())
-      return false;
-  }
-  if (Options.Preview) {
-    S.ButtonPreview.Click();
-    if (Ui.ErrorShown())
-      return false;
-  }
-  PrintStatus(Picture + ": converted, " + std::to_string(Colors) + " colors");
+  const TAnalysisResult Analysis = Form->AnalyzeBmp();
+  if (!Completed(Analysis))
+    return false;
+  if (Steps.Rows && !Completed(Form->AnalyzeRows()))
+    return false;
+  if (Steps.SaveUnused && !Completed(Form->SaveUnusedColors()))
+    return false;
+  if (Steps.Preview && !Completed(Form->ShowAtariPreview()))
+    return false;
+  PrintStatus(Picture + ": converted, " + std::to_string(Analysis.Colors) + " colors");
   return true;
 }
 
@@ -172,13 +164,17 @@ int Convert(const TArgumentList& Arguments, const std::string& ProgramFolder) {
     return ExitOk;
   }
 
-  TConvertOptions Options;
-  if (!Choose(Parsed, "--invers", {"gt4", "eq5"}, Options.Invers, Error) ||
-      !Choose(Parsed, "--colors", {"0..4", "0..15"}, Options.Colors, Error))
+  TConvertSteps Steps;
+  int Invers = 0, Colors = 0;
+  if (!Choose(Parsed, "--invers", {"gt4", "eq5"}, Invers, Error) ||
+      !Choose(Parsed, "--colors", {"0..4", "0..15"}, Colors, Error))
     return UsageError(Error);
-  Options.Rows = Parsed.IsSet("--rows");
-  Options.SaveUnused = Parsed.IsSet("--save-unused");
-  Options.Preview = Parsed.IsSet("--preview");
+  Steps.Options.InverseRows =
+      Invers == 0 ? TInverseRows::MoreThanFourColors : TInverseRows::ExactlyFiveColors;
+  Steps.Options.DrawsUnslottedPixels = Colors == 1;
+  Steps.Rows = Parsed.IsSet("--rows");
+  Steps.SaveUnused = Parsed.IsSet("--save-unused");
+  Steps.Preview = Parsed.IsSet("--preview");
 
   if (Parsed.Positional().empty())
     return UsageError("no picture given");
@@ -190,7 +186,7 @@ int Convert(const TArgumentList& Arguments, const std::string& ProgramFolder) {
 
   bool AllConverted = true;
   for (const std::string& Picture : Absolute)
-    AllConverted = ConvertPicture(Picture, Options, ProgramFolder) && AllConverted;
+    AllConverted = ConvertPicture(Picture, Steps, ProgramFolder) && AllConverted;
   return AllConverted ? ExitOk : ExitFailed;
 }
 

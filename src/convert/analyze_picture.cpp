@@ -99,46 +99,70 @@ void RankColors(TState& S) {
   }
 }
 
-} // namespace
-
-bool LoadPicture(TState& S, const std::string& FileName) {
-  if (!FileExists(FileName)) {
-    S.Ui->MessageBox("File not exists.", "File...");
-    return false;
-  }
-  LoadWorkBitmap(S, FileName);
-  const TRect Area{0, 0, S.WorkBitmap.Width(), S.WorkBitmap.Height()};
-  S.ReferenceBitmap.Canvas().CopyRect(Area, S.WorkBitmap.Canvas(), Area);
-  return true;
+// A message box that ends the command.
+void Stop(TState& S, TCommandResult& Result, TStopReason Reason, const std::string& Text,
+          const std::string& Caption) {
+  Result.StopWith(Reason, Text);
+  S.Ui->MessageBox(Text, Caption);
 }
 
-void AnalyzePicture(TState& S, const std::string& FileName) {
-  if (ReportWouldReplacePicture(FileName)) {
-    S.Ui->MessageBox("The picture's file name ends in \".txt\", the name its report would get. "
-                     "Rename the picture to analyze it.",
-                     "BMP");
-    return;
-  }
-  if (!LoadPicture(S, FileName))
-    return;
+// WorkBitmap holds the picture and Image1 shows it: the analysis and every stage after it.
+void AnalyzeLoaded(TState& S, const std::string& FileName, const TConvertOptions& Options,
+                   TAnalysisFiles& Files, TAnalysisResult& Result) {
+  const TRect Area{0, 0, S.WorkBitmap.Width(), S.WorkBitmap.Height()};
+  S.ReferenceBitmap.Canvas().CopyRect(Area, S.WorkBitmap.Canvas(), Area);
   const int Width = S.WorkBitmap.Width(), Height = S.WorkBitmap.Height();
   S.Columns = std::uint8_t(std::min(Width / 8, MaxColumns));
   S.Rows = std::uint8_t(std::min(Height / 8, MaxAnalyzedRows));
 
   S.ColorTable.Reset();
   TakeCensus(S, Width, Height);
-  if (S.ColorTable.Count() > MaxColors) {
-    S.Ui->MessageBox("Number of unique colors > 31", "BMP");
-    return;
+  Result.Colors = S.ColorTable.Count();
+  if (S.ColorTable.Count() > MaxColors)
+    return Stop(S, Result, TStopReason::TooManyColors, "Number of unique colors > 31", "BMP");
+  if (SampleRows(S)) {
+    const std::string Warning = "Number of unique colors in cell > 4";
+    Result.Warnings.push_back(Warning);
+    S.Ui->MessageBox(Warning, "BMP");
   }
-  if (SampleRows(S))
-    S.Ui->MessageBox("Number of unique colors in cell > 4", "BMP");
   RankColors(S);
 
-  WriteReportHead(S, FileName);
-  EncodeBitmap(S, FileName);
-  WriteColorRegisters(S, FileName);
+  WriteReportHead(S, FileName, Files);
+  EncodeBitmap(S, Options, Files);
+  WriteColorRegisters(S, Files);
+  Files.Commit();
   S.Analyzed = true;
+}
+
+} // namespace
+
+TAnalysisResult Analyze(TState& S, const std::string& FileName, const TConvertOptions& Options) {
+  TAnalysisResult Result;
+  TAnalysisFiles Files(FileName);
+  RunGuarded(Result, [&] {
+    if (ReportWouldReplacePicture(FileName))
+      return Stop(S, Result, TStopReason::ReportReplacesPicture,
+                  "The picture's file name ends in \".txt\", the name its report would get. "
+                  "Rename the picture to analyze it.",
+                  "BMP");
+    if (!FileExists(FileName))
+      return Stop(S, Result, TStopReason::FileMissing, "File not exists.", "File...");
+    LoadWorkBitmap(S, FileName);
+    AnalyzeLoaded(S, FileName, Options, Files, Result);
+  });
+  Result.Written = Files.Written();
+  return Result;
+}
+
+TAnalysisResult AnalyzeBitmap(TState& S, const TBitmap& Picture, const std::string& FileName,
+                              const TConvertOptions& Options, TAnalysisFiles& Files) {
+  TAnalysisResult Result;
+  RunGuarded(Result, [&] {
+    ShowWorkBitmap(S, Picture);
+    AnalyzeLoaded(S, FileName, Options, Files, Result);
+  });
+  Result.Written = Files.Written();
+  return Result;
 }
 
 } // namespace quorvel

@@ -223,7 +223,8 @@ TEST_F(AnalyzePictureTest, PictureNamedLikeItsReportIsRefused) {
 }
 
 // A folder in the place of one output file: the input/output error ends the handler naming that
-// file, the files before it are written and the ones after it are not.
+// file, the data files before it are written and the ones after it are not. The report is only
+// complete once the last data file is written, so it is left for none of them.
 TEST_F(AnalyzePictureTest, OutputThatCannotBeWrittenEndsTheAnalysisNamingTheFile) {
   const char* Order[] = {".txt", ".inv", ".mic", ".col"};
   for (int Blocked = 0; Blocked < 4; ++Blocked) {
@@ -241,12 +242,12 @@ TEST_F(AnalyzePictureTest, OutputThatCannotBeWrittenEndsTheAnalysisNamingTheFile
     for (int Other = 0; Other < 4; ++Other) {
       if (Other == Blocked)
         continue;
-      // The report comes first and the inverse map is opened while the report is still
-      // open; everything after the blocked file is missing.
-      const bool Written = Other < Blocked;
+      const bool Written = Other < Blocked && std::string(Order[Other]) != ".txt";
       EXPECT_EQ(std::filesystem::is_regular_file(ChangeFileExt(File, Order[Other])), Written)
           << Order[Other];
     }
+    for (const auto& Entry : std::filesystem::directory_iterator(Dir.Path()))
+      EXPECT_FALSE(Entry.path().string().ends_with(".part")) << Entry.path();
   }
 }
 

@@ -9,7 +9,7 @@ namespace quorvel {
 // 10 COLPF1, 11 COLPF2 for slots 0-3, and COLPF3, which only inverse characters show, for
 // slot 4. A slot that a row does not use keeps the colour of the last row that used it, so
 // the register does not change needlessly between rows.
-void WriteColorRegisters(TState& S, const std::string& FileName) {
+void WriteColorRegisters(const TState& S, TAnalysisFiles& Files) {
   screen::TRegisterTables Tables{};
   std::array<std::uint8_t, 5> SlotColors{};
   for (int R = 0; R < S.Rows; ++R) {
@@ -40,7 +40,7 @@ void WriteColorRegisters(TState& S, const std::string& FileName) {
         Tables[std::size_t(Table) * screen::RegisterTableSize + 8 * R + L] = SlotColors[Slot];
       }
   }
-  WriteRegisterFile(ChangeFileExt(FileName, screen::RegisterExtension), Tables);
+  Files.WriteRegisters(Tables);
 }
 
 } // namespace quorvel

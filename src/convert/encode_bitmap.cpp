@@ -29,32 +29,29 @@ void AssignRowSlots(TState& S, std::array<std::uint32_t, ColorSlots> Counts, std
 
 namespace {
 
-void AssignAllRowSlots(TState& S, const std::string& FileName) {
+void AssignAllRowSlots(TState& S, TAnalysisFiles& Files) {
   for (auto& Row : S.RowSlots)
     Row.fill({0xFFFFFFFF, -1});
-  TTextFile Report;
-  Report.Append(ChangeFileExt(FileName, report::Extension));
-  Report.WriteLn("");
-  Report.WriteLn(report::SlotHeading());
+  Files.ReportLine("");
+  Files.ReportLine(report::SlotHeading());
   for (int R = 0; R < S.Rows; ++R) {
     std::array<std::uint32_t, ColorSlots> RowCounts{};
     for (int K = 0; K < ColorSlots; ++K)
       if (S.RowColorUsed[R][K])
         RowCounts[K] = S.ColorTable[K].Count;
     AssignRowSlots(S, RowCounts, std::uint8_t(R));
-    Report.WriteLn(report::SlotLine(R, S.RowSlots[R]));
+    Files.ReportLine(report::SlotLine(R, S.RowSlots[R]));
   }
-  Report.Close();
 }
 
 } // namespace
 
-void EncodeBitmap(TState& S, const std::string& FileName) {
+void EncodeBitmap(TState& S, const TConvertOptions& Options, TAnalysisFiles& Files) {
   screen::TBitmapBuffer Buffer{};
-  AssignAllRowSlots(S, FileName);
+  AssignAllRowSlots(S, Files);
   for (int R = 0; R < DisplayRows; ++R)
     std::copy(SlotPatterns.begin(), SlotPatterns.end(), S.RowPatterns[R].begin());
-  WriteInverseMap(S, FileName);
+  WriteInverseMap(S, Options.InverseRows, Files);
 
   const TCanvas& Picture = S.Image1.Canvas();
   TCanvas& Unused = S.Image3.Canvas();
@@ -71,7 +68,7 @@ void EncodeBitmap(TState& S, const std::string& FileName) {
       }
       // A colour without a register: "0..15" still shows it, with the pattern of slot
       // (slot mod 3) taken of the byte, so a missing slot (255) draws as slot 0.
-      if (S.RadioGroup2.ItemIndex == 1)
+      if (Options.DrawsUnslottedPixels)
         Byte |= S.RowPatterns[R][Slot % 3] & Mask;
       const TColor Color = Picture.Pixel(2 * X, Y);
       Unused.SetPixel(2 * X, Y, Color);
@@ -83,7 +80,7 @@ void EncodeBitmap(TState& S, const std::string& FileName) {
   for (int K = 0; K < S.ColorTable.Count(); ++K)
     if (S.ColorTable[K].Rank < 4)
       ColorBytes[S.ColorTable[K].Rank] = S.ColorTable[K].AtariColor;
-  WriteBitmapFile(ChangeFileExt(FileName, screen::BitmapExtension), Buffer, S.Rows, ColorBytes);
+  Files.WriteBitmap(Buffer, S.Rows, ColorBytes);
 }
 
 } // namespace quorvel

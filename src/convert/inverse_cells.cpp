@@ -6,8 +6,9 @@
 
 namespace quorvel {
 
-bool IsInverseRow(const TState& S, std::uint8_t Row) {
-  return S.RadioGroup1.ItemIndex == 0 ? S.RowColorCount[Row] > 4 : S.RowColorCount[Row] == 5;
+bool IsInverseRow(const TState& S, TInverseRows InverseRows, std::uint8_t Row) {
+  return InverseRows == TInverseRows::MoreThanFourColors ? S.RowColorCount[Row] > 4
+                                                         : S.RowColorCount[Row] == 5;
 }
 
 namespace {
@@ -18,8 +19,8 @@ constexpr std::uint8_t NoSlot = 255;
 // colour, so a cell with slot 4 is made inverse, unless it also holds slot 3, which would then
 // show in the wrong colour. Where that happens the row's slots 0-3 get new patterns so that the
 // slots used beside slot 4 take 00, 01, 10 first.
-void ExamineRow(TState& S, int R, screen::TInverseLine& InverseLine, TTextFile& Report) {
-  Report.WriteLn(report::InverseRowLine(R));
+void ExamineRow(TState& S, int R, std::uint8_t* InverseLine, TAnalysisFiles& Report) {
+  Report.ReportLine(report::InverseRowLine(R));
   std::uint8_t SlotGrid[MaxColumns][4][8];
   const TCanvas& Picture = S.Image1.Canvas();
   for (int L = 0; L < 8; ++L) {
@@ -29,7 +30,7 @@ void ExamineRow(TState& S, int R, screen::TInverseLine& InverseLine, TTextFile& 
         const int K = S.ColorTable.FindColor(Picture.Pixel(8 * C + 2 * P, 8 * R + L)) & 0xFF;
         SlotGrid[C][P][L] = Line[C][P] = std::uint8_t(S.RowSlots[R][K].Slot);
       }
-    Report.WriteLn(report::SlotGridLine(Line, S.Columns));
+    Report.ReportLine(report::SlotGridLine(Line, S.Columns));
   }
 
   std::array<bool, ColorSlots> InverseSlots{};
@@ -47,9 +48,9 @@ void ExamineRow(TState& S, int R, screen::TInverseLine& InverseLine, TTextFile& 
       InverseLine[C] = screen::InverseCell;
   }
 
-  Report.WriteLn("");
-  Report.WriteLn(report::SlotListLine(InverseSlots));
-  Report.WriteLn("");
+  Report.ReportLine("");
+  Report.ReportLine(report::SlotListLine(InverseSlots));
+  Report.ReportLine("");
   if (!InverseSlots[3])
     return;
   std::array<int, 4> Order{};
@@ -60,26 +61,19 @@ void ExamineRow(TState& S, int R, screen::TInverseLine& InverseLine, TTextFile& 
         S.RowPatterns[R][Slot] = SlotPatterns[N];
         Order[N++] = Slot;
       }
-  Report.WriteLn(report::PatternLine(Order, S.RowPatterns[R]));
+  Report.ReportLine(report::PatternLine(Order, S.RowPatterns[R]));
 }
 
 } // namespace
 
-void WriteInverseMap(TState& S, const std::string& FileName) {
-  TTextFile Report;
-  Report.Append(ChangeFileExt(FileName, report::Extension));
-  Report.WriteLn("");
-  Report.WriteLn(report::InverseHeading());
-  TByteFile Inverse;
-  Inverse.Rewrite(ChangeFileExt(FileName, screen::InverseExtension));
-  for (int R = 0; R < screen::InverseRows; ++R) {
-    screen::TInverseLine InverseLine{};
-    if (IsInverseRow(S, std::uint8_t(R)))
-      ExamineRow(S, R, InverseLine, Report);
-    Inverse.BlockWrite(InverseLine.data(), InverseLine.size());
-  }
-  Inverse.Close();
-  Report.Close();
+void WriteInverseMap(TState& S, TInverseRows InverseRows, TAnalysisFiles& Files) {
+  Files.ReportLine("");
+  Files.ReportLine(report::InverseHeading());
+  std::array<std::uint8_t, screen::InverseFileSize> Inverse{};
+  for (int R = 0; R < screen::InverseRows; ++R)
+    if (IsInverseRow(S, InverseRows, std::uint8_t(R)))
+      ExamineRow(S, R, Inverse.data() + std::size_t(R) * screen::BytesPerLine, Files);
+  Files.WriteInverseMap(Inverse);
 }
 
 } // namespace quorvel

@@ -140,7 +140,8 @@ TEST_F(InverseCellsTest, RowBelowThePictureWithAColourCountIsListedButNeverInver
   ResetWorkspace(S);
   S.RowColorCount.fill(0);
   S.RowColorCount[3] = 7;
-  ASSERT_TRUE(Dispatch(Ui, [&] { AnalyzePicture(S, File); }));
+  ASSERT_TRUE(
+      Dispatch(Ui, [&] { RethrowError(quorvel::Analyze(S, File, ConvertOptionsShown(S))); }));
   ASSERT_TRUE(S.Analyzed);
   std::string NoSlots;
   for (int C = 0; C < 16; ++C)

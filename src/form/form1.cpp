@@ -1,6 +1,5 @@
 #include "form/form1.h"
 
-#include "convert/conversion.h"
 #include "inspect/inspect.h"
 #include "output/screen_files.h"
 #include "platform/bitmap_file.h"
@@ -44,7 +43,7 @@ void TForm1::FormCreate() {
   State.OpenDialog1.InitialDir = Folder;
 }
 
-void TForm1::Button1Click() {
+TAnalysisResult TForm1::AnalyzeBmp() {
   TState& S = State;
   for (auto& Column : S.PmgMarks)
     for (auto& Row : Column)
@@ -54,9 +53,14 @@ void TForm1::Button1Click() {
   S.Button2.Enabled = false;
   S.ButtonPreview.Enabled = false;
   S.RowColorCount.fill(0);
-  if (S.OpenDialog1.Execute(FUi))
-    AnalyzePicture(S, S.OpenDialog1.FileName);
-  if (S.Analyzed) {
+  TAnalysisResult Result;
+  if (!S.OpenDialog1.Execute(FUi))
+    Result.Stop = TStopReason::Cancelled;
+  else
+    Result = Analyze(S, S.OpenDialog1.FileName, ConvertOptionsShown(S));
+  if (Result.Stop == TStopReason::Failed)
+    return Result;
+  if (Result.Completed()) {
     S.Caption = std::string(ProgramTitle) + " (" + S.OpenDialog1.FileName + ")";
     S.Button3.Enabled = true;
     S.Image2.Enabled = true;
@@ -64,31 +68,53 @@ void TForm1::Button1Click() {
     const TRect Area{0, 0, S.Image1.Bounds.Width, S.Image1.Bounds.Height};
     S.AnalyzedBitmap.Canvas().CopyRect(Area, S.Image1.Canvas(), Area);
     S.Button2.Enabled = true;
-    ShowReplacementColor(S, S.Image4.Canvas().Pixel(2, 2));
+    // The first swatch of row 0 becomes the replacement colour.
+    ShowReplacementColor(S, SwatchColor(S, 0, 0));
     S.PreviewFile = ChangeFileExt(S.OpenDialog1.FileName, screen::BitmapExtension);
     S.PreviewPicture = S.WorkBitmap;
     S.ButtonPreview.Enabled = true;
   }
-  DrawRowCounts(S);
+  // Whether the analysis completed or not, unless an error ended it.
+  RunGuarded(Result, [&] { DrawRowCounts(S); });
+  return Result;
+}
+
+void TForm1::Button1Click() {
+  RethrowError(AnalyzeBmp());
+}
+
+TCommandResult TForm1::SaveUnusedColors() {
+  TCommandResult Result;
+  RunGuarded(Result, [&] {
+    const std::string Name = ExtractFileName(State.OpenDialog1.FileName) + "_unused.bmp";
+    SaveBitmapFile(State.Image3.Picture(), Name);
+    Result.Written.push_back(ExpandFileName(Name));
+  });
+  return Result;
 }
 
 void TForm1::Button2Click() {
-  SaveBitmapFile(State.Image3.Picture(),
-                 ExtractFileName(State.OpenDialog1.FileName) + "_unused.bmp");
+  RethrowError(SaveUnusedColors());
 }
 
-void TForm1::Button3Click() {
+TCommandResult TForm1::AnalyzeRows() {
   TState& S = State;
   TBitmap Cut = S.Image1.Picture();
-  const bool WasEnabled = S.Button3.Enabled;
-  ConvertRows(S);
-  // The command disables itself only once its merged files are written, in the current folder.
-  if (WasEnabled && !S.Button3.Enabled) {
+  TCommandResult Result = quorvel::AnalyzeRows(S, ConvertOptionsShown(S));
+  // The merged files are in the current folder.
+  if (Result.Completed()) {
     S.PreviewFile = ExpandFileName(
         ChangeFileExt(ExtractFileName(S.OpenDialog1.FileName), screen::BitmapExtension));
     S.PreviewPicture = std::move(Cut);
     S.ButtonPreview.Enabled = true;
+    for (std::string& Name : Result.Written)
+      Name = ExpandFileName(Name);
   }
+  return Result;
+}
+
+void TForm1::Button3Click() {
+  RethrowError(AnalyzeRows());
 }
 
 void TForm1::Button4Click() {
@@ -106,11 +132,19 @@ void TForm1::Button5Click() {
   SaveBitmapFile(State.Image5.Picture(), ChangeFileExt(State.OpenDialog1.FileName, "_pmg.bmp"));
 }
 
-void TForm1::ButtonPreviewClick() {
+TCommandResult TForm1::ShowAtariPreview() {
   TState& S = State;
-  const TAtariPreview Preview = RenderAtariPreview(S.PreviewFile);
-  FUi.ShowPreview(Preview.Screen, DescribeMatch(MatchPreview(Preview, S.PreviewPicture)),
-                  PreviewFileName(S.OpenDialog1.FileName));
+  TCommandResult Result;
+  RunGuarded(Result, [&] {
+    const TAtariPreview Preview = RenderAtariPreview(S.PreviewFile);
+    FUi.ShowPreview(Preview.Screen, DescribeMatch(MatchPreview(Preview, S.PreviewPicture)),
+                    PreviewFileName(S.OpenDialog1.FileName));
+  });
+  return Result;
+}
+
+void TForm1::ButtonPreviewClick() {
+  RethrowError(ShowAtariPreview());
 }
 
 void TForm1::Image2Click() {

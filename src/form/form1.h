@@ -1,5 +1,7 @@
 #pragma once
 
+#include "convert/conversion.h"
+#include "platform/command_result.h"
 #include "state/working_state.h"
 
 #include <functional>
@@ -19,6 +21,16 @@ public:
   TForm1& operator=(const TForm1&) = delete;
 
   TState State;
+
+  // The commands behind the buttons, each answering what it did. The handlers below run them
+  // for the window and end with the error box when one failed; the command line and the tests
+  // run them directly. Each shows its message boxes as the window does.
+  // "Analyze BMP": resets the workspace, asks the file dialog for the picture and converts it.
+  TAnalysisResult AnalyzeBmp();
+  // "Analyze ROWs", "Save unused colors" and "Atari preview".
+  TCommandResult AnalyzeRows();
+  TCommandResult SaveUnusedColors();
+  TCommandResult ShowAtariPreview();
 
   void FormCreate();
   void FormClose() {}

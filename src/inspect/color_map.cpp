@@ -1,5 +1,7 @@
 #include "inspect/inspect.h"
 
+#include "state/choices.h"
+
 namespace quorvel {
 
 void ShowReplacementColor(TState& S, TColor Color) {
@@ -22,12 +24,12 @@ bool PickInside(const TState& S) {
 }
 
 TColor PickedSwatch(TState& S) {
-  return S.Image4.Canvas().Pixel(8 * S.PickColumn + 2, 8 * S.PickRow + 2);
+  return SwatchColor(S, S.PickColumn, S.PickRow);
 }
 
 void MarkCells(TState& S, TColor Picked) {
-  const int First = S.RadioGroup3.ItemIndex == 0 ? S.PickRow : 0;
-  const int Last = S.RadioGroup3.ItemIndex == 0 ? S.PickRow : DisplayRows - 1;
+  const int First = MarksEveryRow(S) ? 0 : S.PickRow;
+  const int Last = MarksEveryRow(S) ? DisplayRows - 1 : S.PickRow;
   const int K = S.ColorTable.FindColor(Picked);
   for (int R = First; R <= Last; ++R) {
     bool HasSlot = false;
@@ -90,7 +92,7 @@ void Image4Click(TState& S) {
   if (!PickInside(S) || S.PickColumn >= S.RowColorCount[S.PickRow])
     return;
   const TColor Picked = PickedSwatch(S);
-  const TColor Replacement = S.Image6.Canvas().Pixel(2, 2);
+  const TColor Replacement = ReplacementColor(S);
   MarkCells(S, Picked);
   LoadWorkBitmap(S, S.OpenDialog1.FileName);
   DrawColorMap(S, Replacement);

@@ -87,19 +87,16 @@ std::string PatternLine(const std::array<int, 4>& SlotOrder,
 
 } // namespace report
 
-void WriteReportHead(const TState& S, const std::string& FileName) {
-  TTextFile Report;
-  Report.Rewrite(ChangeFileExt(FileName, report::Extension));
-  Report.WriteLn(report::FileNameLine(FileName));
-  Report.WriteLn(report::ColorCountLine(S.ColorTable.Count()));
-  Report.WriteLn(report::PaletteHeading());
+void WriteReportHead(const TState& S, const std::string& FileName, TAnalysisFiles& Files) {
+  Files.ReportLine(report::FileNameLine(FileName));
+  Files.ReportLine(report::ColorCountLine(S.ColorTable.Count()));
+  Files.ReportLine(report::PaletteHeading());
   for (int K = 0; K < S.ColorTable.Count(); ++K)
-    Report.WriteLn(report::PaletteLine(S.ColorTable[K]));
-  Report.WriteLn("");
-  Report.WriteLn(report::CellHeading());
+    Files.ReportLine(report::PaletteLine(S.ColorTable[K]));
+  Files.ReportLine("");
+  Files.ReportLine(report::CellHeading());
   for (int R = 0; R < S.Rows; ++R)
-    Report.WriteLn(report::CellLine(R, S));
-  Report.Close();
+    Files.ReportLine(report::CellLine(R, S));
 }
 
 } // namespace quorvel

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "output/analysis_files.h"
 #include "state/working_state.h"
 
 #include <array>
@@ -37,7 +38,7 @@ std::string PatternLine(const std::array<int, 4>& SlotOrder,
 
 } // namespace report
 
-// Creates the report and writes its palette and cell sections.
-void WriteReportHead(const TState& S, const std::string& FileName);
+// Starts the report of the picture FileName with its palette and cell sections.
+void WriteReportHead(const TState& S, const std::string& FileName, TAnalysisFiles& Files);
 
 } // namespace quorvel

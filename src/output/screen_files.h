@@ -32,21 +32,6 @@ using TColorBytes = std::array<std::uint8_t, 4>;
 
 } // namespace screen
 
-// Lines 0 to 8 * Rows - 1 of the buffer, then the Atari colours of ranks 0-3.
-void WriteBitmapFile(const std::string& FileName, const screen::TBitmapBuffer& Buffer, int Rows,
-                     const screen::TColorBytes& ColorBytes);
-void WriteRegisterFile(const std::string& FileName, const screen::TRegisterTables& Tables);
-
-} // namespace quorvel
-
-namespace quorvel {
-
-// Reading back the data files of a one-row picture, to merge them into a whole screen.
-void ReadBitmapRow(const std::string& FileName, std::uint8_t* Row);
-void ReadInverseRow(const std::string& FileName, std::uint8_t* Row);
-// Lines 0-7 of each of the five tables go to lines 8 * Row to 8 * Row + 7 of Tables.
-void ReadRegisterRow(const std::string& FileName, int Row, screen::TRegisterTables& Tables);
-
 } // namespace quorvel
 
 namespace quorvel {

@@ -2,6 +2,7 @@
 
 #include "platform/errors.h"
 #include "platform/file_services.h"
+#include "platform/file_writer.h"
 
 #include <sys/stat.h>
 
@@ -453,37 +454,18 @@ void SaveBitmapFile(const TBitmap& Bitmap, const std::string& FileName) {
     Put32(Header, 0);
   }
 
-  errno = 0;
-  std::FILE* File = OpenFileHandle(FileName, "wb");
-  if (File == nullptr)
-    throw EInOutError(FileName, SystemErrorText(errno, true));
-  // Only a file of our own making may be removed after a failure, never a device or the like.
-  struct stat Status;
-  const bool Regular = fstat(fileno(File), &Status) == 0 && S_ISREG(Status.st_mode);
-
-  errno = 0;
-  bool Written =
-      Header.empty() || std::fwrite(Header.data(), 1, Header.size(), File) == Header.size();
+  TBytes Bytes = std::move(Header);
   TBytes Row(Stride, 0);
-  for (std::int64_t Y = Height - 1; Written && !Header.empty() && Y >= 0; --Y) {
+  for (std::int64_t Y = Height - 1; !Bytes.empty() && Y >= 0; --Y) {
     for (std::int64_t X = 0; X < Width; ++X) {
       const TColor Color = Bitmap.Pixel(int(X), int(Y));
       Row[3 * X] = std::uint8_t(Color >> 16);
       Row[3 * X + 1] = std::uint8_t(Color >> 8);
       Row[3 * X + 2] = std::uint8_t(Color);
     }
-    Written = std::fwrite(Row.data(), 1, Row.size(), File) == Row.size();
+    Bytes.insert(Bytes.end(), Row.begin(), Row.end());
   }
-  int Error = Written ? 0 : errno;
-  if (std::fclose(File) != 0 && Written) {
-    Written = false;
-    Error = errno;
-  }
-  if (!Written) {
-    if (Regular)
-      RemoveFileQuietly(FileName);
-    throw EInOutError(FileName, SystemErrorText(Error, true));
-  }
+  WriteWholeFile(FileName, Bytes.data(), Bytes.size());
 }
 
 } // namespace quorvel

@@ -1,13 +1,16 @@
 #include "preview/png_file.h"
 
 #include "platform/errors.h"
+#include "platform/file_writer.h"
 #include "support/test_files.h"
 
 #include <png.h>
 
+#include <cerrno>
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -74,6 +77,25 @@ TEST(PngFile, FailsNamingTheFileAndLeavesNothingBehind) {
   const std::string Empty = Dir.File("empty_atari.png");
   EXPECT_THROW(SavePngFile(TBitmap(), Empty), EInOutError);
   EXPECT_FALSE(std::filesystem::exists(Empty));
+}
+
+// A full disk while the file is written keeps the preview saved before.
+TEST(PngFile, FailedWriteKeepsThePreviousFile) {
+  TTempDir Dir;
+  const std::string Name = Dir.File("picture_atari.png");
+  SavePngFile(TBitmap(4, 4), Name);
+  const auto Before = test::ReadBytes(Name);
+  SetWriteFault(
+      [](const std::string&) { throw std::system_error(ENOSPC, std::generic_category()); });
+  try {
+    SavePngFile(TBitmap(8, 8), Name);
+    ADD_FAILURE() << "no error";
+  } catch (const EInOutError& Error) {
+    EXPECT_EQ(std::string(Error.what()), "Disk full: \"" + Name + "\"");
+  }
+  SetWriteFault(nullptr);
+  EXPECT_EQ(test::ReadBytes(Name), Before);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(Dir.Path()), {}), 1);
 }
 
 } // namespace

@@ -1,70 +1,24 @@
 #include "rows/row_conversion.h"
 
 #include "convert/conversion.h"
+#include "output/analysis_files.h"
 #include "output/report.h"
 #include "output/screen_files.h"
-#include "platform/bitmap_file.h"
 #include "platform/errors.h"
 #include "platform/file_services.h"
+#include "platform/file_writer.h"
 #include "platform/user_interface.h"
 
 #include <cerrno>
-#include <cstdlib>
 #include <filesystem>
-#include <random>
+#include <memory>
 #include <vector>
 
 namespace quorvel {
 
 namespace {
 
-namespace fs = std::filesystem;
-
 constexpr int StripCount = 30;
-
-std::string RandomTag() {
-  std::random_device Random;
-  return IntToHex(Random(), 8);
-}
-
-// The folder the system names for temporary files, for a message when it is unusable.
-std::string TemporaryFolderName() {
-  for (const char* Variable : {"TMPDIR", "TMP", "TEMP"})
-    if (const char* Value = std::getenv(Variable); Value && *Value)
-      return Value;
-  return "temporary folder";
-}
-
-// The strips and their analyses live in a folder of their own, so that no file of the user's
-// is overwritten or erased, and it goes away however the command ends.
-class TStripFolder {
-public:
-  TStripFolder() {
-    std::error_code Error;
-    const fs::path Base = fs::temp_directory_path(Error);
-    if (Error)
-      throw EInOutError(TemporaryFolderName(), SystemErrorText(Error.value(), true));
-    for (int Attempt = 0;; ++Attempt) {
-      FPath = Base / ("quorvel-rows-" + RandomTag());
-      if (fs::create_directory(FPath, Error))
-        return;
-      if (Attempt == 100)
-        throw EInOutError(FromPath(FPath),
-                          Error ? SystemErrorText(Error.value(), true) : "Cannot create folder");
-    }
-  }
-  ~TStripFolder() {
-    std::error_code Ignored;
-    fs::remove_all(FPath, Ignored);
-  }
-  TStripFolder(const TStripFolder&) = delete;
-  TStripFolder& operator=(const TStripFolder&) = delete;
-
-  std::string File(const std::string& Name) const { return FromPath(FPath / ToPath(Name)); }
-
-private:
-  fs::path FPath;
-};
 
 struct TMergedFile {
   std::string Name;
@@ -72,102 +26,105 @@ struct TMergedFile {
   std::size_t Size;
 };
 
-// Writes every file in full beside its final name first and only then puts them in place, so
-// an error leaves the earlier files as they were.
-void ReplaceFiles(const std::vector<TMergedFile>& Files) {
-  std::vector<std::string> Pending;
-  try {
-    // Only a folder of the same name stops a rename within one folder. Found at the last file,
-    // it would leave the first ones already replaced, so every name is checked before any.
-    for (const TMergedFile& File : Files) {
-      std::error_code Ignored;
-      if (fs::is_directory(ToPath(File.Name), Ignored))
-        throw EInOutError(File.Name, SystemErrorText(EISDIR, true));
-    }
-    const std::string Tag = RandomTag();
-    for (const TMergedFile& File : Files) {
-      Pending.push_back(File.Name + "." + Tag + ".part");
-      TByteFile Out;
-      Out.Rewrite(Pending.back());
-      Out.BlockWrite(File.Data, File.Size);
-      Out.Close();
-    }
-    for (std::size_t I = 0; I < Files.size(); ++I) {
-      std::error_code Error;
-      fs::rename(ToPath(Pending[I]), ToPath(Files[I].Name), Error);
-      if (Error)
-        throw EInOutError(Files[I].Name, Error.message());
-    }
-  } catch (...) {
-    for (const std::string& Part : Pending) {
-      std::error_code Ignored;
-      fs::remove(ToPath(Part), Ignored);
-    }
-    throw;
+// Every file is written in full beside its final name before any is put in place, so an error
+// leaves the earlier files as they were.
+std::vector<std::string> ReplaceFiles(const std::vector<TMergedFile>& Files) {
+  // Only a folder of the same name stops a rename within one folder. Found at the last file,
+  // it would leave the first ones already replaced, so every name is checked before any.
+  for (const TMergedFile& File : Files) {
+    std::error_code Ignored;
+    if (std::filesystem::is_directory(ToPath(File.Name), Ignored))
+      throw EInOutError(File.Name, SystemErrorText(EISDIR, true));
   }
+  std::vector<std::unique_ptr<TStagedFile>> Staged;
+  for (const TMergedFile& File : Files) {
+    Staged.push_back(std::make_unique<TStagedFile>(File.Name));
+    Staged.back()->Append(File.Data, File.Size);
+  }
+  std::vector<std::string> Written;
+  for (const auto& File : Staged) {
+    File->Commit();
+    Written.push_back(File->FileName());
+  }
+  return Written;
+}
+
+// Strip N of the picture Image1 shows: its lines 8N to 8N + 7.
+TBitmap CutStrip(TState& S, int N) {
+  TBitmap Strip(PictureWidth, 8);
+  Strip.PixelFormat = TPixelFormat::pf24bit;
+  const TCanvas& Picture = S.Image1.Canvas();
+  for (int Y = 0; Y < 8; ++Y)
+    for (int X = 0; X < PictureWidth; ++X)
+      Strip.SetPixel(X, Y, Picture.Pixel(X, 8 * N + Y));
+  return Strip;
 }
 
 } // namespace
 
-void ConvertRows(TState& S) {
-  const std::string Base = ChangeFileExt(ExtractFileName(S.OpenDialog1.FileName), "");
-  TStripFolder Folder;
-  std::vector<std::string> Strips;
-  for (int N = 0; N < StripCount; ++N)
-    Strips.push_back(Folder.File(Base + TwoDigits(std::uint8_t(N)) + ".bmp"));
+TCommandResult AnalyzeRows(TState& S, const TConvertOptions& Options) {
+  TCommandResult Result;
+  RunGuarded(Result, [&] {
+    const std::string Base = ChangeFileExt(ExtractFileName(S.OpenDialog1.FileName), "");
+    // The whole picture is cut before the first strip's analysis replaces what Image1 shows.
+    std::vector<TBitmap> Strips;
+    for (int N = 0; N < StripCount; ++N)
+      Strips.push_back(CutStrip(S, N));
 
-  {
-    TBitmap Strip(PictureWidth, 8);
-    Strip.PixelFormat = TPixelFormat::pf24bit;
-    const TCanvas& Picture = S.Image1.Canvas();
+    TBitmap Collected(PictureWidth, PictureHeight);
+    Collected.PixelFormat = TPixelFormat::pf24bit;
+    std::vector<std::uint8_t> Bitmap(std::size_t(StripCount) * screen::BytesPerRow);
+    std::vector<std::uint8_t> Inverse(screen::InverseFileSize);
+    screen::TRegisterTables Registers{};
+    std::vector<int> Failed;
     for (int N = 0; N < StripCount; ++N) {
+      ResetWorkspace(S);
+      S.Analyzed = false;
+      // A strip is analysed as the picture it would be on its own; its report and data files
+      // would only be read back here, so they stay in memory.
+      TAnalysisFiles Files;
+      const TAnalysisResult Strip = AnalyzeBitmap(
+          S, Strips[std::size_t(N)], Base + TwoDigits(std::uint8_t(N)) + ".bmp", Options, Files);
+      RethrowError(Strip);
+      Result.Warnings.insert(Result.Warnings.end(), Strip.Warnings.begin(), Strip.Warnings.end());
+      if (Strip.Completed()) {
+        std::copy_n(Files.Bitmap().begin(), screen::BytesPerRow,
+                    Bitmap.begin() + std::ptrdiff_t(N) * screen::BytesPerRow);
+        std::copy_n(Files.Inverse().begin(), screen::BytesPerLine,
+                    Inverse.begin() + std::ptrdiff_t(N) * screen::BytesPerLine);
+        for (int T = 0; T < screen::RegisterTables; ++T)
+          std::copy_n(Files.Registers().begin() + T * screen::RegisterTableSize,
+                      screen::LinesPerRow,
+                      Registers.begin() + T * screen::RegisterTableSize + N * screen::LinesPerRow);
+      } else {
+        Result.Warnings.push_back(Strip.Message);
+        Failed.push_back(N);
+      }
+      S.Ui->Repaint();
+      const TCanvas& Unused = S.Image3.Canvas();
       for (int Y = 0; Y < 8; ++Y)
         for (int X = 0; X < PictureWidth; ++X)
-          Strip.SetPixel(X, Y, Picture.Pixel(X, 8 * N + Y));
-      SaveBitmapFile(Strip, Strips[N]);
+          Collected.SetPixel(X, 8 * N + Y, Unused.Pixel(X, Y));
     }
-  }
 
-  TBitmap Collected(PictureWidth, PictureHeight);
-  Collected.PixelFormat = TPixelFormat::pf24bit;
-  std::vector<int> Failed;
-  for (int N = 0; N < StripCount; ++N) {
-    ResetWorkspace(S);
-    S.Analyzed = false;
-    AnalyzePicture(S, Strips[N]);
-    if (!S.Analyzed)
-      Failed.push_back(N);
-    S.Ui->Repaint();
-    const TCanvas& Unused = S.Image3.Canvas();
-    for (int Y = 0; Y < 8; ++Y)
-      for (int X = 0; X < PictureWidth; ++X)
-        Collected.SetPixel(X, 8 * N + Y, Unused.Pixel(X, Y));
-  }
+    if (!Failed.empty()) {
+      std::string Rows;
+      for (int N : Failed)
+        Rows += (Rows.empty() ? "" : ", ") + TwoDigits(std::uint8_t(N));
+      const std::string Text = "Rows not converted: " + Rows + ". No files were written.";
+      Result.StopWith(TStopReason::RowsNotConverted, Text);
+      S.Ui->MessageBox(Text, "BMP");
+      return;
+    }
 
-  if (!Failed.empty()) {
-    std::string Rows;
-    for (int N : Failed)
-      Rows += (Rows.empty() ? "" : ", ") + TwoDigits(std::uint8_t(N));
-    S.Ui->MessageBox("Rows not converted: " + Rows + ". No files were written.", "BMP");
-    return;
-  }
-
-  std::vector<std::uint8_t> Bitmap(std::size_t(StripCount) * screen::BytesPerRow);
-  std::vector<std::uint8_t> Inverse(screen::InverseFileSize);
-  screen::TRegisterTables Registers{};
-  for (int N = 0; N < StripCount; ++N) {
-    ReadBitmapRow(ChangeFileExt(Strips[N], screen::BitmapExtension),
-                  Bitmap.data() + std::size_t(N) * screen::BytesPerRow);
-    ReadInverseRow(ChangeFileExt(Strips[N], screen::InverseExtension),
-                   Inverse.data() + std::size_t(N) * screen::BytesPerLine);
-    ReadRegisterRow(ChangeFileExt(Strips[N], screen::RegisterExtension), N, Registers);
-  }
-  ReplaceFiles({{Base + screen::BitmapExtension, Bitmap.data(), Bitmap.size()},
-                {Base + screen::InverseExtension, Inverse.data(), Inverse.size()},
-                {Base + screen::RegisterExtension, Registers.data(), Registers.size()}});
-
-  S.Button3.Enabled = false;
-  S.Image3.SetPicture(Collected);
+    Result.Written =
+        ReplaceFiles({{Base + screen::BitmapExtension, Bitmap.data(), Bitmap.size()},
+                      {Base + screen::InverseExtension, Inverse.data(), Inverse.size()},
+                      {Base + screen::RegisterExtension, Registers.data(), Registers.size()}});
+    S.Button3.Enabled = false;
+    S.Image3.SetPicture(Collected);
+  });
+  return Result;
 }
 
 } // namespace quorvel

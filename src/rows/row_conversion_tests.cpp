@@ -247,11 +247,9 @@ TEST_P(RowConversionMerge, MergesEveryRowAsConvertedAlone) {
   WriteBytes(File(Base + "05.bmp"), Mine);
   WriteBytes(File(Base + "05.txt"), Mine);
 
-  bool SawStrips = false;
+  // The strips are converted in memory: nothing appears in either folder meanwhile.
   Ui.OnRepaint = [&] {
-    for (const auto& Name : FilesIn(Temp.Path()))
-      if (Name.starts_with("quorvel-rows-") && fs::exists(Temp.Path() / Name / (Base + "05.bmp")))
-        SawStrips = true;
+    EXPECT_EQ(LeftOvers(), std::vector<std::string>{});
     EXPECT_FALSE(fs::exists(File(Base + "00.bmp")));
   };
   const TBitmap Cut = State().Image1.Picture();
@@ -260,7 +258,6 @@ TEST_P(RowConversionMerge, MergesEveryRowAsConvertedAlone) {
   ASSERT_TRUE(Ui.Errors.empty()) << Ui.Errors.front();
   EXPECT_TRUE(Ui.Messages.empty());
   EXPECT_EQ(Ui.Repaints, Strips);
-  EXPECT_TRUE(SawStrips) << "the strips were not made in the temporary folder";
 
   const TExpected E = ExpectRows(Cut);
   const TBytes Mic = ReadBytes(File(Base + ".mic"));
@@ -409,18 +406,17 @@ TEST_F(RowConversion, MergeErrorLeavesTheEarlierFiles) {
   }
 }
 
-// Without a place for the strips the command ends with the error box before it cuts a row.
-TEST_F(RowConversion, NoTemporaryFolderEndsTheCommand) {
+// The strips need no temporary folder: the command works where the system has none.
+TEST_F(RowConversion, NeedsNoTemporaryFolder) {
   ASSERT_NO_FATAL_FAILURE(Analyze(RowsDifferPicture()));
-  const TFileSnapshot Before = Snapshot();
   const std::string Missing = (Temp.Path() / "none").string();
   setenv("TMPDIR", Missing.c_str(), 1);
 
   State().Button3.Click();
 
-  EXPECT_EQ(Ui.Errors.size(), 1u);
-  ExpectUnchanged(Before);
-  EXPECT_TRUE(State().Button3.Enabled);
+  EXPECT_TRUE(Ui.Errors.empty()) << Ui.Errors.front();
+  EXPECT_FALSE(State().Button3.Enabled);
+  EXPECT_EQ(ReadBytes(File("title.mic")).size(), 11520u);
   EXPECT_EQ(LeftOvers(), std::vector<std::string>{});
 }
 

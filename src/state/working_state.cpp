@@ -48,7 +48,11 @@ void ResetWorkspace(TState& S) {
 }
 
 void LoadWorkBitmap(TState& S, const std::string& FileName) {
-  S.WorkBitmap = LoadBitmapFile(FileName);
+  ShowWorkBitmap(S, LoadBitmapFile(FileName));
+}
+
+void ShowWorkBitmap(TState& S, const TBitmap& Picture) {
+  S.WorkBitmap = Picture;
   S.WorkBitmap.PixelFormat = TPixelFormat::pf24bit;
   const TRect Area{0, 0, S.WorkBitmap.Width(), S.WorkBitmap.Height()};
   S.Image1.Canvas().CopyRect(Area, S.WorkBitmap.Canvas(), Area);

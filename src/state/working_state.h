@@ -98,5 +98,7 @@ void ResetWorkspace(TState& S);
 // Loads a picture file into WorkBitmap (24 bits per pixel, its own size) and copies all of it
 // onto Image1, which keeps what it showed outside the picture. The loader's errors are thrown.
 void LoadWorkBitmap(TState& S, const std::string& FileName);
+// The same for a picture already in memory.
+void ShowWorkBitmap(TState& S, const TBitmap& Picture);
 
 } // namespace quorvel

@@ -271,6 +271,59 @@ TEST(CliConvert, ReadOnlyFolderFails) {
   EXPECT_TRUE(Contains(R.Err, Pics + "pic.txt")) << R.Err;
 }
 
+// A write that fails part-way leaves no broken file: the data files completed before it stay,
+// the one that failed and the ones after it are not there, and the report, complete only when
+// the whole conversion is, is not there either. The message names the file and the reason.
+struct TWriteFailureCase {
+  const char* Name;
+  const char* Blocked;           // a folder stands where this file goes, or "" for none
+  const char* Shell;             // put before the program in the child shell
+  const char* Says;              // after the picture's name on stderr
+  std::vector<std::string> Left; // the files beside the picture afterwards
+};
+
+class CliWriteFailure : public ::testing::TestWithParam<TWriteFailureCase> {};
+
+TEST_P(CliWriteFailure, LeavesOnlyCompleteFiles) {
+  const TWriteFailureCase& Case = GetParam();
+  TTempDir Dir;
+  SaveBitmapFile(SixColors(), Dir.File("pic.bmp"));
+  std::set<std::string> Expected{"pic.bmp"};
+  if (*Case.Blocked) {
+    fs::create_directory(Dir.File(Case.Blocked));
+    Expected.insert(Case.Blocked);
+  }
+  const TRun R = RunQuorvel(Dir.Path(), {"convert", "pic.bmp"}, Case.Shell);
+  EXPECT_EQ(R.Status, 1) << R.Err;
+  EXPECT_TRUE(Contains(R.Err, "pic.bmp: " + std::string(Case.Says))) << R.Err;
+  EXPECT_EQ(R.Out, "");
+  Expected.insert(Case.Left.begin(), Case.Left.end());
+  EXPECT_EQ(FilesIn(Dir.Path()), Expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CliWriteFailure,
+    ::testing::Values(
+        TWriteFailureCase{"FolderAtReport", "pic.txt", "", "Is a folder, not a file", {}},
+        TWriteFailureCase{"FolderAtInverseMap", "pic.inv", "", "Is a folder, not a file", {}},
+        TWriteFailureCase{"FolderAtBitmap", "pic.mic", "", "Is a folder, not a file", {"pic.inv"}},
+        TWriteFailureCase{
+            "FolderAtRegisters", "pic.col", "", "Is a folder, not a file", {"pic.inv", "pic.mic"}},
+        // 1024 bytes: the report fits, the inverse map of 1440 bytes does not.
+        TWriteFailureCase{"FileSizeLimit", "", "ulimit -f 2;", "File too large", {}}),
+    [](const auto& Info) { return std::string(Info.param.Name); });
+
+// Status lines that cannot be written are a failure like any other.
+TEST(CliConvert, FullStandardOutputFails) {
+  TTempDir Dir;
+  SaveBitmapFile(SixColors(), Dir.File("pic.bmp"));
+  const std::string Command = "cd '" + Dir.Path().string() + "' && '" + Program +
+                              "' convert pic.bmp >/dev/full 2>'" + Dir.File("err") + "'";
+  const int Status = std::system(Command.c_str());
+  EXPECT_EQ(WIFEXITED(Status) ? WEXITSTATUS(Status) : -1, 1);
+  EXPECT_EQ(ReadText(Dir.File("err")), "quorvel: standard output: Disk full\n");
+}
+
 // A good picture and a bad one in one call: the good one is converted, the status is 1.
 TEST(CliConvert, OneFailedPictureFailsTheCall) {
   TTempDir Dir;

@@ -86,7 +86,10 @@ protected:
     ResetWorkspace(S);
     S.Analyzed = false;
     S.RowColorCount.fill(0);
-    return Dispatch(Ui, [&] { AnalyzePicture(S, File); });
+    return Dispatch(Ui, [&] {
+      Result = quorvel::Analyze(S, File, ConvertOptionsShown(S));
+      RethrowError(Result);
+    });
   }
 
   // Saves and analyses a picture in one go, expecting it to convert without any message.
@@ -95,6 +98,7 @@ protected:
     S.RadioGroup2.ItemIndex = Colors;
     const std::string File = Save(Picture);
     EXPECT_TRUE(Analyze(File));
+    EXPECT_TRUE(Result.Completed()) << Result.Message;
     EXPECT_TRUE(S.Analyzed);
     EXPECT_TRUE(Ui.Errors.empty()) << Ui.Errors.front();
     return File;
@@ -139,6 +143,7 @@ protected:
 
   TTempDir Dir;
   TScriptedUi Ui;
+  TAnalysisResult Result;        // of the last Analyze
   std::unique_ptr<TState> State; // the state is large; keep it off the stack
   TState& S;
 };

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <exception>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace quorvel {
+
+// Why a command ended.
+enum class TStopReason {
+  Completed,
+  Cancelled,             // the file dialog was closed without a choice
+  FileMissing,           // "File not exists."
+  ReportReplacesPicture, // the picture's own name ends in ".txt"
+  TooManyColors,         // "Number of unique colors > 31"
+  RowsNotConverted,      // "Analyze ROWs": some row could not be converted
+  Failed,                // an error ended it: a file could not be read or written
+};
+
+// What a command did: why it ended, the message that ended it, the messages it showed on the
+// way without stopping, and the files it wrote, in the order they were completed. The messages
+// have been shown to the user as well; the result is for the caller.
+struct TCommandResult {
+  TStopReason Stop = TStopReason::Completed;
+  std::string Message;
+  std::vector<std::string> Warnings;
+  std::vector<std::string> Written;
+  // The error that ended a Failed command, for a caller that hands it on as it came.
+  std::exception_ptr Error;
+
+  bool Completed() const { return Stop == TStopReason::Completed; }
+  void StopWith(TStopReason Reason, std::string Text) {
+    Stop = Reason;
+    Message = std::move(Text);
+  }
+};
+
+// Runs Body; an error that escapes it ends the command as Failed, with the error's text
+// ("Out of memory" when memory ran out), as the error box would show it.
+void RunGuarded(TCommandResult& Result, const std::function<void()>& Body);
+
+// Hands on the error that ended a Failed command, so that a handler ends with the error box.
+void RethrowError(const TCommandResult& Result);
+
+} // namespace quorvel
