@@ -31,9 +31,12 @@ test: deps
 	cd $(TEST_DIR) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
 
 bench: deps
+	@./scripts/install-deps bench
 	cmake -S . -B $(BENCH_DIR) -DCMAKE_BUILD_TYPE=Release -DQUORVEL_TESTS=OFF -DQUORVEL_BENCH=ON
-	cmake --build $(BENCH_DIR) -j $(JOBS) --target quorvel-bench
+	cmake --build $(BENCH_DIR) -j $(JOBS) --target quorvel-bench quorvel quorvel-bench-pictures
 	./$(BENCH_DIR)/bench/quorvel-bench
+	./bench/process/whole_process.sh $(CURDIR)/$(BENCH_DIR)/quorvel \
+	  $(CURDIR)/$(BENCH_DIR)/bench/quorvel-bench-pictures $(CURDIR)/$(BENCH_DIR)/process
 
 format:
 	clang-format -i $$(git ls-files '*.cpp' '*.h')

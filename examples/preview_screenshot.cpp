@@ -31,13 +31,14 @@ int main(int argc, char* argv[]) {
   TScriptedUi Ui;
   Ui.Answers.push_back(Picture);
   TForm1 Form(Ui, GetCurrentDir());
-  Form.State.Button1.Click();
-  Form.State.ButtonPreview.Click();
+  TCommandResult Result = Form.AnalyzeBmp();
+  if (Result.Completed())
+    Result = Form.ShowAtariPreview();
   for (const auto& Message : Ui.Messages)
     std::cerr << Picture << ": " << Message.Text << "\n";
-  for (const auto& Error : Ui.Errors)
-    std::cerr << Picture << ": " << Error << "\n";
-  if (Ui.Previews.empty()) {
+  if (!Result.Completed()) {
+    if (Result.Stop == TStopReason::Failed)
+      std::cerr << Picture << ": " << Result.Message << "\n";
     std::cerr << Picture << ": no preview\n";
     return 1;
   }

@@ -40,30 +40,40 @@ struct TState {
   TBounds FormBounds{56, 125, 934, 545};
   bool DoubleBuffered = false;
 
-  TBevel Bevel3{"Bevel3", {542, 8, 390, 288}};
-  TBevel Bevel2{"Bevel2", {1, 300, 538, 244}};
-  TBevel Bevel1{"Bevel1", {1, 52, 538, 244}};
+  TBevel Bevel3{"Bevel3", {542, 8, 390, 288}}; // frames the colour map
+  TBevel Bevel2{"Bevel2", {1, 300, 538, 244}}; // frames the unused pixels
+  TBevel Bevel1{"Bevel1", {1, 52, 538, 244}};  // frames the picture, strip and palettes
+  // The picture being converted: every stage reads its pixels from here.
   TImage Image1{"Image1", {3, 54, 384, 240}};
+  // The count strip: each row's number of colours; a click blacks out rows of that count.
   TImage Image2{"Image2", {389, 54, 16, 240}};
+  // The unused pixels: those whose colour got no colour register ("Save unused colors").
   TImage Image3{"Image3", {3, 302, 384, 240}};
+  // The row palettes: up to 16 swatches per row, picked from by the colour map.
   TImage Image4{"Image4", {407, 54, 128, 240}};
+  // The player/missile colour map ("Save Color Map").
   TImage Image5{"Image5", {544, 54, 384, 240}};
+  // The replacement colour for marked colours, read back by ReplacementColor.
   TImage Image6{"Image6", {464, 10, 72, 33}};
-  TButton Button1{"Button1", {170, 10, 96, 33}, "Analyze BMP"};
-  TButton Button2{"Button2", {402, 304, 119, 33}, "Save unused colors"};
+  TButton Button1{"Button1", {170, 10, 96, 33}, "Analyze BMP"}; // open and convert a picture
+  TButton Button2{"Button2", {402, 304, 119, 33}, "Save unused colors"}; // saves Image3
+  // Which rows are examined for inverse cells (TConvertOptions::InverseRows).
   TRadioGroup RadioGroup1{"RadioGroup1", {9, 0, 64, 49}, "INVERS", {">4", "=5"}};
+  // Whether pixels without a register are drawn (TConvertOptions::DrawsUnslottedPixels).
   TRadioGroup RadioGroup2{"RadioGroup2", {88, 0, 64, 49}, "COLORS", {"0..4", "0..15"}};
-  TButton Button3{"Button3", {280, 10, 96, 33}, "Analyze ROWs"};
-  TButton Button4{"Button4", {568, 10, 96, 33}, "Save New BMP"};
-  TButton Button5{"Button5", {816, 10, 96, 33}, "Save Color Map"};
+  TButton Button3{"Button3", {280, 10, 96, 33}, "Analyze ROWs"};   // convert row by row
+  TButton Button4{"Button4", {568, 10, 96, 33}, "Save New BMP"};   // the edited picture
+  TButton Button5{"Button5", {816, 10, 96, 33}, "Save Color Map"}; // saves Image5
+  // Whether a picked colour is marked in its own row or in all (MarksEveryRow).
   TRadioGroup RadioGroup3{"RadioGroup3", {400, 0, 57, 49}, "change", {"row", "rows"}};
+  // Shows the screen the last conversion's data files make.
   TButton ButtonPreview{"ButtonPreview", {692, 10, 96, 33}, "Atari preview"};
-  TOpenDialog OpenDialog1;
+  TOpenDialog OpenDialog1; // its FileName names every file the commands write
 
   // The working bitmaps.
-  TBitmap WorkBitmap;
-  TBitmap AnalyzedBitmap;
-  TBitmap ReferenceBitmap;
+  TBitmap WorkBitmap;      // the picture as loaded, at its own size; "Save New BMP" saves it
+  TBitmap AnalyzedBitmap;  // Image1 after "Analyze BMP", shown again by the count strip
+  TBitmap ReferenceBitmap; // the loaded picture, where the colour map looks for marked colours
 
   // The analysis and its stages.
   std::array<std::array<std::uint8_t, BufferRows>, MaxColumns> CellColorCount{};

@@ -8,6 +8,7 @@
 
 #include "form/form1.h"
 #include "platform/scripted_ui.h"
+#include "platform/user_interface.h"
 #include "support/test_files.h"
 
 #include <gtest/gtest.h>
@@ -136,7 +137,12 @@ void CompareLibrary(TComparison& C, const std::string& Picture, const TGenerated
   Form.State.RadioGroup1.ItemIndex = Case.Choices.Invers;
   Form.State.RadioGroup2.ItemIndex = Case.Choices.Colors;
   Ui.Answers.push_back(Picture);
-  Form.State.Button1.Click();
+  // "Analyze BMP" as the window's handler runs it, the error box included.
+  TAnalysisResult Result;
+  Dispatch(Ui, [&] {
+    Result = Form.AnalyzeBmp();
+    RethrowError(Result);
+  });
 
   // A bitmap without pixels is the loader's to take or refuse; refused, it must leave nothing.
   if (Case.Picture.Pixels.empty() && Ui.Errors.size() == 1 &&
@@ -148,6 +154,9 @@ void CompareLibrary(TComparison& C, const std::string& Picture, const TGenerated
   }
   if (!Ui.Errors.empty())
     C.Problems.push_back("library: error box \"" + Ui.Errors.front() + "\"");
+  if (Result.Completed() != Want.Converted)
+    C.Problems.push_back(std::string("library: the analysis ") +
+                         (Result.Completed() ? "completed" : "stopped: " + Result.Message));
   if (Form.State.Analyzed != Want.Converted)
     C.Problems.push_back(std::string("library: Analyzed is ") +
                          (Form.State.Analyzed ? "true" : "false"));

@@ -1,0 +1,32 @@
+#!/bin/sh
+# whole_process.sh QUORVEL PICTURE-TOOL WORK-FOLDER
+# Times whole processes side by side in one run: quorvel's conversions against ImageMagick's
+# "identify -format %k" (which only counts the colours) on the same file, and prints each
+# ratio of mean times with its target.
+set -eu
+
+QUORVEL=$1
+PICTURES=$2
+WORK=$3
+mkdir -p "$WORK"
+"$PICTURES" "$WORK"
+cd "$WORK"
+
+# ratio NAME TARGET QUORVEL-COMMAND IDENTIFY-COMMAND
+ratio() {
+  hyperfine --shell=none --warmup 3 --min-runs 20 --ignore-failure --style basic \
+    --export-json "$1.json" -n "quorvel $1" "$3" -n "identify $1" "$4" >"$1.log"
+  # The means in the order the commands were given: quorvel's, then identify's.
+  awk -v name="$1" -v target="$2" '
+    /"mean":/ { gsub(/[",]/, "", $2); mean[n++] = $2 }
+    END {
+      r = mean[0] / mean[1]
+      printf "%-10s quorvel %7.1f ms  identify %7.1f ms  ratio %.2f (target <= %s) %s\n",
+             name, 1000 * mean[0], 1000 * mean[1], r, target, (r <= target ? "met" : "MISSED")
+    }' "$1.json"
+}
+
+echo "Whole process, mean of at least 20 runs each:"
+ratio convert 0.3 "$QUORVEL convert sixteen.bmp" "identify -format %k sixteen.bmp"
+ratio rows 1.0 "$QUORVEL convert --rows sixteen.bmp" "identify -format %k sixteen.bmp"
+ratio photograph 0.2 "$QUORVEL convert photograph.bmp" "identify -format %k photograph.bmp"
