@@ -8,6 +8,7 @@
 #include "platform/console_ui.h"
 #include "platform/file_services.h"
 #include "platform/file_writer.h"
+#include "platform/process_memory.h"
 #include "preview/atari_preview.h"
 #include "preview/png_file.h"
 
@@ -126,16 +127,6 @@ bool ConvertPicture(const std::string& Picture, const TConvertSteps& Steps,
   return true;
 }
 
-// The options of each command: one line here and one where the command reads it.
-const std::vector<TOptionSpec> ConvertOptions{
-    {{"--invers"}, true},       {{"--colors"}, true},   {{"--rows"}, false},
-    {{"--save-unused"}, false}, {{"--preview"}, false}, {{"-h", "--help"}, false},
-};
-const std::vector<TOptionSpec> PreviewOptions{
-    {{"-o", "--output"}, true},
-    {{"-h", "--help"}, false},
-};
-
 // A choice among fixed words: the index of Value in Words, or a usage error naming them.
 bool Choose(const TArguments& Parsed, const std::string& Option,
             const std::vector<std::string>& Words, int& Index, std::string& Error) {
@@ -157,7 +148,12 @@ bool Choose(const TArguments& Parsed, const std::string& Option,
 int Convert(const TArgumentList& Arguments, const std::string& ProgramFolder) {
   TArguments Parsed;
   std::string Error;
-  if (!Parsed.Parse(Arguments, ConvertOptions, Error))
+  // One line per option here, and one where it is read below.
+  const std::vector<TOptionSpec> Options{
+      {{"--invers"}, true},       {{"--colors"}, true},   {{"--rows"}, false},
+      {{"--save-unused"}, false}, {{"--preview"}, false}, {{"-h", "--help"}, false},
+  };
+  if (!Parsed.Parse(Arguments, Options, Error))
     return UsageError(Error);
   if (Parsed.IsSet("--help")) {
     std::cout << Usage;
@@ -193,7 +189,11 @@ int Convert(const TArgumentList& Arguments, const std::string& ProgramFolder) {
 int Preview(const TArgumentList& Arguments) {
   TArguments Parsed;
   std::string Error;
-  if (!Parsed.Parse(Arguments, PreviewOptions, Error))
+  const std::vector<TOptionSpec> Options{
+      {{"-o", "--output"}, true},
+      {{"-h", "--help"}, false},
+  };
+  if (!Parsed.Parse(Arguments, Options, Error))
     return UsageError(Error);
   if (Parsed.IsSet("--help")) {
     std::cout << Usage;
@@ -237,6 +237,7 @@ int RunCommand(const TArgumentList& Arguments, const std::string& ProgramFolder)
 } // namespace
 
 int main(int argc, char* argv[]) {
+  PrepareMemoryForShortRun();
   // A file-size limit then fails a write with a message instead of ending the program.
   IgnoreFileSizeSignal();
   const int Status = RunCommand(TArgumentList(argv + 1, argv + argc), ExecutableFolder(argv[0]));

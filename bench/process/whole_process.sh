@@ -12,10 +12,10 @@ mkdir -p "$WORK"
 "$PICTURES" "$WORK"
 cd "$WORK"
 
-# ratio NAME TARGET QUORVEL-COMMAND IDENTIFY-COMMAND
+# ratio NAME TARGET RUNS QUORVEL-COMMAND IDENTIFY-COMMAND
 ratio() {
-  hyperfine --shell=none --warmup 3 --min-runs 20 --ignore-failure --style basic \
-    --export-json "$1.json" -n "quorvel $1" "$3" -n "identify $1" "$4" >"$1.log"
+  hyperfine --shell=none --warmup 1 --runs "$3" --ignore-failure --style basic \
+    --export-json "$1.json" -n "quorvel $1" "$4" -n "identify $1" "$5" >"$1.log"
   # The means in the order the commands were given: quorvel's, then identify's.
   awk -v name="$1" -v target="$2" '
     /"mean":/ { gsub(/[",]/, "", $2); mean[n++] = $2 }
@@ -26,7 +26,7 @@ ratio() {
     }' "$1.json"
 }
 
-echo "Whole process, mean of at least 20 runs each:"
-ratio convert 0.3 "$QUORVEL convert sixteen.bmp" "identify -format %k sixteen.bmp"
-ratio rows 1.0 "$QUORVEL convert --rows sixteen.bmp" "identify -format %k sixteen.bmp"
-ratio photograph 0.2 "$QUORVEL convert photograph.bmp" "identify -format %k photograph.bmp"
+echo "Whole process, mean times (photograph: identify takes seconds, so fewer runs):"
+ratio convert 0.3 40 "$QUORVEL convert sixteen.bmp" "identify -format %k sixteen.bmp"
+ratio rows 1.0 40 "$QUORVEL convert --rows sixteen.bmp" "identify -format %k sixteen.bmp"
+ratio photograph 0.2 5 "$QUORVEL convert photograph.bmp" "identify -format %k photograph.bmp"

@@ -9,6 +9,10 @@ namespace quorvel {
 namespace {
 
 constexpr std::size_t InitialSlotCount = 64;
+// Up to this many colours the look-up index alone tells whether a colour is in; beyond it the
+// bit per colour takes over. A drawing's few colours thus never touch the 2 MiB of bits, which
+// a short run would spend more time mapping than converting.
+constexpr int BitsFromCount = 4096;
 
 } // namespace
 
@@ -31,9 +35,13 @@ void TColorTable::AddColor(TColor Color) {
     Reset();
   // Picture colours have no top byte: one bit each tells whether they are in already, which
   // stays fast and small even for the millions of colours of a photograph.
-  if (Color <= 0xFFFFFF) {
-    if (Seen.empty())
-      Seen.assign(std::size_t(1) << 18, 0);
+  if (Color <= 0xFFFFFF && Seen.empty() && Count() >= BitsFromCount) {
+    Seen.assign(std::size_t(1) << 18, 0);
+    for (int Index = 0; Index < Count(); ++Index)
+      if (Entries[Index].Color <= 0xFFFFFF)
+        Seen[Entries[Index].Color >> 6] |= std::uint64_t(1) << (Entries[Index].Color & 63);
+  }
+  if (Color <= 0xFFFFFF && !Seen.empty()) {
     std::uint64_t& Word = Seen[Color >> 6];
     const std::uint64_t Bit = std::uint64_t(1) << (Color & 63);
     if (Word & Bit)

@@ -63,7 +63,8 @@ private:
   void IndexEntries() const;
 
   std::vector<TColorEntry> Entries;
-  // One bit per 24-bit colour: set for the colours in Entries.
+  // One bit per 24-bit colour, set for the colours in Entries; made only once a picture has
+  // thousands of colours, and kept from then on.
   std::vector<std::uint64_t> Seen;
   mutable std::vector<TSlot> Slots;
   mutable int SlotShift = 32;

@@ -22,11 +22,19 @@ void TCanvas::Rectangle(int X1, int Y1, int X2, int Y2) {
     std::swap(Y1, Y2);
   const int Left = std::max(X1, 0), Right = std::min(X2, FOwner->Width());
   const int Top = std::max(Y1, 0), Bottom = std::min(Y2, FOwner->Height());
-  for (int Y = Top; Y < Bottom; ++Y)
-    for (int X = Left; X < Right; ++X) {
-      const bool Edge = X == X1 || X == X2 - 1 || Y == Y1 || Y == Y2 - 1;
-      FOwner->SetPixel(X, Y, Edge ? PenColor : BrushColor);
-    }
+  if (Left >= Right)
+    return;
+  const TColor Pen = PenColor & 0xFFFFFF, Brush = BrushColor & 0xFFFFFF;
+  // Row by row: the outline's rows in the pen, the others in the brush between pen edges.
+  for (int Y = Top; Y < Bottom; ++Y) {
+    TColor* Line = FOwner->Row(Y);
+    const bool EdgeRow = Y == Y1 || Y == Y2 - 1;
+    std::fill(Line + Left, Line + Right, EdgeRow ? Pen : Brush);
+    if (Left == X1)
+      Line[Left] = Pen;
+    if (Right == X2)
+      Line[Right - 1] = Pen;
+  }
 }
 
 void TCanvas::MoveTo(int X, int Y) {

@@ -72,6 +72,9 @@ public:
   }
 
 private:
+  friend class TCanvas;
+  TColor* Row(int Y) { return FPixels.data() + std::size_t(Y) * FWidth; }
+
   int FWidth = 0;
   int FHeight = 0;
   std::vector<TColor> FPixels;

@@ -51,8 +51,8 @@ void LoadWorkBitmap(TState& S, const std::string& FileName) {
   ShowWorkBitmap(S, LoadBitmapFile(FileName));
 }
 
-void ShowWorkBitmap(TState& S, const TBitmap& Picture) {
-  S.WorkBitmap = Picture;
+void ShowWorkBitmap(TState& S, TBitmap Picture) {
+  S.WorkBitmap = std::move(Picture);
   S.WorkBitmap.PixelFormat = TPixelFormat::pf24bit;
   const TRect Area{0, 0, S.WorkBitmap.Width(), S.WorkBitmap.Height()};
   S.Image1.Canvas().CopyRect(Area, S.WorkBitmap.Canvas(), Area);

@@ -109,6 +109,6 @@ void ResetWorkspace(TState& S);
 // onto Image1, which keeps what it showed outside the picture. The loader's errors are thrown.
 void LoadWorkBitmap(TState& S, const std::string& FileName);
 // The same for a picture already in memory.
-void ShowWorkBitmap(TState& S, const TBitmap& Picture);
+void ShowWorkBitmap(TState& S, TBitmap Picture);
 
 } // namespace quorvel
