@@ -117,19 +117,38 @@ void TForm1::Button3Click() {
   RethrowError(AnalyzeRows());
 }
 
-void TForm1::Button4Click() {
+TCommandResult TForm1::SaveNewBmp() {
   TState& S = State;
-  // Only the part Image1 shows is copied; a larger picture keeps its own pixels beyond it.
-  const TBitmap& Shown = S.Image1.Picture();
-  for (int Y = 0; Y < S.WorkBitmap.Height(); ++Y)
-    for (int X = 0; X < S.WorkBitmap.Width(); ++X)
-      if (Shown.Contains(X, Y))
-        S.WorkBitmap.SetPixel(X, Y, Shown.Pixel(X, Y));
-  SaveBitmapFile(S.WorkBitmap, "test.bmp");
+  TCommandResult Result;
+  RunGuarded(Result, [&] {
+    // Only the part Image1 shows is copied; a larger picture keeps its own pixels beyond it.
+    const TBitmap& Shown = S.Image1.Picture();
+    for (int Y = 0; Y < S.WorkBitmap.Height(); ++Y)
+      for (int X = 0; X < S.WorkBitmap.Width(); ++X)
+        if (Shown.Contains(X, Y))
+          S.WorkBitmap.SetPixel(X, Y, Shown.Pixel(X, Y));
+    SaveBitmapFile(S.WorkBitmap, "test.bmp");
+    Result.Written.push_back(ExpandFileName("test.bmp"));
+  });
+  return Result;
+}
+
+void TForm1::Button4Click() {
+  RethrowError(SaveNewBmp());
+}
+
+TCommandResult TForm1::SaveColorMap() {
+  TCommandResult Result;
+  RunGuarded(Result, [&] {
+    const std::string Name = ChangeFileExt(State.OpenDialog1.FileName, "_pmg.bmp");
+    SaveBitmapFile(State.Image5.Picture(), Name);
+    Result.Written.push_back(Name);
+  });
+  return Result;
 }
 
 void TForm1::Button5Click() {
-  SaveBitmapFile(State.Image5.Picture(), ChangeFileExt(State.OpenDialog1.FileName, "_pmg.bmp"));
+  RethrowError(SaveColorMap());
 }
 
 TCommandResult TForm1::ShowAtariPreview() {

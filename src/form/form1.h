@@ -27,9 +27,11 @@ public:
   // run them directly. Each shows its message boxes as the window does.
   // "Analyze BMP": resets the workspace, asks the file dialog for the picture and converts it.
   TAnalysisResult AnalyzeBmp();
-  // "Analyze ROWs", "Save unused colors" and "Atari preview".
+  // "Analyze ROWs", "Save unused colors", "Save New BMP", "Save Color Map", "Atari preview".
   TCommandResult AnalyzeRows();
   TCommandResult SaveUnusedColors();
+  TCommandResult SaveNewBmp();
+  TCommandResult SaveColorMap();
   TCommandResult ShowAtariPreview();
 
   void FormCreate();
