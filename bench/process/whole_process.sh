@@ -16,13 +16,19 @@ cd "$WORK"
 ratio() {
   hyperfine --shell=none --warmup 1 --runs "$3" --ignore-failure --style basic \
     --export-json "$1.json" -n "quorvel $1" "$4" -n "identify $1" "$5" >"$1.log"
-  # The means in the order the commands were given: quorvel's, then identify's.
+  # The means in the order the commands were given, quorvel's then identify's: wall time, and
+  # processor time (user + system), which waiting for the disk or for a busy machine leaves out.
   awk -v name="$1" -v target="$2" '
-    /"mean":/ { gsub(/[",]/, "", $2); mean[n++] = $2 }
+    /"mean":/ { gsub(/[",]/, "", $2); wall[w++] = $2 }
+    /"user":/ { gsub(/[",]/, "", $2); cpu[u++] += $2 }
+    /"system":/ { gsub(/[",]/, "", $2); cpu[s++] += $2 }
     END {
-      r = mean[0] / mean[1]
-      printf "%-10s quorvel %7.1f ms  identify %7.1f ms  ratio %.2f (target <= %s) %s\n",
-             name, 1000 * mean[0], 1000 * mean[1], r, target, (r <= target ? "met" : "MISSED")
+      r = wall[0] / wall[1]
+      c = cpu[0] / cpu[1]
+      printf "%-10s wall: quorvel %7.1f ms, identify %7.1f ms, ratio %.2f (target <= %s) %s\n",
+             name, 1000 * wall[0], 1000 * wall[1], r, target, (r <= target ? "met" : "MISSED")
+      printf "%-10s cpu:  quorvel %7.1f ms, identify %7.1f ms, ratio %.2f\n",
+             "", 1000 * cpu[0], 1000 * cpu[1], c
     }' "$1.json"
 }
 
