@@ -8,13 +8,64 @@
 
 namespace quorvel {
 
+namespace atari {
+// The registers the per-line code writes: the five colour registers in the order of the .col
+// tables, then the character set's base.
+constexpr int Colbk = 0, Colpf0 = 1, Colpf1 = 2, Colpf2 = 3, Colpf3 = 4, Chbase = 5;
+constexpr int ColorRegisters = 5;
+
+// Writes that land before the first visible pixel of line L of a character row (wide mode 4,
+// straight-line code with immediate loads). Line 0's DMA holds the CPU for the rest of that
+// line, and line 1 starts late because of it.
+constexpr int WritesBeforePixels(int LineOfRow) {
+  return LineOfRow < 2 ? 4 : 5;
+}
+// Writes for the next line that fit into line L's code after its own writes and before its
+// WSYNC. Line 0 has no cycles to spare; line 1's code must not start later than it does.
+constexpr int EarlyWritesDuring(int LineOfRow) {
+  return LineOfRow == 0 ? 0 : 2;
+}
+} // namespace atari
+
+struct TRegisterWrite {
+  std::uint8_t Register = 0; // atari::Colbk .. atari::Chbase
+  std::uint8_t Value = 0;
+  bool operator==(const TRegisterWrite&) const = default;
+};
+
+// The writes of one line's code.
+struct TLineWrites {
+  // Run during the line before, whose pixels do not show these registers.
+  std::vector<TRegisterWrite> Early;
+  // Run after the line before has ended and landing before this line's first visible pixel;
+  // a change of character set first (its value is the set's number).
+  std::vector<TRegisterWrite> Before;
+};
+
 // What the viewer's per-line code writes and when, under the cycle budget.
 struct TRegisterSchedule {
   // The value register R (0 COLBK .. 4 COLPF3) holds while the visible part of line Y shows.
+  // The hardware ignores bit 0 of a colour value, so these values are even.
   std::array<std::array<std::uint8_t, 5>, atari::Lines> Shown{};
   // Lines whose every pixel shows the colour the data files give it.
   int ExactLines = 0;
+  // The writes of every line. Line 0's are empty: vertical blank sets its values (Shown[0])
+  // and the first row's set.
+  std::array<TLineWrites, atari::Lines> Writes{};
 };
+
+// The rule itself, on the needs of each line: Pixels[Y][R] is how many pixels of line Y show
+// register R, Wanted[Y][R] the value the data files give it (bit 0 clear), Sets[Row] the number
+// of the character set row Row uses (the value of its CHBASE writes).
+// A register that changes costs a write only on a line that shows it; one that the line before
+// does not show is written during that line when there is room. When a line still needs more
+// writes than land before its first pixel, the registers with the fewest pixels on the line
+// (of equal counts, the higher register number) keep their old value for the line and are
+// written on the next one.
+TRegisterSchedule
+ScheduleWrites(const std::array<std::array<int, 5>, atari::Lines>& Pixels,
+               const std::array<std::array<std::uint8_t, 5>, atari::Lines>& Wanted,
+               const std::array<std::uint8_t, atari::Rows>& Sets);
 
 TRegisterSchedule ScheduleRegisters(const TAtariScreen& Screen);
 // Colour codes (hue * 16 + luminance) of every Atari pixel, 192 x 240, row-major, as the
@@ -22,5 +73,8 @@ TRegisterSchedule ScheduleRegisters(const TAtariScreen& Screen);
 std::vector<std::uint8_t> RenderViewerCodes(const TAtariScreen& Screen, const TRegisterSchedule& S);
 // ... and as the data files say (the .col values, no deferral) — the decoded preview in codes.
 std::vector<std::uint8_t> RenderDataCodes(const TAtariScreen& Screen);
+
+// The register (atari::Colbk .. atari::Colpf3) that Atari pixel X of line Y shows.
+int ShownRegister(const TAtariScreen& Screen, int X, int Y);
 
 } // namespace quorvel
