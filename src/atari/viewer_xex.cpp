@@ -261,8 +261,8 @@ std::vector<std::uint8_t> BuildViewerXex(const TAtariScreen& Screen, const TRegi
     SetsAt = std::uint16_t((CodeEnd + atari::SetBytes - 1) / atari::SetBytes * atari::SetBytes);
   }
   const std::size_t End = SetsAt + Screen.Sets.size() * atari::SetBytes;
-  if (End > viewer::MemoryTop)
-    throw std::logic_error("viewer: the program does not fit below the OS's screen");
+  if (Screen.Sets.empty() || End > viewer::MemoryTop)
+    throw std::logic_error("viewer: no character sets, or more than fit below the OS's screen");
 
   std::vector<std::uint8_t> Xex = {0xFF, 0xFF};
   // Display list, screen and code in one segment, the sets in a second.
