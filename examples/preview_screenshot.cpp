@@ -44,7 +44,7 @@ int main(int argc, char* argv[]) {
 
   TPreviewWindow Window(Ui);
   const TScriptedUi::TPreview& Preview = Ui.Previews.back();
-  Window.SetPreview(Preview.Picture, Preview.Figure, Preview.SaveName);
+  Window.SetViews({Preview.Draw, Preview.Figure, Preview.AtariFigure, Preview.SaveName});
   Window.show();
   if (!Window.grab().save(QString::fromStdString(Shot), "PNG")) {
     std::cerr << Shot << ": cannot be written\n";
