@@ -20,8 +20,11 @@ constexpr int ColorRegisters = 5;
 constexpr int WritesBeforePixels(int LineOfRow) {
   return LineOfRow < 2 ? 4 : 5;
 }
-// Writes for the next line that fit into line L's code after its own writes and before its
-// WSYNC. Line 0 has no cycles to spare; line 1's code must not start later than it does.
+// Writes for the next line that line L's code makes after its own, before the next WSYNC.
+// None during line 0: its DMA holds the CPU after the line's fourth write, and anything more
+// would push line 1's writes (which have no WSYNC to wait for) into line 1's picture. A line
+// makes at most five writes of its own and early ones together, since the early ones are for
+// registers it does not show, so the line's code never outgrows its 58 free cycles.
 constexpr int EarlyWritesDuring(int LineOfRow) {
   return LineOfRow == 0 ? 0 : 2;
 }

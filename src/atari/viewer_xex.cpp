@@ -1,5 +1,6 @@
 // The viewer: a binary-load program that shows one converted screen on a 64 KB XL/XE until a
-// key is pressed, then returns to DOS.
+// key is pressed, then returns to DOS through DOSVEC (run without DOS, the OS shows its own
+// start screen there).
 //
 // All of its 6502 code is here, written through a small emitter so that it reads like an
 // assembler listing. There is no run-time loop over the picture: every scanline has its own
