@@ -2,10 +2,13 @@
 
 #include "atari/register_schedule.h"
 #include "atari/viewer_xex.h"
+#include "platform/errors.h"
 #include "platform/file_services.h"
 #include "platform/replace_files.h"
 
+#include <filesystem>
 #include <sstream>
+#include <system_error>
 
 namespace quorvel {
 
@@ -36,6 +39,11 @@ std::string CommentText(const std::string& Text) {
     if (static_cast<unsigned char>(C) < 0x20 || C == 0x7F)
       C = '?';
   return Safe;
+}
+
+bool SameFile(const std::string& A, const std::string& B) {
+  std::error_code Ignored;
+  return A == B || std::filesystem::equivalent(ToPath(A), ToPath(B), Ignored);
 }
 
 const char* const RegisterLabels[screen::RegisterTables] = {"colbk", "colpf0", "colpf1", "colpf2",
@@ -150,6 +158,11 @@ TAtariExport ExportForAtari(const std::string& BitmapFileName, const std::string
   Export.Files = {ChangeFileExt(OutputName, atari::XexExtension),
                   ChangeFileExt(OutputName, atari::FontExtension),
                   ChangeFileExt(OutputName, atari::ScreenExtension), AsmName};
+  // A picture named like one of the files (say title.asm) must not be replaced by it.
+  for (const std::string& File : Export.Files)
+    for (const std::string& Source : {OutputName, BitmapFileName})
+      if (SameFile(File, Source))
+        throw EInOutError(File, "The export would replace the picture or its data");
   ReplaceFiles(
       {{Export.Files[0], Xex.data(), Xex.size()},
        {Export.Files[1], Fonts.data(), Fonts.size()},

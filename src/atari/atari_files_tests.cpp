@@ -188,6 +188,7 @@ TEST(ExportForAtari, FailsNamingTheFileAndLeavesEveryOldFileAsItWas) {
     std::function<void(const TTempDir&)> Spoil;
     std::string File;   // the file the message names
     std::string Reason; // and why
+    std::string Picture = "pic.bmp";
   };
   const TCase Cases[] = {
       {"missing colours", [](const TTempDir& D) { fs::remove(D.File("pic.col")); }, "pic.col",
@@ -196,6 +197,8 @@ TEST(ExportForAtari, FailsNamingTheFileAndLeavesEveryOldFileAsItWas) {
        "pic.inv", "Wrong size: 10 bytes, expected 1440 bytes"},
       {"folder in the way", [](const TTempDir& D) { fs::create_directory(D.File("pic.asm")); },
        "pic.asm", "Is a folder, not a file"},
+      {"picture of a written name", [](const TTempDir& D) { WriteBytes(D.File("pic.scr"), {7}); },
+       "pic.scr", "The export would replace the picture or its data", "pic.scr"},
   };
   for (const TCase& Case : Cases) {
     SCOPED_TRACE(Case.Name);
@@ -209,7 +212,7 @@ TEST(ExportForAtari, FailsNamingTheFileAndLeavesEveryOldFileAsItWas) {
     for (const auto& Entry : fs::directory_iterator(Dir.Path()))
       Before.insert(Entry.path());
     try {
-      ExportForAtari(Dir.File("pic.mic"), Dir.File("pic.bmp"));
+      ExportForAtari(Dir.File("pic.mic"), Dir.File(Case.Picture));
       ADD_FAILURE() << "no error";
     } catch (const EInOutError& Error) {
       EXPECT_EQ(Error.what(), Case.Reason + ": \"" + Dir.File(Case.File) + "\"");
@@ -218,8 +221,10 @@ TEST(ExportForAtari, FailsNamingTheFileAndLeavesEveryOldFileAsItWas) {
     for (const auto& Entry : fs::directory_iterator(Dir.Path()))
       After.insert(Entry.path());
     EXPECT_EQ(After, Before);
-    for (const char* Old : {"pic.xex", "pic.fnt", "pic.scr"})
+    for (const char* Old : {"pic.xex", "pic.fnt"})
       EXPECT_EQ(ReadBytes(Dir.File(Old)), (TBytes{1, 2, 3})) << Old;
+    EXPECT_EQ(ReadBytes(Dir.File("pic.scr")),
+              (Case.Picture == "pic.scr" ? TBytes{7} : TBytes{1, 2, 3}));
   }
 }
 
