@@ -37,42 +37,75 @@ ScheduleWrites(const std::array<std::array<int, 5>, atari::Lines>& Pixels,
                const std::array<std::array<std::uint8_t, 5>, atari::Lines>& Wanted,
                const std::array<std::uint8_t, atari::Rows>& Sets) {
   TRegisterSchedule Schedule;
-  std::array<std::uint8_t, 5> State = Wanted[0]; // set during vertical blank
-  Schedule.Shown[0] = State;
+  auto& Shown = Schedule.Shown;
+  // The writes still free in the horizontal blank before each line. Before line 0 it is
+  // vertical blank, with time for any number.
+  constexpr int Unlimited = atari::Lines * atari::ColorRegisters;
+  std::array<int, atari::Lines> Room{};
+  Room[0] = Unlimited;
   for (int Y = 1; Y < atari::Lines; ++Y) {
     const int Line = Y % screen::LinesPerRow, Row = Y / screen::LinesPerRow;
+    Room[Y] = atari::WritesBeforePixels(Line);
+    if (Line == 0 && Sets[Row] != Sets[Row - 1]) {
+      Schedule.Writes[Y].Before.push_back({atari::Chbase, Sets[Row]});
+      --Room[Y];
+    }
+  }
+  // The first blank a register can be written in without changing a pixel already shown.
+  std::array<int, atari::ColorRegisters> Free{};
+
+  for (int Y = 0; Y < atari::Lines; ++Y) {
+    if (Y > 0)
+      Shown[Y] = Shown[Y - 1];
     // The registers this line shows with another value than they hold, the most pixels first.
     std::vector<int> Pending;
     for (int R = 0; R < atari::ColorRegisters; ++R)
-      if (Pixels[Y][R] > 0 && State[R] != Wanted[Y][R])
+      if (Pixels[Y][R] > 0 && Shown[Y][R] != Wanted[Y][R])
         Pending.push_back(R);
     std::stable_sort(Pending.begin(), Pending.end(),
                      [&](int A, int B) { return Pixels[Y][A] > Pixels[Y][B]; });
 
-    TLineWrites& Writes = Schedule.Writes[Y];
-    const int EarlyRoom = atari::EarlyWritesDuring((Y - 1) % screen::LinesPerRow);
-    int Room = atari::WritesBeforePixels(Line);
-    if (Line == 0 && Sets[Row] != Sets[Row - 1]) {
-      Writes.Before.push_back({atari::Chbase, Sets[Row]});
-      --Room;
-    }
+    // Whether the registers can all have a write of their own between Free and Y: from every
+    // starting point on, no more of them start there or later than there are writes free.
+    const auto Fits = [&](const std::vector<int>& Chosen) {
+      for (int From : Chosen) {
+        int Needed = 0, Available = 0;
+        for (int R : Chosen)
+          Needed += Free[R] >= Free[From] ? 1 : 0;
+        for (int Z = Free[From]; Z <= Y && Available < Needed; ++Z)
+          Available += Room[Z];
+        if (Available < Needed)
+          return false;
+      }
+      return true;
+    };
+    std::vector<int> Chosen;
     for (int R : Pending) {
-      const TRegisterWrite Write{std::uint8_t(R), Wanted[Y][R]};
-      if (Pixels[Y - 1][R] == 0 && int(Writes.Early.size()) < EarlyRoom)
-        Writes.Early.push_back(Write);
-      else if (Room > 0) {
-        Writes.Before.push_back(Write);
-        --Room;
-      } else
-        continue; // deferred: the old value stays for this line
-      State[R] = Wanted[Y][R];
+      Chosen.push_back(R);
+      if (!Fits(Chosen))
+        Chosen.pop_back(); // deferred: the old value stays for this line
     }
-    Schedule.Shown[Y] = State;
+    // The register with the widest choice takes the earliest free write first.
+    std::stable_sort(Chosen.begin(), Chosen.end(), [&](int A, int B) { return Free[A] < Free[B]; });
+    for (int R : Chosen) {
+      int Z = Free[R];
+      while (Room[Z] == 0)
+        ++Z;
+      --Room[Z];
+      if (Z > 0)
+        Schedule.Writes[Z].Before.push_back({std::uint8_t(R), Wanted[Y][R]});
+      for (int Q = Z; Q <= Y; ++Q)
+        Shown[Q][R] = Wanted[Y][R];
+    }
+    for (int R = 0; R < atari::ColorRegisters; ++R)
+      if (Pixels[Y][R] > 0)
+        Free[R] = Y + 1;
   }
+
   for (int Y = 0; Y < atari::Lines; ++Y) {
     bool Exact = true;
     for (int R = 0; R < atari::ColorRegisters; ++R)
-      Exact = Exact && (Pixels[Y][R] == 0 || Schedule.Shown[Y][R] == Wanted[Y][R]);
+      Exact = Exact && (Pixels[Y][R] == 0 || Shown[Y][R] == Wanted[Y][R]);
     Schedule.ExactLines += Exact ? 1 : 0;
   }
   return Schedule;

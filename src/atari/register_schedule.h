@@ -14,19 +14,12 @@ namespace atari {
 constexpr int Colbk = 0, Colpf0 = 1, Colpf1 = 2, Colpf2 = 3, Colpf3 = 4, Chbase = 5;
 constexpr int ColorRegisters = 5;
 
-// Writes that land before the first visible pixel of line L of a character row (wide mode 4,
-// straight-line code with immediate loads). Line 0's DMA holds the CPU for the rest of that
-// line, and line 1 starts late because of it.
+// Writes that land before the first visible pixel of line L of a character row: in the
+// horizontal blank before it, with straight-line code that loads the values as immediates
+// (wide mode 4). A row's first line fetches the row's character codes too and holds the CPU,
+// and line 1 starts late because of it.
 constexpr int WritesBeforePixels(int LineOfRow) {
   return LineOfRow < 2 ? 4 : 5;
-}
-// Writes for the next line that line L's code makes after its own, before the next WSYNC.
-// None during line 0: its DMA holds the CPU after the line's fourth write, and anything more
-// would push line 1's writes (which have no WSYNC to wait for) into line 1's picture. A line
-// makes at most five writes of its own and early ones together, since the early ones are for
-// registers it does not show, so the line's code never outgrows its 58 free cycles.
-constexpr int EarlyWritesDuring(int LineOfRow) {
-  return LineOfRow == 0 ? 0 : 2;
 }
 } // namespace atari
 
@@ -36,12 +29,10 @@ struct TRegisterWrite {
   bool operator==(const TRegisterWrite&) const = default;
 };
 
-// The writes of one line's code.
+// The writes of one line's code, all in the horizontal blank before the line's first pixel: a
+// change of character set first (its value is the set's number), then the colours, for this
+// line or for a later one that needs a register this line and the ones up to it do not show.
 struct TLineWrites {
-  // Run during the line before, whose pixels do not show these registers.
-  std::vector<TRegisterWrite> Early;
-  // Run after the line before has ended and landing before this line's first visible pixel;
-  // a change of character set first (its value is the set's number).
   std::vector<TRegisterWrite> Before;
 };
 
@@ -52,19 +43,19 @@ struct TRegisterSchedule {
   std::array<std::array<std::uint8_t, 5>, atari::Lines> Shown{};
   // Lines whose every pixel shows the colour the data files give it.
   int ExactLines = 0;
-  // The writes of every line. Line 0's are empty: vertical blank sets its values (Shown[0])
-  // and the first row's set.
+  // The writes of every line. Line 0's are empty: vertical blank sets the registers to
+  // Shown[0] and the first row's set.
   std::array<TLineWrites, atari::Lines> Writes{};
 };
 
 // The rule itself, on the needs of each line: Pixels[Y][R] is how many pixels of line Y show
 // register R, Wanted[Y][R] the value the data files give it (bit 0 clear), Sets[Row] the number
 // of the character set row Row uses (the value of its CHBASE writes).
-// A register that changes costs a write only on a line that shows it; one that the line before
-// does not show is written during that line when there is room. When a line still needs more
-// writes than land before its first pixel, the registers with the fewest pixels on the line
-// (of equal counts, the higher register number) keep their old value for the line and are
-// written on the next one.
+// A register that changes costs a write only where a line shows it, and the write can go into
+// any horizontal blank since the last line that showed the register (vertical blank, before any
+// did): the earliest with room, which keeps later ones free for later lines. When the writes a
+// line needs do not all find room, the registers with the fewest pixels on the line (of equal
+// counts, the higher register number) keep their old value for the line and wait for the next.
 TRegisterSchedule
 ScheduleWrites(const std::array<std::array<int, 5>, atari::Lines>& Pixels,
                const std::array<std::array<std::uint8_t, 5>, atari::Lines>& Wanted,

@@ -121,9 +121,8 @@ std::uint16_t SetAddress(std::uint16_t SetsAt, int Set) {
   return std::uint16_t(SetsAt + Set * atari::SetBytes);
 }
 
-// One scanline's code. It starts during the line before, after that line's own writes:
+// One scanline's code. It starts during the line before, after that line's own stores:
 //
-//         LDA #v : STA reg     early writes (registers the line before does not show)
 //         LDA #a               the first three values in A, X and Y
 //         LDX #b
 //         LDY #c
@@ -142,10 +141,6 @@ std::uint16_t SetAddress(std::uint16_t SetsAt, int Set) {
 void EmitLine(TAssembler& A, int Y, const TLineWrites& Writes, std::uint8_t Background,
               std::uint16_t SetsAt) {
   const int Line = Y % screen::LinesPerRow;
-  for (const TRegisterWrite& W : Writes.Early) {
-    A.Lda(Imm(W.Value));
-    A.Sta(ColorRegister[W.Register]);
-  }
   std::vector<std::pair<std::uint16_t, std::uint8_t>> Stores;
   for (const TRegisterWrite& W : Writes.Before)
     if (W.Register == atari::Chbase)

@@ -81,11 +81,12 @@ std::vector<TEmulatorCase> Cases() {
       // New cells everywhere (a set every two rows), inverse cells in every row, all five
       // registers changing on every line: far more writes than fit.
       {"noise", [](const test::TTempDir&) { return RandomData(1, 240, [](int) { return 4; }); }},
-      // Lines that show only COLBK and COLPF0 between full ones: registers written during the
-      // line before; and rows below the converted ones black.
-      {"early writes",
+      // Registers written lines before the line that needs them, while the lines between
+      // show only COLBK and COLPF0 (or, at the top, only COLBK: vertical blank sets the
+      // others); rows below the converted ones black.
+      {"written ahead",
        [](const test::TTempDir&) {
-         return RandomData(2, 224, [](int Y) { return Y % 3 == 1 ? 2 : 4; });
+         return RandomData(2, 224, [](int Y) { return Y < 6 ? 1 : Y % 5 != 0 ? 2 : 4; });
        }},
   };
 }
