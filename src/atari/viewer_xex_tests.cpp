@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <random>
 #include <string>
@@ -29,6 +30,70 @@ std::map<int, std::vector<std::uint8_t>> Segments(const std::vector<std::uint8_t
   }
   EXPECT_EQ(At, Xex.size());
   return Out;
+}
+
+// The stores the per-line code makes, in order, read by running it: from the WSYNC that
+// follows the wait for scanline 6 up to the jump back to vertical blank. Only immediate loads
+// and absolute stores may appear there.
+std::vector<std::pair<int, int>> LineStores(const std::vector<std::uint8_t>& Program) {
+  const std::vector<std::uint8_t> Sync = {0xAD, 0x0B, 0xD4, 0xC9, 0x03, 0xD0};
+  auto It = std::search(Program.begin(), Program.end(), Sync.begin(), Sync.end());
+  EXPECT_NE(It, Program.end());
+  std::size_t At = std::size_t(It - Program.begin()) + Sync.size() + 1;
+  std::vector<std::pair<int, int>> Stores;
+  int A = 0, X = 0, Y = 0;
+  while (At + 2 < Program.size()) {
+    const int Operand = Program[At + 1], Address = Program[At + 1] | Program[At + 2] << 8;
+    switch (Program[At]) {
+    case 0xA9:
+      A = Operand;
+      At += 2;
+      continue;
+    case 0xA2:
+      X = Operand;
+      At += 2;
+      continue;
+    case 0xA0:
+      Y = Operand;
+      At += 2;
+      continue;
+    case 0x8D:
+      Stores.push_back({Address, A});
+      break;
+    case 0x8E:
+      Stores.push_back({Address, X});
+      break;
+    case 0x8C:
+      Stores.push_back({Address, Y});
+      break;
+    case 0x4C:
+      return Stores;
+    default:
+      ADD_FAILURE() << "unexpected opcode " << int(Program[At]);
+      return Stores;
+    }
+    At += 3;
+  }
+  ADD_FAILURE() << "no jump back at the end";
+  return Stores;
+}
+
+// What the code must store: WSYNC before every line but a row's second (the first line's DMA
+// holds the CPU to its end), then the line's writes, a row's first line always four of them.
+std::vector<std::pair<int, int>> ExpectedStores(const TRegisterSchedule& S, int SetsAt) {
+  const int Registers[6] = {0xD01A, 0xD016, 0xD017, 0xD018, 0xD019, 0xD409};
+  std::vector<std::pair<int, int>> Stores = {{0xD40A, 0}}; // the sync's own WSYNC
+  for (int Y = 0; Y < 240; ++Y) {
+    const auto& Writes = S.Writes[std::size_t(Y)].Before;
+    if (Y % 8 != 1)
+      Stores.push_back({0xD40A, 0});
+    for (const TRegisterWrite& W : Writes)
+      Stores.push_back({Registers[W.Register],
+                        W.Register == atari::Chbase ? (SetsAt >> 8) + 4 * W.Value : W.Value});
+    for (std::size_t I = Writes.size(); Y % 8 == 0 && I < 4; ++I)
+      Stores.push_back({0xD01A, S.Shown[std::size_t(Y)][0]});
+  }
+  return Stores;
 }
 
 struct TXexCase {
@@ -94,6 +159,17 @@ TEST(ViewerXex, LoadsEverythingWhereTheProgramLooksForIt) {
     for (std::size_t I = 0; I < Screen.Sets.size(); ++I)
       EXPECT_TRUE(std::equal(Screen.Sets[I].begin(), Screen.Sets[I].end(),
                              Sets.begin() + std::ptrdiff_t(I * 1024)));
+
+    // The code makes the schedule's writes and the WSYNCs the timing rests on, in order. The
+    // value a WSYNC store happens to carry does not matter.
+    auto Stores = LineStores(Program);
+    auto Expected = ExpectedStores(Schedule, SetsAt);
+    ASSERT_EQ(Stores.size(), Expected.size());
+    for (std::size_t I = 0; I < Stores.size(); ++I) {
+      if (Stores[I].first == 0xD40A)
+        Stores[I].second = 0;
+      EXPECT_EQ(Stores[I], Expected[I]) << "store " << I;
+    }
   }
 }
 
