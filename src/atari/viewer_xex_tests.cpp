@@ -118,7 +118,7 @@ TScreenData MakeData(const TXexCase& Case) {
 // Where everything is loaded: the display list and screen the program points ANTIC at, the
 // character sets on 1 KB boundaries clear of the OS's screen, and RUNAD at the code. The worst
 // case (a set every two rows, every register changing on every line) still leaves room.
-TEST(ViewerXex, LoadsEverythingWhereTheProgramLooksForIt) {
+TEST(ViewerXex, LoadsEverythingInPlaceAndStoresWhatTheScheduleSays) {
   const std::vector<TXexCase> Cases = {
       {"steady one-cell screen", 240, 0},
       {"noise: fifteen sets, the most code", 240, 7},
