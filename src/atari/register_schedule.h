@@ -54,8 +54,9 @@ struct TRegisterSchedule {
 // A register that changes costs a write only where a line shows it, and the write can go into
 // any horizontal blank since the last line that showed the register (vertical blank, before any
 // did): the earliest with room, which keeps later ones free for later lines. When the writes a
-// line needs do not all find room, the registers with the fewest pixels on the line (of equal
-// counts, the higher register number) keep their old value for the line and wait for the next.
+// line needs do not all find room, the registers are taken by their pixels on the line, most
+// first (of equal counts, the lower register number), each one while all taken still find
+// room; those left keep their old value for the line and wait for the next.
 TRegisterSchedule
 ScheduleWrites(const std::array<std::array<int, 5>, atari::Lines>& Pixels,
                const std::array<std::array<std::uint8_t, 5>, atari::Lines>& Wanted,
