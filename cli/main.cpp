@@ -60,6 +60,8 @@ const char* const Usage =
     "\n"
     "Messages go to stderr as \"PICTURE: TEXT\". Exit status: 0 when every picture was\n"
     "converted, 1 when any was not, 2 for a usage error.\n"
+    "--preview prints a second line, \"PICTURE: on the Atari, ...\", the same figure for\n"
+    "the screen the viewer shows; --xex prints what it wrote.\n"
     "\n"
     "preview renders NAME.mic with NAME.inv and NAME.col beside it, as a display program\n"
     "shows them, to a 384 x 240 PNG file: NAME_atari.png beside them, or FILE given with\n"
