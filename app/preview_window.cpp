@@ -30,6 +30,10 @@ TPreviewWindow::TPreviewWindow(TUserInterface& Ui, QWidget* Parent)
   FRender->addItems({"The data files as decoded", "What the Atari viewer shows"});
   FPalette->setObjectName("PreviewPalette");
   FPalette->addItems({"Program palette", "PAL", "NTSC"});
+  FRender->setToolTip("What the preview shows: the data files as a display program decodes "
+                      "them, or the screen the viewer (.xex) shows on the Atari");
+  FPalette->setToolTip("The colours: the program's Atari palette, or those of a PAL or an "
+                       "NTSC television as the atari800 emulator draws them");
   FAtariFigure->setObjectName("PreviewAtariFigure");
   // The choices need the views behind them; a bare picture offers none.
   FRender->setEnabled(false);
