@@ -180,6 +180,17 @@ TEST(ExportForAtari, WritesTheViewerAndTheDataBesideTheChosenName) {
   for ([[maybe_unused]] const auto& Entry : fs::directory_iterator(Dir.Path()))
     ++Count;
   EXPECT_EQ(Count, 3u + 4u);
+
+  // The source gives a programmer what the other files and the colour file hold, byte for byte.
+  ASSERT_EQ(Shell("ca65 --version >/dev/null 2>&1"), 0);
+  const TTempDir Work;
+  const TLinked Linked = Assemble(Work, ReadText(Dir.File("picture.asm")));
+  ASSERT_FALSE(Linked.Binary.empty()) << Linked.Messages;
+  const TBytes Fonts = ReadBytes(Dir.File("picture.fnt"));
+  EXPECT_EQ(Linked.At("fonts", Fonts.size()), Fonts);
+  EXPECT_EQ(Linked.At("screen", 1440), ReadBytes(Dir.File("picture.scr")));
+  EXPECT_EQ(Linked.At("colors", 1280), ReadBytes(Dir.File("data.col")));
+  EXPECT_EQ(Linked.Labels.at("FONT_SETS"), unsigned(Export.Sets));
 }
 
 TEST(ExportForAtari, FailsNamingTheFileAndLeavesEveryOldFileAsItWas) {
