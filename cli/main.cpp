@@ -1,9 +1,10 @@
 // quorvel: the conversion of the window, run from scripts and build pipelines. For every picture
 // it does what a user does in the window: "Analyze BMP" with that picture chosen in the file
-// dialog, then optionally "Analyze ROWs", "Save unused colors" and "Atari preview". It also
-// renders the preview of data files that already exist.
+// dialog, then optionally "Analyze ROWs", "Save unused colors", "Atari preview" and "Export for
+// Atari". It also renders the preview of data files that already exist, and exports them.
 
 #include "arguments.h"
+#include "atari/atari_files.h"
 #include "form/form1.h"
 #include "platform/console_ui.h"
 #include "platform/file_services.h"
@@ -32,6 +33,7 @@ constexpr int ExitUsage = 2;
 const char* const Usage =
     "Usage: quorvel convert [options] PICTURE...\n"
     "       quorvel preview [-o FILE] NAME.mic\n"
+    "       quorvel export NAME.mic\n"
     "\n"
     "Converts Windows bitmaps (384 x 240, every Atari pixel two screen pixels wide) for the\n"
     "Atari's four-colour character mode. Beside each picture it writes NAME.txt (the report),\n"
@@ -51,15 +53,28 @@ const char* const Usage =
     "  --preview            after the last step, write the screen the data files make to\n"
     "                       NAME_atari.png beside the picture and print how many Atari\n"
     "                       pixels show in their own colour (\"Atari preview\")\n"
+    "  --xex                after the last step, write the Atari viewer NAME.xex and the\n"
+    "                       data for programmers NAME.fnt, NAME.scr and NAME.asm beside the\n"
+    "                       picture (\"Export for Atari\")\n"
+    "  --viewer             the preview shows what the viewer shows on the Atari instead of\n"
+    "                       the data files as decoded (with --preview, and for preview)\n"
+    "  --palette program|pal|ntsc\n"
+    "                       the preview's colours: the program's Atari palette (default), a\n"
+    "                       PAL or an NTSC television's (with --preview, and for preview)\n"
     "  -h, --help           show this help\n"
     "\n"
     "Messages go to stderr as \"PICTURE: TEXT\". Exit status: 0 when every picture was\n"
     "converted, 1 when any was not, 2 for a usage error.\n"
+    "--preview prints a second line, \"PICTURE: on the Atari, ...\", the same figure for\n"
+    "the screen the viewer shows; --xex prints what it wrote.\n"
     "\n"
     "preview renders NAME.mic with NAME.inv and NAME.col beside it, as a display program\n"
     "shows them, to a 384 x 240 PNG file: NAME_atari.png beside them, or FILE given with\n"
     "-o FILE. Exit status: 0 when it was written, 1 for a missing file or a file of the\n"
-    "wrong size, 2 for a usage error.\n";
+    "wrong size, 2 for a usage error.\n"
+    "\n"
+    "export writes NAME.xex, NAME.fnt, NAME.scr and NAME.asm beside NAME.mic from it and\n"
+    "NAME.inv and NAME.col, all of them or none. Exit status as for preview.\n";
 
 // The errno of the first status line that could not be written to standard output.
 int StatusError = 0;
@@ -81,30 +96,59 @@ struct TConvertSteps {
   bool Rows = false;
   bool SaveUnused = false;
   bool Preview = false;
+  TPreviewChoice PreviewChoice;
+  bool Xex = false;
 };
+
+// The preview's choices, --viewer and --palette, of convert and preview alike.
+std::vector<TOptionSpec> PreviewChoiceOptions() {
+  return {{{"--viewer"}, false}, {{"--palette"}, true}};
+}
+
+// Empty when the choice is understood, otherwise what is wrong with it.
+std::string ReadPreviewChoice(const TArguments& Parsed, TPreviewChoice& Choice) {
+  Choice.Render = Parsed.IsSet("--viewer") ? TPreviewRender::Viewer : TPreviewRender::DataFiles;
+  const std::string Value = Parsed.Value("--palette").value_or("program");
+  if (Value == "pal")
+    Choice.Palette = TPreviewPalette::Pal;
+  else if (Value == "ntsc")
+    Choice.Palette = TPreviewPalette::Ntsc;
+  else if (Value == "program")
+    Choice.Palette = TPreviewPalette::Program;
+  else
+    return "--palette takes program, pal or ntsc, not \"" + Value + "\"";
+  return "";
+}
 
 // On the command line, showing the preview means writing it beside the picture and printing
 // its figure. A failure ends the handler and reaches the error stream like any other.
 class TCommandLineUi : public TConsoleUi {
 public:
-  TCommandLineUi(std::ostream& Err, const std::string& Picture)
-      : TConsoleUi(Err, Picture), FPicture(Picture) {}
+  TCommandLineUi(std::ostream& Err, const std::string& Picture, TPreviewChoice Choice)
+      : TConsoleUi(Err, Picture), FPicture(Picture), FChoice(Choice) {}
 
   void ShowPreview(const TBitmap& Preview, const std::string& Figure,
                    const std::string& SaveName) override {
     SavePngFile(Preview, SaveName);
     PrintStatus(FPicture + ": preview " + SaveName + ", " + Figure);
   }
+  // The chosen view is written; the figure as the Atari shows the picture follows on a line
+  // of its own.
+  void ShowAtariPreview(const TPreviewViews& Views) override {
+    ShowPreview(Views.Draw(FChoice), Views.Figure, Views.SaveName);
+    PrintStatus(FPicture + ": on the Atari, " + Views.AtariFigure);
+  }
 
 private:
   std::string FPicture;
+  TPreviewChoice FChoice;
 };
 
 // Runs the window's commands on one picture; true when all of them completed. The commands
 // show their own messages; an error that ended one is printed here.
 bool ConvertPicture(const std::string& Picture, const TConvertSteps& Steps,
                     const std::string& ProgramFolder) {
-  TCommandLineUi Ui(std::cerr, Picture);
+  TCommandLineUi Ui(std::cerr, Picture, Steps.PreviewChoice);
   auto Form = std::make_unique<TForm1>(Ui, ProgramFolder);
   ShowConvertOptions(Form->State, Steps.Options);
   auto Completed = [&](const TCommandResult& Result) {
@@ -123,6 +167,11 @@ bool ConvertPicture(const std::string& Picture, const TConvertSteps& Steps,
     return false;
   if (Steps.Preview && !Completed(Form->ShowAtariPreview()))
     return false;
+  if (Steps.Xex) {
+    if (!Completed(Form->ExportForAtari()))
+      return false;
+    PrintStatus(Picture + ": " + Form->State.ExportNote);
+  }
   PrintStatus(Picture + ": converted, " + std::to_string(Analysis.Colors) + " colors");
   return true;
 }
@@ -149,10 +198,13 @@ int Convert(const TArgumentList& Arguments, const std::string& ProgramFolder) {
   TArguments Parsed;
   std::string Error;
   // One line per option here, and one where it is read below.
-  const std::vector<TOptionSpec> Options{
+  std::vector<TOptionSpec> Options{
       {{"--invers"}, true},       {{"--colors"}, true},   {{"--rows"}, false},
-      {{"--save-unused"}, false}, {{"--preview"}, false}, {{"-h", "--help"}, false},
+      {{"--save-unused"}, false}, {{"--preview"}, false}, {{"--xex"}, false},
+      {{"-h", "--help"}, false},
   };
+  for (const TOptionSpec& Option : PreviewChoiceOptions())
+    Options.push_back(Option);
   if (!Parsed.Parse(Arguments, Options, Error))
     return UsageError(Error);
   if (Parsed.IsSet("--help")) {
@@ -171,6 +223,9 @@ int Convert(const TArgumentList& Arguments, const std::string& ProgramFolder) {
   Steps.Rows = Parsed.IsSet("--rows");
   Steps.SaveUnused = Parsed.IsSet("--save-unused");
   Steps.Preview = Parsed.IsSet("--preview");
+  Steps.Xex = Parsed.IsSet("--xex");
+  if (const std::string Wrong = ReadPreviewChoice(Parsed, Steps.PreviewChoice); !Wrong.empty())
+    return UsageError(Wrong);
 
   if (Parsed.Positional().empty())
     return UsageError("no picture given");
@@ -189,16 +244,21 @@ int Convert(const TArgumentList& Arguments, const std::string& ProgramFolder) {
 int Preview(const TArgumentList& Arguments) {
   TArguments Parsed;
   std::string Error;
-  const std::vector<TOptionSpec> Options{
+  std::vector<TOptionSpec> Options{
       {{"-o", "--output"}, true},
       {{"-h", "--help"}, false},
   };
+  for (const TOptionSpec& Option : PreviewChoiceOptions())
+    Options.push_back(Option);
   if (!Parsed.Parse(Arguments, Options, Error))
     return UsageError(Error);
   if (Parsed.IsSet("--help")) {
     std::cout << Usage;
     return ExitOk;
   }
+  TPreviewChoice Choice;
+  if (const std::string Wrong = ReadPreviewChoice(Parsed, Choice); !Wrong.empty())
+    return UsageError(Wrong);
   const TArgumentList& Files = Parsed.Positional();
   if (Files.empty())
     return UsageError("no bitmap file given");
@@ -209,12 +269,36 @@ int Preview(const TArgumentList& Arguments) {
   if (OutputFile.empty())
     return UsageError("-o needs a file name");
   try {
-    SavePngFile(RenderAtariPreview(BitmapFile).Screen, OutputFile);
+    SavePngFile(RenderAtariPreview(BitmapFile, Choice).Screen, OutputFile);
   } catch (const std::exception& Error) {
     std::cerr << "quorvel: " << Error.what() << std::endl;
     return ExitFailed;
   }
   PrintStatus(BitmapFile + ": preview " + OutputFile);
+  return ExitOk;
+}
+
+int Export(const TArgumentList& Arguments) {
+  TArguments Parsed;
+  std::string Error;
+  if (!Parsed.Parse(Arguments, {{{"-h", "--help"}, false}}, Error))
+    return UsageError(Error);
+  if (Parsed.IsSet("--help")) {
+    std::cout << Usage;
+    return ExitOk;
+  }
+  const TArgumentList& Files = Parsed.Positional();
+  if (Files.size() != 1)
+    return UsageError("export takes one bitmap file, not " + std::to_string(Files.size()));
+  const std::string BitmapFile = Files.front();
+  std::string Exported;
+  try {
+    Exported = DescribeExport(ExportForAtari(BitmapFile, BitmapFile));
+  } catch (const std::exception& Error) {
+    std::cerr << "quorvel: " << Error.what() << std::endl;
+    return ExitFailed;
+  }
+  PrintStatus(BitmapFile + ": " + Exported);
   return ExitOk;
 }
 
@@ -231,6 +315,8 @@ int RunCommand(const TArgumentList& Arguments, const std::string& ProgramFolder)
     return Convert(Rest, ProgramFolder);
   if (Command == "preview")
     return Preview(Rest);
+  if (Command == "export")
+    return Export(Rest);
   return UsageError("unknown command \"" + Command + "\"");
 }
 

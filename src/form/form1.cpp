@@ -1,5 +1,7 @@
 #include "form/form1.h"
 
+#include "atari/atari_files.h"
+#include "convert/conversion.h"
 #include "inspect/inspect.h"
 #include "output/screen_files.h"
 #include "platform/bitmap_file.h"
@@ -19,6 +21,7 @@ TForm1::TForm1(TUserInterface& Ui, std::string ProgramFolder)
   State.Button4.OnClick = [this] { Run([this] { Button4Click(); }); };
   State.Button5.OnClick = [this] { Run([this] { Button5Click(); }); };
   State.ButtonPreview.OnClick = [this] { Run([this] { ButtonPreviewClick(); }); };
+  State.ButtonExport.OnClick = [this] { Run([this] { ButtonExportClick(); }); };
   State.Image2.OnClick = [this] { Run([this] { Image2Click(); }); };
   State.Image2.OnMouseMove = [this](int X, int Y) { Run([=, this] { Image2MouseMove(X, Y); }); };
   State.Image4.OnClick = [this] { Run([this] { Image4Click(); }); };
@@ -52,6 +55,8 @@ TAnalysisResult TForm1::AnalyzeBmp() {
   S.Analyzed = false;
   S.Button2.Enabled = false;
   S.ButtonPreview.Enabled = false;
+  S.ButtonExport.Enabled = false;
+  S.ExportNote.clear();
   S.RowColorCount.fill(0);
   TAnalysisResult Result;
   if (!S.OpenDialog1.Execute(FUi))
@@ -73,6 +78,7 @@ TAnalysisResult TForm1::AnalyzeBmp() {
     S.PreviewFile = ChangeFileExt(S.OpenDialog1.FileName, screen::BitmapExtension);
     S.PreviewPicture = S.WorkBitmap;
     S.ButtonPreview.Enabled = true;
+    S.ButtonExport.Enabled = true;
   }
   // Whether the analysis completed or not, unless an error ended it.
   RunGuarded(Result, [&] { DrawRowCounts(S); });
@@ -109,6 +115,8 @@ TCommandResult TForm1::AnalyzeRows() {
     S.ButtonPreview.Enabled = true;
     for (std::string& Name : Result.Written)
       Name = ExpandFileName(Name);
+    S.ButtonExport.Enabled = true;
+    S.ExportNote.clear();
   }
   return Result;
 }
@@ -155,15 +163,33 @@ TCommandResult TForm1::ShowAtariPreview() {
   TState& S = State;
   TCommandResult Result;
   RunGuarded(Result, [&] {
-    const TAtariPreview Preview = RenderAtariPreview(S.PreviewFile);
-    FUi.ShowPreview(Preview.Screen, DescribeMatch(MatchPreview(Preview, S.PreviewPicture)),
-                    PreviewFileName(S.OpenDialog1.FileName));
+    FUi.ShowAtariPreview(MakePreviewViews(ReadScreenFiles(S.PreviewFile), S.PreviewPicture,
+                                          PreviewFileName(S.OpenDialog1.FileName)));
   });
   return Result;
 }
 
 void TForm1::ButtonPreviewClick() {
   RethrowError(ShowAtariPreview());
+}
+
+// The viewer and the data for programmers go beside the picture, made from the files the last
+// conversion wrote, as the preview shows them.
+TCommandResult TForm1::ExportForAtari() {
+  TState& S = State;
+  TCommandResult Result;
+  // A failed export leaves no note of an earlier one behind.
+  S.ExportNote.clear();
+  RunGuarded(Result, [&] {
+    const TAtariExport Export = quorvel::ExportForAtari(S.PreviewFile, S.OpenDialog1.FileName);
+    Result.Written = Export.Files;
+    S.ExportNote = DescribeExport(Export);
+  });
+  return Result;
+}
+
+void TForm1::ButtonExportClick() {
+  RethrowError(ExportForAtari());
 }
 
 void TForm1::Image2Click() {

@@ -33,6 +33,8 @@ public:
   TCommandResult SaveNewBmp();
   TCommandResult SaveColorMap();
   TCommandResult ShowAtariPreview();
+  // "Export for Atari": ExportNote says what it wrote.
+  TCommandResult ExportForAtari();
 
   void FormCreate();
   void FormClose() {}
@@ -42,6 +44,7 @@ public:
   void Button4Click();
   void Button5Click();
   void ButtonPreviewClick();
+  void ButtonExportClick();
   void Image2Click();
   void Image2MouseMove(int X, int Y);
   void Image4Click();

@@ -90,7 +90,7 @@ void TStagedFile::Open() {
 }
 
 void TStagedFile::Append(const void* Data, std::size_t Size) {
-  if (FCommitted)
+  if (FCommitted || FFinished)
     throw EInOutError(FFileName, "File already written");
   if (!FHandle)
     Open();
@@ -106,7 +106,9 @@ void TStagedFile::Append(const void* Data, std::size_t Size) {
     Fail(errno);
 }
 
-void TStagedFile::Commit() {
+void TStagedFile::Finish() {
+  if (FFinished)
+    return;
   if (!FHandle)
     Open();
   errno = 0;
@@ -118,6 +120,11 @@ void TStagedFile::Commit() {
     Error = errno;
   if (Failed || Closed != 0)
     Fail(Error);
+  FFinished = true;
+}
+
+void TStagedFile::Commit() {
+  Finish();
   if (!FInPlace) {
     std::error_code Code;
     // A file that is replaced keeps who may read and write it.

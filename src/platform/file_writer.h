@@ -33,6 +33,9 @@ public:
   // Appends bytes to the temporary file, creating it at the first call.
   void Append(const void* Data, std::size_t Size);
   void Append(const std::string& Text) { Append(Text.data(), Text.size()); }
+  // Writes out what is still buffered and closes the temporary file, so that a write failing
+  // on the way to the disk shows here; Commit then only puts the file in place.
+  void Finish();
   // Puts the file in place; a file of that name is replaced.
   void Commit();
 
@@ -45,6 +48,7 @@ private:
   std::string FTemporary;
   std::FILE* FHandle = nullptr;
   bool FInPlace = false;
+  bool FFinished = false;
   bool FCommitted = false;
 };
 

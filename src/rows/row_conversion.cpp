@@ -6,7 +6,7 @@
 #include "output/screen_files.h"
 #include "platform/errors.h"
 #include "platform/file_services.h"
-#include "platform/file_writer.h"
+#include "platform/replace_files.h"
 #include "platform/user_interface.h"
 
 #include <cerrno>
@@ -19,35 +19,6 @@ namespace quorvel {
 namespace {
 
 constexpr int StripCount = 30;
-
-struct TMergedFile {
-  std::string Name;
-  const std::uint8_t* Data;
-  std::size_t Size;
-};
-
-// Every file is written in full beside its final name before any is put in place, so an error
-// leaves the earlier files as they were.
-std::vector<std::string> ReplaceFiles(const std::vector<TMergedFile>& Files) {
-  // Only a folder of the same name stops a rename within one folder. Found at the last file,
-  // it would leave the first ones already replaced, so every name is checked before any.
-  for (const TMergedFile& File : Files) {
-    std::error_code Ignored;
-    if (std::filesystem::is_directory(ToPath(File.Name), Ignored))
-      throw EInOutError(File.Name, SystemErrorText(EISDIR, true));
-  }
-  std::vector<std::unique_ptr<TStagedFile>> Staged;
-  for (const TMergedFile& File : Files) {
-    Staged.push_back(std::make_unique<TStagedFile>(File.Name));
-    Staged.back()->Append(File.Data, File.Size);
-  }
-  std::vector<std::string> Written;
-  for (const auto& File : Staged) {
-    File->Commit();
-    Written.push_back(File->FileName());
-  }
-  return Written;
-}
 
 // Strip N of the picture Image1 shows: its lines 8N to 8N + 7.
 TBitmap CutStrip(TState& S, int N) {
@@ -117,10 +88,13 @@ TCommandResult AnalyzeRows(TState& S, const TConvertOptions& Options) {
       return;
     }
 
-    Result.Written =
-        ReplaceFiles({{Base + screen::BitmapExtension, Bitmap.data(), Bitmap.size()},
-                      {Base + screen::InverseExtension, Inverse.data(), Inverse.size()},
-                      {Base + screen::RegisterExtension, Registers.data(), Registers.size()}});
+    const std::vector<TFileBytes> Merged{
+        {Base + screen::BitmapExtension, Bitmap.data(), Bitmap.size()},
+        {Base + screen::InverseExtension, Inverse.data(), Inverse.size()},
+        {Base + screen::RegisterExtension, Registers.data(), Registers.size()}};
+    ReplaceFiles(Merged);
+    for (const TFileBytes& File : Merged)
+      Result.Written.push_back(File.Name);
     S.Button3.Enabled = false;
     S.Image3.SetPicture(Collected);
   });

@@ -68,6 +68,9 @@ struct TState {
   TRadioGroup RadioGroup3{"RadioGroup3", {400, 0, 57, 49}, "change", {"row", "rows"}};
   // Shows the screen the last conversion's data files make.
   TButton ButtonPreview{"ButtonPreview", {692, 10, 96, 33}, "Atari preview"};
+  // Under "Atari preview", in the free corner below Image5; the note says what it wrote.
+  TButton ButtonExport{"ButtonExport", {692, 304, 96, 33}, "Export for Atari"};
+  std::string ExportNote;
   TOpenDialog OpenDialog1; // its FileName names every file the commands write
 
   // The working bitmaps.
