@@ -8,6 +8,7 @@
 #include "platform/file_services.h"
 #include "preview/atari_preview.h"
 #include "preview/png_file.h"
+#include "watch.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -28,8 +29,9 @@ const char* const Usage =
     "Usage: quorvel convert [options] PICTURE...\n"
     "       quorvel preview [-o FILE] NAME.mic\n"
     "\n"
-    "Converts Windows bitmaps (384 x 240, every Atari pixel two screen pixels wide) for the\n"
-    "Atari's four-colour character mode. Beside each picture it writes NAME.txt (the report),\n"
+    "Converts pictures (Windows bitmaps, PNG or GIF files of 384 x 240 pixels, every Atari\n"
+    "pixel two screen pixels wide) for the Atari's four-colour character mode. Beside each\n"
+    "picture it writes NAME.txt (the report),\n"
     "NAME.mic (the 2-bit bitmap and the colours of ranks 0-3), NAME.inv (the inverse cells)\n"
     "and NAME.col (the five colour registers of every line).\n"
     "\n"
@@ -46,6 +48,8 @@ const char* const Usage =
     "  --preview            after the last step, write the screen the data files make to\n"
     "                       NAME_atari.png beside the picture and print how many Atari\n"
     "                       pixels show in their own colour (\"Atari preview\")\n"
+    "  --watch              then watch the pictures and convert each again whenever it is\n"
+    "                       saved, until interrupted (Ctrl+C ends it with status 0)\n"
     "  -h, --help           show this help\n"
     "\n"
     "Messages go to stderr as \"PICTURE: TEXT\". Exit status: 0 when every picture was\n"
@@ -67,6 +71,7 @@ struct TConvertOptions {
   bool Rows = false;
   bool SaveUnused = false;
   bool Preview = false;
+  bool Watch = false;
 };
 
 // On the command line, showing the preview means writing it beside the picture and printing
@@ -129,8 +134,9 @@ int Convert(const QStringList& Arguments, const std::string& ProgramFolder) {
   const QCommandLineOption Rows("rows");
   const QCommandLineOption SaveUnused("save-unused");
   const QCommandLineOption Preview("preview");
+  const QCommandLineOption Watch("watch");
   const QCommandLineOption Help(QStringList{"h", "help"});
-  Parser.addOptions({Invers, Colors, Rows, SaveUnused, Preview, Help});
+  Parser.addOptions({Invers, Colors, Rows, SaveUnused, Preview, Watch, Help});
   if (!Parser.parse(Arguments))
     return UsageError(Parser.errorText().toStdString());
   if (Parser.isSet(Help)) {
@@ -154,6 +160,7 @@ int Convert(const QStringList& Arguments, const std::string& ProgramFolder) {
   Options.Rows = Parser.isSet(Rows);
   Options.SaveUnused = Parser.isSet(SaveUnused);
   Options.Preview = Parser.isSet(Preview);
+  Options.Watch = Parser.isSet(Watch);
 
   const QStringList Pictures = Parser.positionalArguments();
   if (Pictures.isEmpty())
@@ -164,6 +171,10 @@ int Convert(const QStringList& Arguments, const std::string& ProgramFolder) {
   for (const QString& Picture : Pictures)
     Absolute.push_back(ExpandFileName(Picture.toStdString()));
 
+  if (Options.Watch)
+    return ConvertAndWatch(Absolute, [&](const std::string& Picture) {
+      return ConvertPicture(Picture, Options, ProgramFolder);
+    });
   bool AllConverted = true;
   for (const std::string& Picture : Absolute)
     AllConverted = ConvertPicture(Picture, Options, ProgramFolder) && AllConverted;

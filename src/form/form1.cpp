@@ -54,7 +54,7 @@ void TForm1::Button1Click() {
   S.Button2.Enabled = false;
   S.ButtonPreview.Enabled = false;
   S.RowColorCount.fill(0);
-  if (S.OpenDialog1.Execute(FUi))
+  if (ChoosePicture())
     AnalyzePicture(S, S.OpenDialog1.FileName);
   if (S.Analyzed) {
     S.Caption = std::string(ProgramTitle) + " (" + S.OpenDialog1.FileName + ")";
@@ -70,6 +70,21 @@ void TForm1::Button1Click() {
     S.ButtonPreview.Enabled = true;
   }
   DrawRowCounts(S);
+}
+
+bool TForm1::ChoosePicture() {
+  if (!FGivenFile)
+    return State.OpenDialog1.Execute(FUi);
+  State.OpenDialog1.Accept(*FGivenFile);
+  FGivenFile.reset();
+  return true;
+}
+
+bool TForm1::AnalyzeFile(const std::string& FileName) {
+  FGivenFile = FileName;
+  const bool Ran = Run([this] { Button1Click(); });
+  FGivenFile.reset();
+  return Ran;
 }
 
 void TForm1::Button2Click() {

@@ -1,6 +1,6 @@
 #include "state/working_state.h"
 
-#include "platform/bitmap_file.h"
+#include "platform/picture_file.h"
 
 namespace quorvel {
 
@@ -24,7 +24,7 @@ TState::TState() {
   ButtonPreview.TabOrder = 6;
   Button5.TabOrder = 7;
   RadioGroup3.TabOrder = 8;
-  OpenDialog1.Filter = "Windows Bitmap (*.bmp)|*.bmp";
+  OpenDialog1.Filter = PictureFilter;
 }
 
 void ResetWorkspace(TState& S) {
@@ -48,7 +48,7 @@ void ResetWorkspace(TState& S) {
 }
 
 void LoadWorkBitmap(TState& S, const std::string& FileName) {
-  S.WorkBitmap = LoadBitmapFile(FileName);
+  S.WorkBitmap = LoadPictureFile(FileName);
   S.WorkBitmap.PixelFormat = TPixelFormat::pf24bit;
   const TRect Area{0, 0, S.WorkBitmap.Width(), S.WorkBitmap.Height()};
   S.Image1.Canvas().CopyRect(Area, S.WorkBitmap.Canvas(), Area);
