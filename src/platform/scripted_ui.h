@@ -29,6 +29,8 @@ public:
   std::vector<std::string> Errors;
   int Repaints = 0;
   std::vector<TPreview> Previews;
+  // Set by showing a preview; a test clears it to close the preview.
+  bool PreviewShown = false;
   std::string LastFilter;
   std::string LastInitialDir;
 
@@ -53,7 +55,9 @@ public:
   void ShowPreview(const TBitmap& Preview, const std::string& Figure,
                    const std::string& SaveName) override {
     Previews.push_back({Preview, Figure, SaveName});
+    PreviewShown = true;
   }
+  bool PreviewOpen() const override { return PreviewShown; }
 };
 
 } // namespace quorvel

@@ -24,6 +24,8 @@ public:
   // Shows the Atari preview with its figure; SaveName is where saving it writes the PNG file.
   virtual void ShowPreview(const TBitmap& /*Preview*/, const std::string& /*Figure*/,
                            const std::string& /*SaveName*/) {}
+  // Whether the preview shown last is still open, so that a new conversion may update it.
+  virtual bool PreviewOpen() const { return false; }
 };
 
 // Runs one event handler. An error that escapes it ends it at once and goes to the error box;
