@@ -5,6 +5,7 @@
 #include "platform/read_handle.h"
 
 #include <gif_lib.h>
+#include <sys/stat.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -68,6 +69,7 @@ public:
       Refuse("GIF picture of " + Size(Width, Height) + " at (" + std::to_string(Left) + ", " +
              std::to_string(Top) + ") passes the edge of its screen of " +
              Size(ScreenWidth, ScreenHeight));
+    CheckDataCanHold(Width, Height);
     const ColorMapObject* Colors = Frame.ColorMap != nullptr ? Frame.ColorMap : FGif->SColorMap;
     if (Colors == nullptr || Colors->ColorCount <= 0)
       Refuse("GIF picture has no colour table");
@@ -144,6 +146,19 @@ private:
         if (DGifGetExtensionNext(FGif, &Block) != GIF_OK)
           Fail(FGif->Error);
     }
+  }
+
+  // A code of the compressed data takes at least 2 bits and stands for at most 4096 pixels, so
+  // a short file cannot hold the picture its descriptor claims: it is refused before the
+  // pixels are read.
+  void CheckDataCanHold(std::int64_t Width, std::int64_t Height) const {
+    struct stat Status;
+    if (fstat(fileno(FInput.File), &Status) != 0 || !S_ISREG(Status.st_mode))
+      return;
+    const std::int64_t Bytes = std::int64_t(Status.st_size);
+    if (Bytes * 4 * 4096 < Width * Height)
+      Refuse("GIF file of " + std::to_string(Bytes) + " bytes is too small for the " +
+             Size(Width, Height) + " it claims");
   }
 
   [[noreturn]] void Refuse(const std::string& Reason) const {

@@ -260,6 +260,8 @@ TEST(PictureFile, DamagedPngIsRefusedWithTheReason) {
       {"not PNG after its first bytes", [](TBytes& B) { B[5] = 'x'; }, "damaged PNG file"},
       {"wider than the limit", Size(20000, 21), "16384"},
       {"larger than the limit in all", Size(16384, 16384), "pixels in all"},
+      {"far more pixels than its data can hold", Size(16384, 8192),
+       "too small for the 16384 x 8192 pixels"},
   };
   ExpectEveryDamageRefused(Good, Bad, Cases);
 
@@ -311,6 +313,14 @@ TEST(PictureFile, DamagedGifIsRefusedWithTheReason) {
        },
        "no colour table"},
       {"wider than the limit", [](TBytes& B) { PutLittle16(B, GifScreen, 20000); }, "16384"},
+      {"far more pixels than its data can hold",
+       [](TBytes& B) {
+         for (const std::size_t At : {GifScreen, GifImage(B) + 5}) {
+           PutLittle16(B, At, 16384);
+           PutLittle16(B, At + 2, 8192);
+         }
+       },
+       "too small for the 16384 x 8192 pixels"},
   };
   ExpectEveryDamageRefused(Good, Bad, Cases);
 }

@@ -5,6 +5,7 @@
 #include "platform/read_handle.h"
 
 #include <png.h>
+#include <sys/stat.h>
 
 #include <cerrno>
 #include <csetjmp>
@@ -51,6 +52,7 @@ struct TPngLayout {
   png_uint_32 Height = 0;
   bool Palette = false;
   std::size_t RowBytes = 0;
+  std::uint64_t StoredBytes = 0; // the pixel data as the file stores it, before compression
 };
 
 // Reads the header and asks for one byte per palette index, or 8-bit RGB: 16-bit channels cut
@@ -62,6 +64,9 @@ bool ReadPngHeader(png_structp Png, png_infop Info, TPngLayout* Layout) {
   png_read_info(Png, Info);
   const int ColorType = png_get_color_type(Png, Info);
   const int BitDepth = png_get_bit_depth(Png, Info);
+  // Each line starts with its filter byte; interlacing only adds to this.
+  Layout->StoredBytes =
+      (std::uint64_t(png_get_rowbytes(Png, Info)) + 1) * png_get_image_height(Png, Info);
   Layout->Palette = ColorType == PNG_COLOR_TYPE_PALETTE;
   if (Layout->Palette) {
     // The palette is applied by us, so that an index beyond it is refused, not shown black.
@@ -113,6 +118,7 @@ public:
     if (!ReadPngHeader(FPng, FInfo, &Layout))
       Fail();
     CheckPictureSize(FFileName, Layout.Width, Layout.Height);
+    CheckDataCanHold(Layout);
     const std::size_t Channels = Layout.Palette ? 1 : 3;
     if (Layout.RowBytes != Layout.Width * Channels)
       throw EInvalidGraphic(FFileName, "PNG layout of " + std::to_string(Layout.RowBytes) +
@@ -160,6 +166,20 @@ public:
   }
 
 private:
+  // Deflate packs at most 1032 bytes into one, so a short file cannot hold the picture its
+  // header claims: it is refused before the pixels are allocated.
+  void CheckDataCanHold(const TPngLayout& Layout) const {
+    struct stat Status;
+    if (fstat(fileno(FInput.File), &Status) != 0 || !S_ISREG(Status.st_mode))
+      return;
+    const std::uint64_t Size = std::uint64_t(Status.st_size);
+    if (Size * 1032 < Layout.StoredBytes)
+      throw EInvalidGraphic(FFileName, "PNG file of " + std::to_string(Size) +
+                                           " bytes is too small for the " +
+                                           std::to_string(Layout.Width) + " x " +
+                                           std::to_string(Layout.Height) + " pixels it claims");
+  }
+
   [[noreturn]] void Fail() const {
     if (FInput.ReadError != 0)
       throw EInOutError(FFileName, SystemErrorText(FInput.ReadError, false));
