@@ -349,6 +349,19 @@ TEST_F(WatchTest, FollowsTheLastPictureChosenAndWaitsForAMissingOne) {
   EXPECT_EQ(S().RadioGroup2.ItemIndex, 1);
 }
 
+// Left to its own timer and the real clock, the watch converts a saved picture.
+TEST_F(DesktopWindowTest, WatchRunsOnItsOwnTimer) {
+  const std::string File = WritePicture("live.bmp", Filled(384, 240, Green));
+  AnalyzeOk(File);
+  QTest::mouseClick(Window->WatchButton(), Qt::LeftButton);
+  SaveBitmapFile(Filled(384, 240, Blue), Pictures.File("live.tmp"));
+  fs::rename(Pictures.File("live.tmp"), File);
+  // The limit only keeps a broken watch from hanging the test.
+  EXPECT_TRUE(QTest::qWaitFor([&] { return S().Image1.Picture().Pixel(0, 0) == Blue; }, 60000));
+  EXPECT_TRUE(test::ShowsItsModel(Peer(1)));
+  EXPECT_TRUE(Ui.Errors.empty());
+}
+
 // A box that is open belongs to a command that has not ended: the watch waits for it.
 TEST_F(WatchTest, WaitsWhileABoxIsOpen) {
   const std::string File = WritePicture("art.bmp", Filled(384, 240, Green));

@@ -148,10 +148,15 @@ void TMainWindow::MakeWatch() {
   connect(FWatchTimer, &QTimer::timeout, this, [this] { PollWatch(); });
   connect(FWatchButton, &QPushButton::toggled, this, [this](bool On) {
     FWatch.reset();
-    if (On)
+    if (On) {
+      // The picture as it is now counts as converted; the next save converts it again.
+      const std::string& FileName = FForm->State.OpenDialog1.FileName;
+      if (!FileName.empty())
+        FWatch.emplace(FileName, FWatchClock(), PictureReadable);
       FWatchTimer->start();
-    else
+    } else {
       FWatchTimer->stop();
+    }
     ShowWatchState();
   });
   setTabOrder(FButtons[4], FWatchButton);
