@@ -147,7 +147,8 @@ TEST(AnalyzeFile, TakesTheFileAsTheDialogWould) {
   Ui.Answers.push_back(std::nullopt);
   Form.State.Button1.Click();
   EXPECT_FALSE(Ui.LastFilter.empty());
-  EXPECT_FALSE(Form.AnalyzeFile(Pictures.File("gone.png")) && Form.State.Analyzed);
+  EXPECT_TRUE(Form.AnalyzeFile(Pictures.File("gone.png")));
+  EXPECT_FALSE(Form.State.Analyzed);
   ASSERT_EQ(Ui.Messages.size(), 1u);
   EXPECT_EQ(Ui.Messages[0].Text, "File not exists.");
   EXPECT_EQ(Form.State.Caption, "Quorvel Creator v1.4 (" + File + ")");
