@@ -388,7 +388,8 @@ TEST_F(DesktopWindowTest, ShortcutsReachTheCommandsAndShowInTheTooltips) {
       {3, "Analyze ROWs (Ctrl+R)"},
       {4, "Save New BMP (Ctrl+S)"},
       {5, "Save Color Map (Ctrl+M)"},
-      {6, "Atari preview (Ctrl+P)"}};
+      {6, "Atari preview (Ctrl+P)"},
+      {7, "Export for Atari (Ctrl+E)"}};
   for (const auto& [Button, Tip] : Tips)
     EXPECT_EQ(Window->ButtonPeer(Button)->toolTip().toStdString(), Tip);
   EXPECT_EQ(Window->WatchButton()->toolTip().toStdString(),

@@ -61,7 +61,7 @@ TMainWindow::TMainWindow(TUserInterface& Ui, const std::string& ProgramFolder)
   for (TImage* Image : {&S.Image1, &S.Image2, &S.Image3, &S.Image4, &S.Image5, &S.Image6})
     FImages.push_back(new TImagePeer(*Image, After, this));
 
-  FButtons.resize(6);
+  FButtons.resize(7);
   FRadioGroups.resize(3);
   FButtons[0] = MakeButton(S.Button1);
   FButtons[1] = MakeButton(S.Button2);
@@ -72,10 +72,17 @@ TMainWindow::TMainWindow(TUserInterface& Ui, const std::string& ProgramFolder)
   FButtons[5] = MakeButton(S.ButtonPreview);
   FButtons[4] = MakeButton(S.Button5);
   FRadioGroups[2] = MakeRadioGroup(S.RadioGroup3);
+  FButtons[6] = MakeButton(S.ButtonExport);
+  FExportNote = new QLabel(this);
+  FExportNote->setObjectName("ExportNote");
+  FExportNote->setWordWrap(true);
+  FExportNote->setAlignment(Qt::AlignTop | Qt::AlignHCenter);
+  FExportNote->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  FExportNote->setGeometry(548, 341, 380, 44);
   QWidget* Previous = nullptr;
   for (QWidget* Control : std::initializer_list<QWidget*>{
            FButtons[0], FButtons[1], FRadioGroups[0], FRadioGroups[1], FButtons[2], FButtons[3],
-           FButtons[5], FButtons[4], FRadioGroups[2]}) {
+           FButtons[5], FButtons[4], FRadioGroups[2], FButtons[6]}) {
     if (Previous)
       setTabOrder(Previous, Control);
     Previous = Control;
@@ -117,10 +124,11 @@ QGroupBox* TMainWindow::MakeRadioGroup(TRadioGroup& Model) {
 void TMainWindow::Sync() {
   TState& S = FForm->State;
   setWindowTitle(QString::fromStdString(S.Caption));
-  const std::array<TButton*, 6> Buttons{&S.Button1, &S.Button2, &S.Button3,
-                                        &S.Button4, &S.Button5, &S.ButtonPreview};
+  const std::array<TButton*, 7> Buttons{&S.Button1, &S.Button2,       &S.Button3,     &S.Button4,
+                                        &S.Button5, &S.ButtonPreview, &S.ButtonExport};
   for (std::size_t I = 0; I < Buttons.size(); ++I)
     FButtons[I]->setEnabled(Buttons[I]->Enabled);
+  FExportNote->setText(QString::fromStdString(S.ExportNote));
   for (TImagePeer* Peer : FImages)
     Peer->Sync();
 }
@@ -130,9 +138,9 @@ void TMainWindow::RepaintNow() {
   repaint();
 }
 
-// Below the colour map's frame, where nothing of the design lies.
-constexpr TBounds WatchBounds{544, 304, 96, 33};
-constexpr TBounds WatchLabelBounds{648, 304, 284, 33};
+// In the free corner below the colour map, under "Export for Atari" and its note.
+constexpr TBounds WatchBounds{568, 392, 96, 33};
+constexpr TBounds WatchLabelBounds{672, 392, 256, 33};
 
 void TMainWindow::MakeWatch() {
   FWatchButton = new QPushButton("Watch", this);
@@ -159,7 +167,7 @@ void TMainWindow::MakeWatch() {
     }
     ShowWatchState();
   });
-  setTabOrder(FButtons[4], FWatchButton);
+  setTabOrder(FButtons[6], FWatchButton);
   ShowWatchState();
 }
 
@@ -186,6 +194,7 @@ void TMainWindow::MakeShortcuts() {
       {FButtons[3], QKeySequence::Save, ""},
       {FButtons[4], Qt::CTRL | Qt::Key_M, ""},
       {FButtons[5], QKeySequence::Print, ""},
+      {FButtons[6], Qt::CTRL | Qt::Key_E, ""},
       {FWatchButton, Qt::CTRL | Qt::Key_W, ": analyses the picture again whenever it is saved"},
   };
   for (const TShortcut& Shortcut : Shortcuts) {

@@ -53,6 +53,8 @@ public:
   void SetWatchClock(std::function<TFileWatch::TTime()> Clock) { FWatchClock = std::move(Clock); }
   // The one picture file a drop carries, if that is what it carries.
   static std::optional<std::string> DroppedFile(const QMimeData* Data);
+  QPushButton* ExportButton() { return FButtons.at(6); }
+  QLabel* ExportNote() { return FExportNote; }
 
   // Brings every peer up to date with its model.
   void Sync();
@@ -81,6 +83,8 @@ private:
   QTimer* FWatchTimer = nullptr;
   std::optional<TFileWatch> FWatch;
   std::function<TFileWatch::TTime()> FWatchClock = [] { return TFileWatch::TTime::clock::now(); };
+  // What "Export for Atari" last wrote, under its button.
+  QLabel* FExportNote = nullptr;
 };
 
 } // namespace quorvel

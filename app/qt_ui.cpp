@@ -58,10 +58,18 @@ bool TQtUi::PreviewOpen() const {
 
 void TQtUi::ShowPreview(const TBitmap& Preview, const std::string& Figure,
                         const std::string& SaveName) {
+  ShowPreviewWindow([&](TPreviewWindow& Window) { Window.SetPreview(Preview, Figure, SaveName); });
+}
+
+void TQtUi::ShowAtariPreview(const TPreviewViews& Views) {
+  ShowPreviewWindow([&](TPreviewWindow& Window) { Window.SetViews(Views); });
+}
+
+void TQtUi::ShowPreviewWindow(const std::function<void(TPreviewWindow&)>& Fill) {
   const bool First = !FPreview;
   if (First)
     FPreview = new TPreviewWindow(*this, FParent);
-  FPreview->SetPreview(Preview, Figure, SaveName);
+  Fill(*FPreview);
   if (First && FParent) {
     FPreview->adjustSize();
     const QScreen* Screen = FParent->screen();

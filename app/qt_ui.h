@@ -6,6 +6,8 @@
 #include <QRect>
 #include <QStringList>
 
+#include <functional>
+
 class QWidget;
 
 namespace quorvel {
@@ -28,10 +30,13 @@ public:
   // that it stays where the user puts it.
   void ShowPreview(const TBitmap& Preview, const std::string& Figure,
                    const std::string& SaveName) override;
+  void ShowAtariPreview(const TPreviewViews& Views) override;
   bool PreviewOpen() const override;
   TPreviewWindow* PreviewWindow() const;
 
 private:
+  void ShowPreviewWindow(const std::function<void(TPreviewWindow&)>& Fill);
+
   QWidget* FParent;
   // Owned by FParent when there is one, so it closes with the main window.
   QPointer<TPreviewWindow> FPreview;

@@ -36,6 +36,10 @@ public:
     FUpdate();
     FUi.ShowPreview(Preview, Figure, SaveName);
   }
+  void ShowAtariPreview(const TPreviewViews& Views) override {
+    FUpdate();
+    FUi.ShowAtariPreview(Views);
+  }
   bool PreviewOpen() const override { return FUi.PreviewOpen(); }
 
 private:
