@@ -17,6 +17,8 @@ public:
   TImage& Model() { return FModel; }
   // Takes over the model's enabled state, hint and cursor.
   void Sync();
+  // Whether what the peer last painted is its model's picture as it is now.
+  bool PaintedCurrent() const { return FShownValid && FShownRevision == FModel.Revision(); }
 
 protected:
   void paintEvent(QPaintEvent* Event) override;

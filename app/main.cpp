@@ -12,8 +12,9 @@ namespace {
 
 // For pictures of the window, and left out of any help: "--screenshot FILE" saves the window
 // as it first shows and ends the program, after "Analyze BMP" with PICTURE chosen where
-// "--open PICTURE" is given. Nobody is there to answer a box, so boxes go to stderr.
-int SaveScreenshot(const QString& FileName, const QString& Picture) {
+// "--open PICTURE" is given, with "Watch" on where "--watch" is given. Nobody is there to
+// answer a box, so boxes go to stderr.
+int SaveScreenshot(const QString& FileName, const QString& Picture, bool Watch) {
   quorvel::TScriptedUi Ui;
   quorvel::TMainWindow Window(Ui, QCoreApplication::applicationDirPath().toStdString());
   Window.show();
@@ -21,6 +22,8 @@ int SaveScreenshot(const QString& FileName, const QString& Picture) {
     Ui.Answers.push_back(Picture.toStdString());
     Window.ButtonPeer(1)->click();
   }
+  if (Watch)
+    Window.WatchButton()->click();
   QApplication::processEvents();
   for (const auto& Message : Ui.Messages)
     std::fprintf(stderr, "%s: %s\n", Message.Caption.c_str(), Message.Text.c_str());
@@ -44,15 +47,15 @@ int main(int argc, char* argv[]) {
   // A file-size limit then fails a write with the error box instead of ending the program.
   quorvel::IgnoreFileSizeSignal();
   QApplication App(argc, argv);
-  QApplication::setApplicationDisplayName("Quorvel Creator");
+  quorvel::ConfigureApplication();
   const QStringList Arguments = QCoreApplication::arguments();
   if (Arguments.contains("--screenshot"))
-    return SaveScreenshot(OptionValue(Arguments, "--screenshot"), OptionValue(Arguments, "--open"));
+    return SaveScreenshot(OptionValue(Arguments, "--screenshot"), OptionValue(Arguments, "--open"),
+                          Arguments.contains("--watch"));
 
   quorvel::TQtUi Ui;
   quorvel::TMainWindow Window(Ui, QCoreApplication::applicationDirPath().toStdString());
   Ui.SetParent(&Window);
-  Ui.SetRepaint([&Window] { Window.RepaintNow(); });
   Window.show();
   return App.exec();
 }

@@ -1,12 +1,20 @@
 #include "main_window.h"
 
+#include "platform/file_services.h"
+#include "platform/picture_file.h"
+
+#include <QApplication>
 #include <QButtonGroup>
 #include <QCloseEvent>
 #include <QFrame>
 #include <QGroupBox>
 #include <QLabel>
+#include <QMimeData>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QShortcut>
+#include <QTimer>
+#include <QUrl>
 
 namespace quorvel {
 
@@ -26,7 +34,7 @@ TMainWindow::TMainWindow(TUserInterface& Ui, const std::string& ProgramFolder)
     : QWidget(nullptr, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                            Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint |
                            Qt::MSWindowsFixedSizeDialogHint),
-      FForm(std::make_unique<TForm1>(Ui, ProgramFolder)) {
+      FUi(Ui, [this] { RepaintNow(); }), FForm(std::make_unique<TForm1>(FUi, ProgramFolder)) {
   TState& S = FForm->State;
   setObjectName("Form1");
   setFixedSize(S.FormBounds.Width, S.FormBounds.Height);
@@ -79,6 +87,9 @@ TMainWindow::TMainWindow(TUserInterface& Ui, const std::string& ProgramFolder)
       setTabOrder(Previous, Control);
     Previous = Control;
   }
+  MakeWatch();
+  MakeShortcuts();
+  setAcceptDrops(true);
   Sync();
 }
 
@@ -125,6 +136,136 @@ void TMainWindow::Sync() {
 void TMainWindow::RepaintNow() {
   Sync();
   repaint();
+}
+
+// In the free corner below the colour map, under "Export for Atari" and its note.
+constexpr TBounds WatchBounds{568, 392, 96, 33};
+constexpr TBounds WatchLabelBounds{672, 392, 256, 33};
+
+void TMainWindow::MakeWatch() {
+  FWatchButton = new QPushButton("Watch", this);
+  FWatchButton->setObjectName("WatchButton");
+  FWatchButton->setCheckable(true);
+  Place(FWatchButton, WatchBounds);
+  FWatchLabel = new QLabel(this);
+  FWatchLabel->setObjectName("WatchLabel");
+  FWatchLabel->setWordWrap(true);
+  Place(FWatchLabel, WatchLabelBounds);
+  FWatchTimer = new QTimer(this);
+  FWatchTimer->setInterval(int(TFileWatch::PollInterval.count()));
+  connect(FWatchTimer, &QTimer::timeout, this, [this] { PollWatch(); });
+  connect(FWatchButton, &QPushButton::toggled, this, [this](bool On) {
+    FWatch.reset();
+    if (On) {
+      // The picture as it is now counts as converted; the next save converts it again.
+      const std::string& FileName = FForm->State.OpenDialog1.FileName;
+      if (!FileName.empty())
+        FWatch.emplace(FileName, FWatchClock(), PictureReadable);
+      FWatchTimer->start();
+    } else {
+      FWatchTimer->stop();
+    }
+    ShowWatchState();
+  });
+  setTabOrder(FButtons[6], FWatchButton);
+  ShowWatchState();
+}
+
+void TMainWindow::ShowWatchState() {
+  const std::string& File = FForm->State.OpenDialog1.FileName;
+  if (!FWatchButton->isChecked())
+    FWatchLabel->clear();
+  else if (File.empty())
+    FWatchLabel->setText("Watching the next picture analysed");
+  else
+    FWatchLabel->setText(QString::fromStdString("Watching " + ExtractFileName(File)));
+}
+
+void TMainWindow::MakeShortcuts() {
+  struct TShortcut {
+    QAbstractButton* Button;
+    QKeySequence Keys;
+    const char* Extra;
+  };
+  const TShortcut Shortcuts[] = {
+      {FButtons[0], QKeySequence::Open, "; F5 analyses the same picture again"},
+      {FButtons[1], Qt::CTRL | Qt::Key_U, ""},
+      {FButtons[2], Qt::CTRL | Qt::Key_R, ""},
+      {FButtons[3], QKeySequence::Save, ""},
+      {FButtons[4], Qt::CTRL | Qt::Key_M, ""},
+      {FButtons[5], QKeySequence::Print, ""},
+      {FButtons[6], Qt::CTRL | Qt::Key_E, ""},
+      {FWatchButton, Qt::CTRL | Qt::Key_W, ": analyses the picture again whenever it is saved"},
+  };
+  for (const TShortcut& Shortcut : Shortcuts) {
+    auto* Keys = new QShortcut(Shortcut.Keys, this);
+    QAbstractButton* Button = Shortcut.Button;
+    connect(Keys, &QShortcut::activated, Button, [Button] { Button->click(); });
+    Button->setToolTip(Button->text() + " (" + Shortcut.Keys.toString(QKeySequence::NativeText) +
+                       ")" + Shortcut.Extra);
+  }
+  connect(new QShortcut(Qt::Key_F5, this), &QShortcut::activated, this, [this] { AnalyzeAgain(); });
+  connect(new QShortcut(Qt::CTRL | Qt::Key_Q, this), &QShortcut::activated, this,
+          [this] { close(); });
+}
+
+bool TMainWindow::AnalyzeFile(const std::string& FileName) {
+  TState& S = FForm->State;
+  const bool Ran = FForm->AnalyzeFile(FileName);
+  Sync();
+  if (S.ButtonPreview.Enabled && FUi.PreviewOpen()) {
+    S.ButtonPreview.Click();
+    Sync();
+  }
+  ShowWatchState();
+  return Ran;
+}
+
+void TMainWindow::AnalyzeAgain() {
+  const std::string FileName = FForm->State.OpenDialog1.FileName;
+  if (FileName.empty())
+    FButtons[0]->click();
+  else
+    AnalyzeFile(FileName);
+}
+
+void TMainWindow::PollWatch() {
+  // While a box or the dialog is open a command is still running: it must end first.
+  if (!FWatchButton->isChecked() || QApplication::activeModalWidget() != nullptr)
+    return;
+  const std::string FileName = FForm->State.OpenDialog1.FileName;
+  if (FileName.empty())
+    return;
+  // A picture chosen since the last look is watched from now on, as it is now.
+  if (!FWatch || FWatch->FileName() != FileName) {
+    FWatch.emplace(FileName, FWatchClock(), PictureReadable);
+    ShowWatchState();
+    return;
+  }
+  if (FWatch->Poll(FWatchClock()))
+    AnalyzeFile(FileName);
+}
+
+std::optional<std::string> TMainWindow::DroppedFile(const QMimeData* Data) {
+  if (Data == nullptr || !Data->hasUrls() || Data->urls().size() != 1 ||
+      !Data->urls().first().isLocalFile())
+    return std::nullopt;
+  return Data->urls().first().toLocalFile().toStdString();
+}
+
+void TMainWindow::dragEnterEvent(QDragEnterEvent* Event) {
+  if (DroppedFile(Event->mimeData()))
+    Event->acceptProposedAction();
+}
+
+void TMainWindow::dropEvent(QDropEvent* Event) {
+  const std::optional<std::string> FileName = DroppedFile(Event->mimeData());
+  if (!FileName)
+    return;
+  Event->acceptProposedAction();
+  // After the drop has ended: the analysis may open boxes, which must not hold the program
+  // the file was dragged from.
+  QTimer::singleShot(0, this, [this, File = *FileName] { AnalyzeFile(File); });
 }
 
 void TMainWindow::closeEvent(QCloseEvent* Event) {

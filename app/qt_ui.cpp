@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QScreen>
 #include <QStringList>
 
 namespace quorvel {
@@ -25,8 +26,7 @@ void TQtUi::MessageBox(const std::string& Text, const std::string& Caption) {
 }
 
 void TQtUi::ShowError(const std::string& Text) {
-  QMessageBox::critical(FParent, QApplication::applicationDisplayName(),
-                        QString::fromStdString(Text));
+  QMessageBox::critical(FParent, ApplicationName, QString::fromStdString(Text));
 }
 
 bool TQtUi::ChooseFile(const std::string& Filter, const std::string& InitialDir,
@@ -52,6 +52,10 @@ TPreviewWindow* TQtUi::PreviewWindow() const {
   return FPreview.data();
 }
 
+bool TQtUi::PreviewOpen() const {
+  return FPreview && FPreview->isVisible();
+}
+
 void TQtUi::ShowPreview(const TBitmap& Preview, const std::string& Figure,
                         const std::string& SaveName) {
   ShowPreviewWindow([&](TPreviewWindow& Window) { Window.SetPreview(Preview, Figure, SaveName); });
@@ -62,12 +66,37 @@ void TQtUi::ShowAtariPreview(const TPreviewViews& Views) {
 }
 
 void TQtUi::ShowPreviewWindow(const std::function<void(TPreviewWindow&)>& Fill) {
-  if (!FPreview)
+  const bool First = !FPreview;
+  if (First)
     FPreview = new TPreviewWindow(*this, FParent);
   Fill(*FPreview);
+  if (First && FParent) {
+    FPreview->adjustSize();
+    const QScreen* Screen = FParent->screen();
+    FPreview->move(PlaceBeside(FParent->frameGeometry(), FPreview->size(),
+                               Screen ? Screen->availableGeometry() : QRect()));
+  }
+  // An open preview that follows a new conversion stays where it is and leaves the keyboard
+  // where it was, in the painting program perhaps.
+  const bool WasOpen = FPreview->isVisible();
   FPreview->show();
   FPreview->raise();
-  FPreview->activateWindow();
+  if (!WasOpen)
+    FPreview->activateWindow();
+}
+
+void ConfigureApplication() {
+  QApplication::setApplicationName(ApplicationName);
+}
+
+QPoint PlaceBeside(QRect Main, QSize Size, QRect Room) {
+  constexpr int Gap = 8;
+  for (const QPoint At : {QPoint(Main.right() + 1 + Gap, Main.top()),
+                          QPoint(Main.left() - Gap - Size.width(), Main.top())})
+    if (Room.contains(QRect(At, Size)))
+      return At;
+  return {Main.left() + (Main.width() - Size.width()) / 2,
+          Main.top() + (Main.height() - Size.height()) / 2};
 }
 
 } // namespace quorvel

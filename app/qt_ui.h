@@ -3,6 +3,7 @@
 #include "platform/user_interface.h"
 
 #include <QPointer>
+#include <QRect>
 #include <QStringList>
 
 #include <functional>
@@ -19,32 +20,40 @@ public:
   explicit TQtUi(QWidget* Parent = nullptr) : FParent(Parent) {}
   ~TQtUi() override;
   void SetParent(QWidget* Parent) { FParent = Parent; }
-  void SetRepaint(std::function<void()> Repaint) { FRepaint = std::move(Repaint); }
 
   void MessageBox(const std::string& Text, const std::string& Caption) override;
   void ShowError(const std::string& Text) override;
   bool ChooseFile(const std::string& Filter, const std::string& InitialDir,
                   std::string& FileName) override;
-  void Repaint() override {
-    if (FRepaint)
-      FRepaint();
-  }
-  // One preview window, brought up again with the new preview each time.
+  // One preview window, brought up again with the new preview each time. It first opens
+  // beside the main window, or centred on it where the screen has no room beside it; after
+  // that it stays where the user puts it.
   void ShowPreview(const TBitmap& Preview, const std::string& Figure,
                    const std::string& SaveName) override;
   void ShowAtariPreview(const TPreviewViews& Views) override;
+  bool PreviewOpen() const override;
   TPreviewWindow* PreviewWindow() const;
 
 private:
   void ShowPreviewWindow(const std::function<void(TPreviewWindow&)>& Fill);
 
   QWidget* FParent;
-  std::function<void()> FRepaint;
   // Owned by FParent when there is one, so it closes with the main window.
   QPointer<TPreviewWindow> FPreview;
 };
 
 // "Windows Bitmap (*.bmp)|*.bmp" as Qt writes a name filter: "Windows Bitmap (*.bmp)".
 QStringList ToQtFilters(const std::string& Filter);
+
+// The name the application goes by, also the title of the error box.
+inline constexpr const char* ApplicationName = "Quorvel Creator";
+
+// Sets the application up for the window. It gives no display name on purpose: the toolkit
+// would append one to every window's and box's title, which must be exactly its caption.
+void ConfigureApplication();
+
+// Where a window of Size opens next to a main window whose frame is Main: to its right, or
+// else to its left, where the screen's Room holds it; centred on the main window otherwise.
+QPoint PlaceBeside(QRect Main, QSize Size, QRect Room);
 
 } // namespace quorvel

@@ -12,6 +12,7 @@
 #include "platform/process_memory.h"
 #include "preview/atari_preview.h"
 #include "preview/png_file.h"
+#include "watch.h"
 
 #include <cerrno>
 #include <iostream>
@@ -35,10 +36,11 @@ const char* const Usage =
     "       quorvel preview [-o FILE] NAME.mic\n"
     "       quorvel export NAME.mic\n"
     "\n"
-    "Converts Windows bitmaps (384 x 240, every Atari pixel two screen pixels wide) for the\n"
-    "Atari's four-colour character mode. Beside each picture it writes NAME.txt (the report),\n"
-    "NAME.mic (the 2-bit bitmap and the colours of ranks 0-3), NAME.inv (the inverse cells)\n"
-    "and NAME.col (the five colour registers of every line).\n"
+    "Converts pictures (Windows bitmaps, PNG or GIF files of 384 x 240 pixels, every Atari\n"
+    "pixel two screen pixels wide) for the Atari's four-colour character mode. Beside each\n"
+    "picture it writes NAME.txt (the report), NAME.mic (the 2-bit bitmap and the colours of\n"
+    "ranks 0-3), NAME.inv (the inverse cells) and NAME.col (the five colour registers of\n"
+    "every line).\n"
     "\n"
     "Options:\n"
     "  --invers gt4|eq5     rows examined for inverse cells: more than 4 colours (default)\n"
@@ -61,6 +63,8 @@ const char* const Usage =
     "  --palette program|pal|ntsc\n"
     "                       the preview's colours: the program's Atari palette (default), a\n"
     "                       PAL or an NTSC television's (with --preview, and for preview)\n"
+    "  --watch              then watch the pictures and convert each again whenever it is\n"
+    "                       saved, until interrupted (Ctrl+C ends it with status 0)\n"
     "  -h, --help           show this help\n"
     "\n"
     "Messages go to stderr as \"PICTURE: TEXT\". Exit status: 0 when every picture was\n"
@@ -98,6 +102,7 @@ struct TConvertSteps {
   bool Preview = false;
   TPreviewChoice PreviewChoice;
   bool Xex = false;
+  bool Watch = false;
 };
 
 // The preview's choices, --viewer and --palette, of convert and preview alike.
@@ -199,9 +204,9 @@ int Convert(const TArgumentList& Arguments, const std::string& ProgramFolder) {
   std::string Error;
   // One line per option here, and one where it is read below.
   std::vector<TOptionSpec> Options{
-      {{"--invers"}, true},       {{"--colors"}, true},   {{"--rows"}, false},
-      {{"--save-unused"}, false}, {{"--preview"}, false}, {{"--xex"}, false},
-      {{"-h", "--help"}, false},
+      {{"--invers"}, true},       {{"--colors"}, true},      {{"--rows"}, false},
+      {{"--save-unused"}, false}, {{"--preview"}, false},    {{"--xex"}, false},
+      {{"--watch"}, false},       {{"-h", "--help"}, false},
   };
   for (const TOptionSpec& Option : PreviewChoiceOptions())
     Options.push_back(Option);
@@ -224,6 +229,7 @@ int Convert(const TArgumentList& Arguments, const std::string& ProgramFolder) {
   Steps.SaveUnused = Parsed.IsSet("--save-unused");
   Steps.Preview = Parsed.IsSet("--preview");
   Steps.Xex = Parsed.IsSet("--xex");
+  Steps.Watch = Parsed.IsSet("--watch");
   if (const std::string Wrong = ReadPreviewChoice(Parsed, Steps.PreviewChoice); !Wrong.empty())
     return UsageError(Wrong);
 
@@ -235,6 +241,10 @@ int Convert(const TArgumentList& Arguments, const std::string& ProgramFolder) {
   for (const std::string& Picture : Parsed.Positional())
     Absolute.push_back(ExpandFileName(Picture));
 
+  if (Steps.Watch)
+    return ConvertAndWatch(Absolute, [&](const std::string& Picture) {
+      return ConvertPicture(Picture, Steps, ProgramFolder);
+    });
   bool AllConverted = true;
   for (const std::string& Picture : Absolute)
     AllConverted = ConvertPicture(Picture, Steps, ProgramFolder) && AllConverted;

@@ -59,7 +59,7 @@ TAnalysisResult TForm1::AnalyzeBmp() {
   S.ExportNote.clear();
   S.RowColorCount.fill(0);
   TAnalysisResult Result;
-  if (!S.OpenDialog1.Execute(FUi))
+  if (!ChoosePicture())
     Result.Stop = TStopReason::Cancelled;
   else
     Result = Analyze(S, S.OpenDialog1.FileName, ConvertOptionsShown(S));
@@ -97,6 +97,21 @@ TCommandResult TForm1::SaveUnusedColors() {
     Result.Written.push_back(ExpandFileName(Name));
   });
   return Result;
+}
+
+bool TForm1::ChoosePicture() {
+  if (!FGivenFile)
+    return State.OpenDialog1.Execute(FUi);
+  State.OpenDialog1.Accept(*FGivenFile);
+  FGivenFile.reset();
+  return true;
+}
+
+bool TForm1::AnalyzeFile(const std::string& FileName) {
+  FGivenFile = FileName;
+  const bool Ran = Run([this] { Button1Click(); });
+  FGivenFile.reset();
+  return Ran;
 }
 
 void TForm1::Button2Click() {

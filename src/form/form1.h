@@ -5,6 +5,7 @@
 #include "state/working_state.h"
 
 #include <functional>
+#include <optional>
 #include <string>
 
 namespace quorvel {
@@ -39,6 +40,9 @@ public:
   void FormCreate();
   void FormClose() {}
   void Button1Click();
+  // "Analyze BMP" as if the dialog had returned FileName: a file dropped on the window, the
+  // same file again, or a watched file saved again. Answers whether the handler ran to its end.
+  bool AnalyzeFile(const std::string& FileName);
   void Button2Click();
   void Button3Click();
   void Button4Click();
@@ -55,7 +59,10 @@ public:
   bool Run(const std::function<void()>& Handler);
 
 private:
+  bool ChoosePicture();
+
   TUserInterface& FUi;
+  std::optional<std::string> FGivenFile;
   std::string FProgramFolder;
 };
 

@@ -41,6 +41,11 @@ bool TOpenDialog::Execute(TUserInterface& Ui) {
   std::string Chosen;
   if (!Ui.ChooseFile(Filter, InitialDir, Chosen) || Chosen.empty())
     return false;
+  Accept(Chosen);
+  return true;
+}
+
+void TOpenDialog::Accept(const std::string& Chosen) {
   FileName = ExpandFileName(Chosen);
   const std::string Folder = ExtractFilePath(FileName);
   if (!Folder.empty()) {
@@ -51,7 +56,6 @@ bool TOpenDialog::Execute(TUserInterface& Ui) {
       // the file reports it missing.
     }
   }
-  return true;
 }
 
 } // namespace quorvel

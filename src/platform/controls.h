@@ -106,6 +106,9 @@ public:
   std::string FileName;
 
   bool Execute(TUserInterface& Ui);
+  // What confirming Chosen in the dialog does, for a file chosen another way (dropped on the
+  // window, analysed again).
+  void Accept(const std::string& Chosen);
 };
 
 } // namespace quorvel

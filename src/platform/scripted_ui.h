@@ -33,6 +33,8 @@ public:
   std::vector<std::string> Errors;
   int Repaints = 0;
   std::vector<TPreview> Previews;
+  // Set by showing a preview; a test clears it to close the preview.
+  bool PreviewShown = false;
   std::string LastFilter;
   std::string LastInitialDir;
 
@@ -57,11 +59,14 @@ public:
   void ShowPreview(const TBitmap& Preview, const std::string& Figure,
                    const std::string& SaveName) override {
     Previews.push_back({Preview, Figure, SaveName, "", nullptr});
+    PreviewShown = true;
   }
   void ShowAtariPreview(const TPreviewViews& Views) override {
     Previews.push_back({Views.Draw(TPreviewChoice{}), Views.Figure, Views.SaveName,
                         Views.AtariFigure, Views.Draw});
+    PreviewShown = true;
   }
+  bool PreviewOpen() const override { return PreviewShown; }
 };
 
 } // namespace quorvel

@@ -46,6 +46,8 @@ public:
                            const std::string& /*SaveName*/) {}
   // The preview with its choices. A user interface that offers none shows the default one.
   virtual void ShowAtariPreview(const TPreviewViews& Views);
+  // Whether the preview shown last is still open, so that a new conversion may update it.
+  virtual bool PreviewOpen() const { return false; }
 };
 
 // Runs one event handler. An error that escapes it ends it at once and goes to the error box;

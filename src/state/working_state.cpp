@@ -1,6 +1,6 @@
 #include "state/working_state.h"
 
-#include "platform/bitmap_file.h"
+#include "platform/picture_file.h"
 
 namespace quorvel {
 
@@ -26,7 +26,7 @@ TState::TState() {
   RadioGroup3.TabOrder = 8;
   ButtonExport.Enabled = false;
   ButtonExport.TabOrder = 9;
-  OpenDialog1.Filter = "Windows Bitmap (*.bmp)|*.bmp";
+  OpenDialog1.Filter = PictureFilter;
 }
 
 void ResetWorkspace(TState& S) {
@@ -50,7 +50,7 @@ void ResetWorkspace(TState& S) {
 }
 
 void LoadWorkBitmap(TState& S, const std::string& FileName) {
-  ShowWorkBitmap(S, LoadBitmapFile(FileName));
+  ShowWorkBitmap(S, LoadPictureFile(FileName));
 }
 
 void ShowWorkBitmap(TState& S, TBitmap Picture) {

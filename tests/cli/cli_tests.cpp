@@ -4,18 +4,24 @@
 #include "platform/bitmap.h"
 #include "platform/bitmap_file.h"
 #include "run_quorvel.h"
+#include "support/picture_writers.h"
 #include "support/test_files.h"
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <iostream>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace quorvel {
@@ -28,6 +34,7 @@ using test::TTempDir;
 using test::WriteBytes;
 
 using test::FilesIn;
+using test::Program;
 using test::Quote;
 using test::RunQuorvel;
 using test::TRun;
@@ -115,7 +122,8 @@ TEST(CliHelp, ExplainsEveryOptionAndSucceeds) {
        {std::vector<std::string>{"--help"}, {"-h"}, {"convert", "--help"}}) {
     const TRun R = RunQuorvel(Dir.Path(), Arguments);
     EXPECT_EQ(R.Status, 0) << Arguments.back();
-    for (const char* Word : {"convert", "--invers", "--colors", "--rows", "--save-unused"})
+    for (const char* Word :
+         {"convert", "--invers", "--colors", "--rows", "--save-unused", "--watch"})
       EXPECT_TRUE(Contains(R.Out, Word)) << Word << " in " << R.Out;
     EXPECT_EQ(R.Err, "");
   }
@@ -379,6 +387,119 @@ TEST(CliConvert, OptionsChooseLikeTheRadioGroups) {
     ASSERT_EQ(R.Status, 0) << R.Err;
     EXPECT_EQ(ReadBytes(Dir.File(Case.File)) != ReadBytes(Plain.File(Case.File)), Case.Differs);
   }
+}
+
+// Pictures of other kinds convert like the same pixels in a bitmap; the files are named after
+// the picture's name without its extension.
+TEST(CliConvert, PngAndGifConvertLikeTheBitmap) {
+  TTempDir Dir;
+  SaveBitmapFile(SixColors(), Dir.File("pic.bmp"));
+  fs::create_directory(Dir.File("png"));
+  fs::create_directory(Dir.File("gif"));
+  test::WritePngFile(Dir.File("png/pic.png"), SixColors(), {test::TPngColor::Palette, 4});
+  test::WriteGifFile(Dir.File("gif/pic.gif"), SixColors(), {});
+
+  const TRun R = RunQuorvel(Dir.Path(), {"convert", "pic.bmp", "png/pic.png", "gif/pic.gif"});
+
+  ASSERT_EQ(R.Status, 0) << R.Err;
+  for (const char* Folder : {"png", "gif"}) {
+    SCOPED_TRACE(Folder);
+    EXPECT_EQ(FilesIn(Dir.File(Folder)).size(), 5u);
+    for (const char* Name : {"pic.mic", "pic.inv", "pic.col"})
+      EXPECT_EQ(ReadBytes(Dir.File(std::string(Folder) + "/" + Name)), ReadBytes(Dir.File(Name)))
+          << Name;
+  }
+}
+
+// quorvel started in the background, its output caught in files that the test reads while it
+// runs.
+class TBackgroundRun {
+public:
+  TBackgroundRun(const fs::path& Dir, const std::vector<std::string>& Arguments) {
+    std::vector<std::string> Words = {Program};
+    Words.insert(Words.end(), Arguments.begin(), Arguments.end());
+    const std::string Out = Capture.File("out"), Err = Capture.File("err");
+    WriteBytes(Out, {});
+    WriteBytes(Err, {});
+    FPid = fork();
+    if (FPid == 0) {
+      std::vector<char*> Argv;
+      for (std::string& Word : Words)
+        Argv.push_back(Word.data());
+      Argv.push_back(nullptr);
+      const int OutFd = open(Out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+      const int ErrFd = open(Err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+      if (chdir(Dir.c_str()) != 0 || OutFd < 0 || ErrFd < 0 || dup2(OutFd, 1) < 0 ||
+          dup2(ErrFd, 2) < 0)
+        _exit(127);
+      execv(Argv[0], Argv.data());
+      _exit(127);
+    }
+  }
+  ~TBackgroundRun() {
+    if (FPid > 0) {
+      kill(FPid, SIGKILL);
+      waitpid(FPid, nullptr, 0);
+    }
+  }
+  TBackgroundRun(const TBackgroundRun&) = delete;
+  TBackgroundRun& operator=(const TBackgroundRun&) = delete;
+
+  std::string Out() const { return ReadText(Capture.File("out")); }
+  std::string Err() const { return ReadText(Capture.File("err")); }
+
+  // Sends Signal and answers the exit status, or -1 when the program did not exit by itself.
+  int Stop(int Signal) {
+    kill(FPid, Signal);
+    int Status = 0;
+    waitpid(FPid, &Status, 0);
+    FPid = -1;
+    return WIFEXITED(Status) ? WEXITSTATUS(Status) : -1;
+  }
+
+private:
+  TTempDir Capture;
+  pid_t FPid = -1;
+};
+
+int CountOf(const std::string& Text, const std::string& Part) {
+  int Count = 0;
+  for (std::size_t At = Text.find(Part); At != std::string::npos; At = Text.find(Part, At + 1))
+    ++Count;
+  return Count;
+}
+
+// Waits until Condition holds; the limit only keeps a broken program from hanging the test.
+bool Eventually(const std::function<bool()>& Condition) {
+  const auto Limit = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+  while (!Condition()) {
+    if (std::chrono::steady_clock::now() > Limit)
+      return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return true;
+}
+
+TEST(CliWatch, ConvertsAgainAfterASaveAndEndsWellOnAnInterrupt) {
+  TTempDir Dir;
+  SaveBitmapFile(SixColors(), Dir.File("pic.bmp"));
+  TBackgroundRun Run(Dir.Path(), {"convert", "--watch", "pic.bmp"});
+  const std::string Line = Dir.File("pic.bmp") + ": converted, ";
+  ASSERT_TRUE(Eventually([&] { return CountOf(Run.Out(), Line) == 1; })) << Run.Err();
+  EXPECT_EQ(CountOf(Run.Out(), Line + "6 colors"), 1) << Run.Out();
+  const auto FirstReport = ReadText(Dir.File("pic.txt"));
+
+  // Saved the way many programs save: written beside it, then renamed over it.
+  SaveBitmapFile(FiveInACell(), Dir.File("pic.tmp"));
+  fs::rename(Dir.File("pic.tmp"), Dir.File("pic.bmp"));
+  ASSERT_TRUE(Eventually([&] { return CountOf(Run.Out(), Line) == 2; })) << Run.Err();
+  EXPECT_EQ(CountOf(Run.Out(), Line + "5 colors"), 1) << Run.Out();
+  EXPECT_NE(ReadText(Dir.File("pic.txt")), FirstReport);
+
+  EXPECT_EQ(Run.Stop(SIGINT), 0);
+  EXPECT_EQ(CountOf(Run.Out(), Line), 2) << Run.Out();
+  EXPECT_TRUE(Contains(Run.Err(), "pic.bmp: Number of unique colors in cell > 4")) << Run.Err();
+  EXPECT_FALSE(Contains(Run.Err(), "not valid")) << Run.Err();
 }
 
 } // namespace

@@ -1,0 +1,461 @@
+// What a desktop tool is expected to do beyond the design: boxes that open over a window that
+// is up to date, titles that are exactly their captions, pictures dropped on the window, the
+// "Watch" toggle that converts a picture again whenever it is saved, shortcuts, and a preview
+// window that opens beside the main window.
+
+#include "window_tests.h"
+
+#include "platform/picture_file.h"
+#include "preview_window.h"
+#include "qt_ui.h"
+#include "support/picture_writers.h"
+
+#include <QDialog>
+#include <QDropEvent>
+#include <QLabel>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QTimer>
+#include <QUrl>
+
+#include <filesystem>
+#include <functional>
+
+namespace quorvel {
+namespace {
+
+namespace fs = std::filesystem;
+using test::AllPixels;
+using test::FillCell;
+using test::Filled;
+using test::ReadBytes;
+using test::WriteBytes;
+
+constexpr TColor Red = 0x0000C0, Green = 0x00A000, Blue = 0xE00000, Sand = 0x80C0E0;
+
+// A user interface that, whenever a box or the dialog opens, notes what the window shows at
+// that moment: whether every view has painted its picture as the command has left it, and the
+// first pixel of Image1.
+class TSnapshotUi : public TScriptedUi {
+public:
+  struct TSnapshot {
+    std::string Box;
+    bool ViewsCurrent;
+    bool ButtonsCurrent;
+    TColor Picture;
+  };
+  TMainWindow* Window = nullptr;
+  std::vector<TSnapshot> Snapshots;
+
+  void MessageBox(const std::string& Text, const std::string& Caption) override {
+    Take(Caption + ": " + Text);
+    TScriptedUi::MessageBox(Text, Caption);
+  }
+  void ShowError(const std::string& Text) override {
+    Take("error: " + Text.substr(0, Text.find(':')));
+    TScriptedUi::ShowError(Text);
+  }
+  bool ChooseFile(const std::string& Filter, const std::string& InitialDir,
+                  std::string& FileName) override {
+    Take("dialog");
+    return TScriptedUi::ChooseFile(Filter, InitialDir, FileName);
+  }
+
+private:
+  void Take(const std::string& Box) {
+    TState& S = Window->Form().State;
+    bool Views = true;
+    for (int Image = 1; Image <= 6; ++Image)
+      Views = Views && Window->ImagePeer(Image)->PaintedCurrent();
+    const bool Buttons = Window->ButtonPeer(2)->isEnabled() == S.Button2.Enabled &&
+                         Window->ButtonPeer(6)->isEnabled() == S.ButtonPreview.Enabled;
+    Snapshots.push_back({Box, Views, Buttons, S.Image1.Picture().Pixel(0, 0)});
+  }
+};
+
+// One row of sand with five colours in its first cell: the cell warning.
+TBitmap FiveInACell() {
+  TBitmap Picture = Filled(384, 8, Sand);
+  for (int X = 0; X < 8; X += 2)
+    for (int Y = 0; Y < 4; ++Y) {
+      const TColor Colors[] = {Red, Green, Blue, 0x404040};
+      Picture.SetPixel(X, Y, Colors[X / 2]);
+      Picture.SetPixel(X + 1, Y, Colors[X / 2]);
+    }
+  return Picture;
+}
+
+TBitmap ThirtyTwoColors() {
+  TBitmap Picture(384, 8);
+  for (int X = 0; X < 384; ++X)
+    for (int Y = 0; Y < 8; ++Y)
+      Picture.SetPixel(X, Y, TColor(0x10000 * (X / 12) + 0x40));
+  return Picture;
+}
+
+TEST(DesktopWindow, BoxesOpenOverViewsThatAreUpToDate) {
+  test::TTempDir ProgramFolder, Pictures;
+  test::TCurrentDirGuard Here(Pictures.Path());
+  TSnapshotUi Ui;
+  TMainWindow Window(Ui, ProgramFolder.Path().string());
+  Ui.Window = &Window;
+  Window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&Window));
+  // Before each case the window shows an analysis of a green picture.
+  const std::string Before = Pictures.File("green.bmp");
+  SaveBitmapFile(Filled(384, 240, Green), Before);
+
+  struct TCase {
+    const char* Name;
+    std::function<std::string()> Picture;
+    std::vector<std::string> Boxes;
+    TColor Shown; // Image1's first pixel while the box is open
+  };
+  const TCase Cases[] = {
+      {"cell warning",
+       [&] {
+         SaveBitmapFile(FiveInACell(), Pictures.File("five.bmp"));
+         return Pictures.File("five.bmp");
+       },
+       {"dialog", "BMP: Number of unique colors in cell > 4"},
+       Red},
+      {"too many colours",
+       [&] {
+         SaveBitmapFile(ThirtyTwoColors(), Pictures.File("many.bmp"));
+         return Pictures.File("many.bmp");
+       },
+       {"dialog", "BMP: Number of unique colors > 31"},
+       0x40},
+      {"missing file",
+       [&] { return Pictures.File("missing.bmp"); },
+       {"dialog", "File...: File not exists."},
+       clBlack},
+      {"unreadable file",
+       [&] {
+         WriteBytes(Pictures.File("bad.png"), {0x89, 'P', 'N', 'G', '\r', '\n'});
+         return Pictures.File("bad.png");
+       },
+       {"dialog", "error: Bitmap image is not valid"},
+       clBlack},
+  };
+  for (const TCase& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    Ui.Answers.push_back(Before);
+    Window.ButtonPeer(1)->click();
+    ASSERT_TRUE(Window.Form().State.Analyzed);
+    Ui.Snapshots.clear();
+
+    Ui.Answers.push_back(Case.Picture());
+    Window.ButtonPeer(1)->click();
+
+    ASSERT_EQ(Ui.Snapshots.size(), Case.Boxes.size());
+    for (std::size_t I = 0; I < Case.Boxes.size(); ++I) {
+      const TSnapshotUi::TSnapshot& Shot = Ui.Snapshots[I];
+      EXPECT_EQ(Shot.Box, Case.Boxes[I]);
+      EXPECT_TRUE(Shot.ViewsCurrent) << Shot.Box;
+      EXPECT_TRUE(Shot.ButtonsCurrent) << Shot.Box;
+    }
+    // The dialog opens over the reset views; a box over what the command has loaded.
+    EXPECT_EQ(Ui.Snapshots.front().Picture, clBlack);
+    EXPECT_EQ(Ui.Snapshots.back().Picture, Case.Shown);
+  }
+}
+
+// Whether the toolkit leaves titles alone: it appends the application's display name to
+// every title when one is set, and only then. That is seen by the display name following the
+// application name.
+bool ToolkitAppendsToTitles() {
+  const QString Name = QCoreApplication::applicationName();
+  QCoreApplication::setApplicationName("quorvel-title-probe");
+  const bool Appends = QGuiApplication::applicationDisplayName() != "quorvel-title-probe";
+  QCoreApplication::setApplicationName(Name);
+  return Appends;
+}
+
+// Runs Show, which opens a modal box or dialog, closes that as soon as it is open and answers
+// its title.
+QString TitleOfModal(const std::function<void()>& Show) {
+  QString Title = "(nothing opened)";
+  QTimer Timer;
+  Timer.setInterval(10);
+  QObject::connect(&Timer, &QTimer::timeout, [&Title] {
+    if (auto* Box = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+      Title = Box->windowTitle();
+      Box->reject();
+    }
+  });
+  Timer.start();
+  Show();
+  return Title;
+}
+
+class DesktopWindowTest : public test::TWindowTest {};
+
+TEST_F(DesktopWindowTest, EveryTitleIsExactlyItsCaption) {
+  ConfigureApplication();
+  EXPECT_FALSE(ToolkitAppendsToTitles());
+
+  EXPECT_EQ(Window->windowTitle(), "Quorvel Creator v1.4");
+  AnalyzeOk(WritePicture("title.bmp", Filled(384, 240, Green)));
+  EXPECT_EQ(Window->windowTitle().toStdString(), S().Caption);
+
+  TQtUi Qt(Window.get());
+  std::string Chosen;
+  const std::pair<QString, std::function<void()>> Boxes[] = {
+      {"BMP", [&] { Qt.MessageBox("Number of unique colors > 31", "BMP"); }},
+      {"File...", [&] { Qt.MessageBox("File not exists.", "File..."); }},
+      {"Quorvel Creator", [&] { Qt.ShowError("File not found"); }},
+      {"Open", [&] { Qt.ChooseFile(PictureFilter, Pictures.Path().string(), Chosen); }},
+  };
+  for (const auto& [Title, Show] : Boxes)
+    EXPECT_EQ(TitleOfModal(Show), Title);
+
+  Qt.ShowPreview(Filled(384, 240, Red), "figure", Pictures.File("title_atari.png"));
+  ASSERT_NE(Qt.PreviewWindow(), nullptr);
+  EXPECT_EQ(Qt.PreviewWindow()->windowTitle(), "Atari preview");
+}
+
+// Drops a drag of Data on the window and answers whether the window took it.
+bool Drop(QWidget* Window, QMimeData& Data) {
+  const QPoint At(300, 400);
+  QDragEnterEvent Enter(At, Qt::CopyAction, &Data, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(Window, &Enter);
+  if (!Enter.isAccepted())
+    return false;
+  QDropEvent Dropped(At, Qt::CopyAction, &Data, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(Window, &Dropped);
+  QApplication::processEvents();
+  return Dropped.isAccepted();
+}
+
+TEST_F(DesktopWindowTest, DroppedPictureIsAnalysedAsIfChosen) {
+  const std::string File = Pictures.File("dropped.png");
+  test::WritePngFile(File, Filled(384, 240, Blue), {});
+  QMimeData Data;
+  Data.setUrls({QUrl::fromLocalFile(QString::fromStdString(File))});
+
+  ASSERT_TRUE(Drop(Window.get(), Data));
+
+  EXPECT_TRUE(Ui.Errors.empty());
+  EXPECT_TRUE(S().Analyzed);
+  EXPECT_TRUE(Ui.LastFilter.empty()) << "the dialog was shown";
+  EXPECT_EQ(Window->windowTitle().toStdString(), "Quorvel Creator v1.4 (" + File + ")");
+  EXPECT_TRUE(AllPixels(S().Image1.Picture(), 384, 240, Blue));
+  EXPECT_TRUE(test::ShowsItsModel(Peer(1)));
+  EXPECT_EQ(fs::current_path(), Pictures.Path());
+  EXPECT_TRUE(Window->ButtonPeer(2)->isEnabled());
+  EXPECT_TRUE(fs::exists(Pictures.File("dropped.txt")));
+
+  // What is not one picture file is not taken.
+  QMimeData Text, Two, Remote;
+  Text.setText("dropped.png");
+  Two.setUrls({QUrl::fromLocalFile("/a.png"), QUrl::fromLocalFile("/b.png")});
+  Remote.setUrls({QUrl("https://example.org/a.png")});
+  for (QMimeData* Other : {&Text, &Two, &Remote})
+    EXPECT_FALSE(Drop(Window.get(), *Other));
+}
+
+class WatchTest : public test::TWindowTest {
+protected:
+  void SetUp() override {
+    test::TWindowTest::SetUp();
+    Window->SetWatchClock([this] { return Now; });
+  }
+
+  // Time passes, and the watch has a look.
+  void At(int Ms) {
+    Now = TFileWatch::TTime{} + std::chrono::milliseconds(Ms);
+    Window->PollWatch();
+  }
+
+  TFileWatch::TTime Now{};
+};
+
+TEST_F(WatchTest, PictureWrittenInTwoStepsIsConvertedOnceWithItsNewPixels) {
+  const std::string File = WritePicture("art.bmp", Filled(384, 240, Green));
+  AnalyzeOk(File);
+  QTest::mouseClick(Window->ButtonPeer(6), Qt::LeftButton); // the preview is open
+  ASSERT_EQ(Ui.Previews.size(), 1u);
+
+  QTest::mouseClick(Window->WatchButton(), Qt::LeftButton);
+  EXPECT_TRUE(Window->WatchButton()->isChecked());
+  EXPECT_EQ(Window->WatchLabel()->text(), "Watching art.bmp");
+  At(0);
+  fs::remove(Pictures.File("art.txt"));
+
+  // The painting program writes the first half, and the rest a while later.
+  SaveBitmapFile(Filled(384, 240, Red), Pictures.File("new.bmp"));
+  const std::vector<unsigned char> Whole = ReadBytes(Pictures.File("new.bmp"));
+  WriteBytes(File, {Whole.begin(), Whole.begin() + std::ptrdiff_t(Whole.size() / 2)});
+  for (int Ms : {100, 600, 1200, 2000})
+    At(Ms);
+  EXPECT_FALSE(fs::exists(Pictures.File("art.txt"))) << "converted half a picture";
+  WriteBytes(File, Whole);
+  At(2100);
+  At(2600);
+
+  EXPECT_TRUE(Ui.Errors.empty()) << Ui.Errors.front();
+  EXPECT_TRUE(Ui.Messages.empty());
+  EXPECT_TRUE(fs::exists(Pictures.File("art.txt")));
+  EXPECT_TRUE(AllPixels(S().Image1.Picture(), 384, 240, Red));
+  EXPECT_TRUE(test::ShowsItsModel(Peer(1)));
+  ASSERT_EQ(Ui.Previews.size(), 2u) << "the open preview did not follow";
+  EXPECT_EQ(Ui.Previews.back().Picture.Pixel(0, 0), Ui.Previews.back().Picture.Pixel(383, 200));
+  EXPECT_NE(Ui.Previews.back().Picture.Pixel(0, 0), Ui.Previews.front().Picture.Pixel(0, 0));
+
+  // Once: nothing more happens while the file stays as it is.
+  fs::remove(Pictures.File("art.txt"));
+  At(10000);
+  EXPECT_FALSE(fs::exists(Pictures.File("art.txt")));
+
+  // Switched off (here by its shortcut), the watch lets a save be.
+  Window->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(Window.get()));
+  QTest::keyClick(Window.get(), Qt::Key_W, Qt::ControlModifier);
+  EXPECT_FALSE(Window->WatchButton()->isChecked());
+  EXPECT_EQ(Window->WatchLabel()->text(), "");
+  SaveBitmapFile(Filled(384, 240, Blue), File);
+  At(20000);
+  At(30000);
+  EXPECT_FALSE(fs::exists(Pictures.File("art.txt")));
+}
+
+// A picture chosen while the watch is on is watched from then on, with the choices of the
+// moment; a picture removed for a while is no error.
+TEST_F(WatchTest, FollowsTheLastPictureChosenAndWaitsForAMissingOne) {
+  QTest::mouseClick(Window->WatchButton(), Qt::LeftButton);
+  EXPECT_EQ(Window->WatchLabel()->text(), "Watching the next picture analysed");
+  At(0);
+  const std::string First = WritePicture("first.bmp", Filled(384, 240, Green));
+  const std::string Second = WritePicture("second.gif", Filled(384, 240, Green));
+  test::WriteGifFile(Second, Filled(384, 240, Green), {});
+  AnalyzeOk(First);
+  AnalyzeOk(Second);
+  At(100);
+  EXPECT_EQ(Window->WatchLabel()->text(), "Watching second.gif");
+
+  fs::remove(Second);
+  for (int Ms : {200, 1000, 5000})
+    At(Ms);
+  EXPECT_TRUE(Ui.Messages.empty());
+  test::WriteGifFile(Second, Filled(384, 240, Blue), {});
+  SaveBitmapFile(Filled(384, 240, Red), First);
+  S().RadioGroup2.ItemIndex = 1;
+  At(5100);
+  At(5600);
+  EXPECT_TRUE(Ui.Messages.empty());
+  EXPECT_TRUE(Ui.Errors.empty());
+  EXPECT_TRUE(AllPixels(S().Image1.Picture(), 384, 240, Blue));
+  EXPECT_EQ(S().RadioGroup2.ItemIndex, 1);
+}
+
+// Left to its own timer and the real clock, the watch converts a saved picture.
+TEST_F(DesktopWindowTest, WatchRunsOnItsOwnTimer) {
+  const std::string File = WritePicture("live.bmp", Filled(384, 240, Green));
+  AnalyzeOk(File);
+  QTest::mouseClick(Window->WatchButton(), Qt::LeftButton);
+  SaveBitmapFile(Filled(384, 240, Blue), Pictures.File("live.tmp"));
+  fs::rename(Pictures.File("live.tmp"), File);
+  // The limit only keeps a broken watch from hanging the test.
+  EXPECT_TRUE(QTest::qWaitFor([&] { return S().Image1.Picture().Pixel(0, 0) == Blue; }, 60000));
+  EXPECT_TRUE(test::ShowsItsModel(Peer(1)));
+  EXPECT_TRUE(Ui.Errors.empty());
+}
+
+// A box that is open belongs to a command that has not ended: the watch waits for it.
+TEST_F(WatchTest, WaitsWhileABoxIsOpen) {
+  const std::string File = WritePicture("art.bmp", Filled(384, 240, Green));
+  AnalyzeOk(File);
+  QTest::mouseClick(Window->WatchButton(), Qt::LeftButton);
+  At(0);
+  SaveBitmapFile(Filled(384, 240, Red), File);
+  QMessageBox Box(QMessageBox::Critical, "BMP", "Number of unique colors > 31", QMessageBox::Ok,
+                  Window.get());
+  Box.open();
+  for (int Ms : {100, 600, 1000})
+    At(Ms);
+  EXPECT_TRUE(AllPixels(S().Image1.Picture(), 384, 240, Green));
+  Box.close();
+  At(1100);
+  At(1600);
+  EXPECT_TRUE(AllPixels(S().Image1.Picture(), 384, 240, Red));
+}
+
+TEST_F(DesktopWindowTest, ShortcutsReachTheCommandsAndShowInTheTooltips) {
+  const std::pair<int, const char*> Tips[] = {
+      {1, "Analyze BMP (Ctrl+O); F5 analyses the same picture again"},
+      {2, "Save unused colors (Ctrl+U)"},
+      {3, "Analyze ROWs (Ctrl+R)"},
+      {4, "Save New BMP (Ctrl+S)"},
+      {5, "Save Color Map (Ctrl+M)"},
+      {6, "Atari preview (Ctrl+P)"},
+      {7, "Export for Atari (Ctrl+E)"}};
+  for (const auto& [Button, Tip] : Tips)
+    EXPECT_EQ(Window->ButtonPeer(Button)->toolTip().toStdString(), Tip);
+  EXPECT_EQ(Window->WatchButton()->toolTip().toStdString(),
+            "Watch (Ctrl+W): analyses the picture again whenever it is saved");
+
+  Window->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(Window.get()));
+  // F5 before any picture was chosen opens the dialog, as Ctrl+O does.
+  const std::string File = WritePicture("keys.bmp", Filled(384, 240, Green));
+  for (const QKeyCombination Keys : {QKeyCombination(Qt::Key_F5), Qt::CTRL | Qt::Key_O}) {
+    Ui.Answers.push_back(File);
+    QTest::keyClick(Window.get(), Keys.key(), Keys.keyboardModifiers());
+    EXPECT_TRUE(Ui.Answers.empty()) << "the dialog was not shown";
+    EXPECT_TRUE(S().Analyzed);
+  }
+
+  // F5 then analyses the same file again without asking.
+  fs::remove(Pictures.File("keys.txt"));
+  SaveBitmapFile(Filled(384, 240, Blue), File);
+  QTest::keyClick(Window.get(), Qt::Key_F5);
+  EXPECT_TRUE(Ui.Answers.empty());
+  EXPECT_TRUE(fs::exists(Pictures.File("keys.txt")));
+  EXPECT_TRUE(AllPixels(S().Image1.Picture(), 384, 240, Blue));
+
+  // Ctrl+R runs "Analyze ROWs", which disables itself once it is done.
+  QTest::keyClick(Window.get(), Qt::Key_R, Qt::ControlModifier);
+  EXPECT_FALSE(Window->ButtonPeer(3)->isEnabled());
+}
+
+TEST(PreviewPlace, BesideTheMainWindowWhereThereIsRoomOtherwiseOverIt) {
+  const QRect Screen(0, 0, 1920, 1080);
+  const QSize Preview(790, 540);
+  const struct {
+    const char* Name;
+    QRect Main;
+    QPoint Expected;
+  } Cases[] = {
+      {"room on the right", {56, 125, 934, 545}, {56 + 934 + 8, 125}},
+      {"room on the left only", {1000, 100, 900, 545}, {1000 - 8 - 790, 100}},
+      {"no room either side", {400, 125, 934, 545}, {400 + 72, 125 + 2}},
+  };
+  for (const auto& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    EXPECT_EQ(PlaceBeside(Case.Main, Preview, Screen), Case.Expected);
+  }
+}
+
+TEST_F(DesktopWindowTest, PreviewOpensOverTheMainWindowAndKeepsItsPlace) {
+  TQtUi Qt(Window.get());
+  Qt.ShowPreview(Filled(384, 240, Red), "figure", Pictures.File("a_atari.png"));
+  TPreviewWindow* Preview = Qt.PreviewWindow();
+  ASSERT_NE(Preview, nullptr);
+  EXPECT_TRUE(Qt.PreviewOpen());
+  // The test screen has no room beside the main window: the preview is centred on it.
+  const QRect Main = Window->frameGeometry();
+  EXPECT_NE(Preview->pos(), QPoint(0, 0));
+  EXPECT_LE(std::abs(Preview->frameGeometry().center().x() - Main.center().x()), 3);
+  EXPECT_LE(std::abs(Preview->frameGeometry().center().y() - Main.center().y()), 3);
+
+  Preview->move(123, 77);
+  Preview->close();
+  EXPECT_FALSE(Qt.PreviewOpen());
+  Qt.ShowPreview(Filled(384, 240, Blue), "figure", Pictures.File("a_atari.png"));
+  EXPECT_EQ(Qt.PreviewWindow(), Preview);
+  EXPECT_EQ(Preview->pos(), QPoint(123, 77));
+}
+
+} // namespace
+} // namespace quorvel

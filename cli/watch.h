@@ -1,0 +1,15 @@
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace quorvel {
+
+// Converts every picture, then converts each again whenever it is saved, until the program is
+// interrupted (Ctrl+C, or a termination request). Convert prints its own line per conversion.
+// An interrupt is the normal way out: the status is 0.
+int ConvertAndWatch(const std::vector<std::string>& Pictures,
+                    const std::function<bool(const std::string& Picture)>& Convert);
+
+} // namespace quorvel

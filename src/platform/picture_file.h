@@ -1,0 +1,34 @@
+#pragma once
+
+#include "platform/bitmap.h"
+
+#include <string>
+
+namespace quorvel {
+
+// Reads a picture file into a 24-bit picture, whatever its kind: a PNG file, a GIF file (its
+// first picture) or a Windows bitmap. The kind is told by the file's first bytes, never by its
+// name, so a PNG file saved as "title.bmp" still loads. Anything that is neither PNG nor GIF
+// goes to the bitmap reader, whose errors then say why it is no bitmap.
+//
+// Every reader gives the file's own colours: no gamma, colour profile or premultiplication
+// changes a value, a 16-bit channel gives its high byte, and alpha is ignored (a transparent
+// pixel keeps the colour it was stored with), as in bitmaps. A damaged or truncated file is
+// refused, never shown with guessed pixels; a picture larger than the readers' limits is
+// refused before its pixels are allocated.
+// Throws EInOutError when the file cannot be read, EInvalidGraphic when it cannot be taken in
+// full.
+TBitmap LoadPictureFile(const std::string& FileName);
+
+// Whether the file loads as a picture now, for telling a file that is still being written.
+bool PictureReadable(const std::string& FileName);
+
+TBitmap LoadPngFile(const std::string& FileName);
+TBitmap LoadGifFile(const std::string& FileName);
+
+// The file dialog's filter for every kind of picture the readers take.
+inline constexpr const char* PictureFilter =
+    "Pictures (*.bmp *.png *.gif)|*.bmp;*.png;*.gif|Windows Bitmap (*.bmp)|*.bmp|"
+    "PNG (*.png)|*.png|GIF (*.gif)|*.gif";
+
+} // namespace quorvel

@@ -1,0 +1,204 @@
+#include "platform/errors.h"
+#include "platform/file_services.h"
+#include "platform/picture_file.h"
+#include "platform/picture_limits.h"
+#include "platform/read_handle.h"
+
+#include <png.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <csetjmp>
+#include <cstdio>
+#include <vector>
+
+namespace quorvel {
+
+namespace {
+
+// What libpng's callbacks leave for us. It stays plain data: libpng reports an error by
+// jumping back to the step that called it, past any destructor, so nothing that owns memory
+// may live in the frames it leaves.
+struct TPngInput {
+  std::FILE* File = nullptr;
+  int ReadError = 0; // the system's error when reading failed, 0 otherwise
+  char Message[256] = {};
+};
+
+void PngError(png_structp Png, png_const_charp Message) {
+  auto* Input = static_cast<TPngInput*>(png_get_error_ptr(Png));
+  std::snprintf(Input->Message, sizeof Input->Message, "%s", Message);
+  png_longjmp(Png, 1);
+}
+
+// Warnings are about what we ignore anyway (text, colour profiles, damaged ancillary chunks):
+// the pixels they leave are the file's own.
+void PngWarning(png_structp, png_const_charp) {}
+
+void PngRead(png_structp Png, png_bytep Data, std::size_t Size) {
+  auto* Input = static_cast<TPngInput*>(png_get_io_ptr(Png));
+  errno = 0;
+  if (std::fread(Data, 1, Size, Input->File) == Size)
+    return;
+  if (std::ferror(Input->File)) {
+    Input->ReadError = errno == 0 ? EIO : errno;
+    png_error(Png, "read error");
+  }
+  png_error(Png, "the file ends before the picture does");
+}
+
+struct TPngLayout {
+  png_uint_32 Width = 0;
+  png_uint_32 Height = 0;
+  bool Palette = false;
+  std::size_t RowBytes = 0;
+  std::uint64_t StoredBytes = 0; // the pixel data as the file stores it, before compression
+};
+
+// Reads the header and asks for one byte per palette index, or 8-bit RGB: 16-bit channels cut
+// to their high byte, grey widened by repeating its bits (a 1-bit white is 255), alpha
+// dropped. No gamma or colour-space step is asked for, so libpng changes no colour.
+bool ReadPngHeader(png_structp Png, png_infop Info, TPngLayout* Layout) {
+  if (setjmp(png_jmpbuf(Png)))
+    return false;
+  png_read_info(Png, Info);
+  const int ColorType = png_get_color_type(Png, Info);
+  const int BitDepth = png_get_bit_depth(Png, Info);
+  // Each line starts with its filter byte; interlacing only adds to this.
+  Layout->StoredBytes =
+      (std::uint64_t(png_get_rowbytes(Png, Info)) + 1) * png_get_image_height(Png, Info);
+  Layout->Palette = ColorType == PNG_COLOR_TYPE_PALETTE;
+  if (Layout->Palette) {
+    // The palette is applied by us, so that an index beyond it is refused, not shown black.
+    png_set_packing(Png);
+  } else {
+    if (BitDepth == 16)
+      png_set_strip_16(Png);
+    if (ColorType == PNG_COLOR_TYPE_GRAY && BitDepth < 8)
+      png_set_expand_gray_1_2_4_to_8(Png);
+    if (ColorType == PNG_COLOR_TYPE_GRAY || ColorType == PNG_COLOR_TYPE_GRAY_ALPHA)
+      png_set_gray_to_rgb(Png);
+    png_set_strip_alpha(Png);
+  }
+  png_set_interlace_handling(Png);
+  png_read_update_info(Png, Info);
+  Layout->Width = png_get_image_width(Png, Info);
+  Layout->Height = png_get_image_height(Png, Info);
+  Layout->RowBytes = png_get_rowbytes(Png, Info);
+  return true;
+}
+
+bool ReadPngRows(png_structp Png, png_bytepp Rows) {
+  if (setjmp(png_jmpbuf(Png)))
+    return false;
+  png_read_image(Png, Rows);
+  // Up to the end chunk: a file cut after its pixels is still a cut file.
+  png_read_end(Png, nullptr);
+  return true;
+}
+
+class TPngReader {
+public:
+  TPngReader(const std::string& FileName, TPngInput& Input) : FFileName(FileName), FInput(Input) {
+    FPng = png_create_read_struct(PNG_LIBPNG_VER_STRING, &FInput, PngError, PngWarning);
+    if (FPng != nullptr)
+      FInfo = png_create_info_struct(FPng);
+    if (FPng == nullptr || FInfo == nullptr) {
+      png_destroy_read_struct(&FPng, &FInfo, nullptr);
+      throw std::bad_alloc();
+    }
+    png_set_read_fn(FPng, &FInput, PngRead);
+  }
+  ~TPngReader() { png_destroy_read_struct(&FPng, &FInfo, nullptr); }
+  TPngReader(const TPngReader&) = delete;
+  TPngReader& operator=(const TPngReader&) = delete;
+
+  TBitmap Read() {
+    TPngLayout Layout;
+    if (!ReadPngHeader(FPng, FInfo, &Layout))
+      Fail();
+    CheckPictureSize(FFileName, Layout.Width, Layout.Height);
+    CheckDataCanHold(Layout);
+    const std::size_t Channels = Layout.Palette ? 1 : 3;
+    if (Layout.RowBytes != Layout.Width * Channels)
+      throw EInvalidGraphic(FFileName, "PNG layout of " + std::to_string(Layout.RowBytes) +
+                                           " bytes a line is not one this reader takes");
+    std::vector<png_byte> Pixels(Layout.RowBytes * Layout.Height);
+    std::vector<png_bytep> Rows(Layout.Height);
+    for (png_uint_32 Y = 0; Y < Layout.Height; ++Y)
+      Rows[Y] = Pixels.data() + std::size_t(Y) * Layout.RowBytes;
+    if (!ReadPngRows(FPng, Rows.data()))
+      Fail();
+
+    std::vector<TColor> Palette;
+    if (Layout.Palette) {
+      png_colorp Entries = nullptr;
+      int Count = 0;
+      if (png_get_PLTE(FPng, FInfo, &Entries, &Count) == 0)
+        throw EInvalidGraphic(FFileName, "PNG file has no palette for its colour indices");
+      for (int I = 0; I < Count; ++I)
+        Palette.push_back(TColor(Entries[I].red) | TColor(Entries[I].green) << 8 |
+                          TColor(Entries[I].blue) << 16);
+    }
+
+    TBitmap Bitmap{int(Layout.Width), int(Layout.Height)};
+    for (png_uint_32 Y = 0; Y < Layout.Height; ++Y) {
+      const png_byte* Row = Rows[Y];
+      for (png_uint_32 X = 0; X < Layout.Width; ++X) {
+        TColor Color;
+        if (Layout.Palette) {
+          const png_byte Index = Row[X];
+          if (Index >= Palette.size())
+            throw EInvalidGraphic(FFileName, "PNG colour index " + std::to_string(Index) + " at (" +
+                                                 std::to_string(X) + ", " + std::to_string(Y) +
+                                                 ") is beyond its palette of " +
+                                                 std::to_string(Palette.size()) + " colours");
+          Color = Palette[Index];
+        } else {
+          const png_byte* P = Row + 3 * std::size_t(X);
+          Color = TColor(P[0]) | TColor(P[1]) << 8 | TColor(P[2]) << 16;
+        }
+        Bitmap.SetPixel(int(X), int(Y), Color);
+      }
+    }
+    Bitmap.PixelFormat = TPixelFormat::pf24bit;
+    return Bitmap;
+  }
+
+private:
+  // Deflate packs at most 1032 bytes into one, so a short file cannot hold the picture its
+  // header claims: it is refused before the pixels are allocated.
+  void CheckDataCanHold(const TPngLayout& Layout) const {
+    struct stat Status;
+    if (fstat(fileno(FInput.File), &Status) != 0 || !S_ISREG(Status.st_mode))
+      return;
+    const std::uint64_t Size = std::uint64_t(Status.st_size);
+    if (Size * 1032 < Layout.StoredBytes)
+      throw EInvalidGraphic(FFileName, "PNG file of " + std::to_string(Size) +
+                                           " bytes is too small for the " +
+                                           std::to_string(Layout.Width) + " x " +
+                                           std::to_string(Layout.Height) + " pixels it claims");
+  }
+
+  [[noreturn]] void Fail() const {
+    if (FInput.ReadError != 0)
+      throw EInOutError(FFileName, SystemErrorText(FInput.ReadError, false));
+    throw EInvalidGraphic(FFileName, std::string("damaged PNG file: ") + FInput.Message);
+  }
+
+  std::string FFileName;
+  TPngInput& FInput;
+  png_structp FPng = nullptr;
+  png_infop FInfo = nullptr;
+};
+
+} // namespace
+
+TBitmap LoadPngFile(const std::string& FileName) {
+  const TReadHandle File = OpenForReading(FileName);
+  TPngInput Input;
+  Input.File = File.get();
+  return TPngReader(FileName, Input).Read();
+}
+
+} // namespace quorvel
