@@ -29,6 +29,11 @@ void MarkCells(TState& S, TColor Picked) {
   const int First = S.RadioGroup3.ItemIndex == 0 ? S.PickRow : 0;
   const int Last = S.RadioGroup3.ItemIndex == 0 ? S.PickRow : DisplayRows - 1;
   const int K = S.ColorTable.FindColor(Picked);
+  // A row-by-row conversion that stopped at a row of many colours leaves a colour table longer
+  // than the marks: a colour beyond them cannot be marked, as a mark beyond the colour table
+  // is not drawn.
+  if (K < 0 || K >= ColorSlots)
+    return;
   for (int R = First; R <= Last; ++R) {
     bool HasSlot = false;
     for (const TRowSlot& Slot : S.RowSlots[R])
