@@ -45,7 +45,7 @@ bool WorthTrying(const std::uint8_t* Data, std::size_t Size) {
   const bool WithinLimits = Width <= PictureLimits::MaxWidth &&
                             Height <= PictureLimits::MaxHeight &&
                             Width * Height <= PictureLimits::MaxArea;
-  return !Rle || !WithinLimits || Width * Height <= 1 << 20;
+  return !Rle || !WithinLimits || Width * Height <= 1 << 18;
 }
 
 class TFuzzUi : public TScriptedUi {

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <array>
@@ -16,6 +17,7 @@
 #include <functional>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace quorvel {
@@ -231,6 +233,44 @@ TEST(LoadBitmapFile, RefusesDamagedFiles) {
       EXPECT_NE(std::string(E.what()).find(Case.Reason), std::string::npos) << E.what();
     }
   }
+}
+
+// A pipe has no size to check the headers against: it is read as it comes, and what does not
+// start as a bitmap is refused without reading on (the writer then finds the pipe closed).
+TEST(LoadBitmapFile, ReadsFromAPipe) {
+  const auto OldHandler = std::signal(SIGPIPE, SIG_IGN);
+  TTempDir Dir;
+  const std::string Fifo = Dir.File("pipe.bmp");
+  ASSERT_EQ(mkfifo(Fifo.c_str(), 0600), 0);
+  struct TCase {
+    const char* Name;
+    TBytes Bytes;
+    bool Loads;
+  } Cases[] = {
+      {"a bitmap", VariantFile({.BitCount = 8, .Compression = RLE8}), true},
+      {"64 MiB of zeros", TBytes(std::size_t(64) << 20, 0), false},
+  };
+  for (const TCase& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    std::thread Writer([&] {
+      if (std::FILE* Out = std::fopen(Fifo.c_str(), "wb")) {
+        std::fwrite(Case.Bytes.data(), 1, Case.Bytes.size(), Out);
+        std::fclose(Out);
+      }
+    });
+    if (Case.Loads) {
+      EXPECT_TRUE(LoadBitmapFile(Fifo) == Picture(8));
+    } else {
+      try {
+        LoadBitmapFile(Fifo);
+        ADD_FAILURE() << "loaded";
+      } catch (const EInvalidGraphic& E) {
+        EXPECT_NE(std::string(E.what()).find("signature"), std::string::npos) << E.what();
+      }
+    }
+    Writer.join();
+  }
+  std::signal(SIGPIPE, OldHandler);
 }
 
 TEST(LoadBitmapFile, UnreadableFilesAreInputOutputErrors) {
