@@ -4,6 +4,7 @@
 #include <QCloseEvent>
 #include <QFrame>
 #include <QGroupBox>
+#include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
 
@@ -52,7 +53,7 @@ TMainWindow::TMainWindow(TUserInterface& Ui, const std::string& ProgramFolder)
   for (TImage* Image : {&S.Image1, &S.Image2, &S.Image3, &S.Image4, &S.Image5, &S.Image6})
     FImages.push_back(new TImagePeer(*Image, After, this));
 
-  FButtons.resize(6);
+  FButtons.resize(7);
   FRadioGroups.resize(3);
   FButtons[0] = MakeButton(S.Button1);
   FButtons[1] = MakeButton(S.Button2);
@@ -63,10 +64,17 @@ TMainWindow::TMainWindow(TUserInterface& Ui, const std::string& ProgramFolder)
   FButtons[5] = MakeButton(S.ButtonPreview);
   FButtons[4] = MakeButton(S.Button5);
   FRadioGroups[2] = MakeRadioGroup(S.RadioGroup3);
+  FButtons[6] = MakeButton(S.ButtonExport);
+  FExportNote = new QLabel(this);
+  FExportNote->setObjectName("ExportNote");
+  FExportNote->setWordWrap(true);
+  FExportNote->setAlignment(Qt::AlignTop | Qt::AlignHCenter);
+  FExportNote->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  FExportNote->setGeometry(548, 341, 380, 44);
   QWidget* Previous = nullptr;
   for (QWidget* Control : std::initializer_list<QWidget*>{
            FButtons[0], FButtons[1], FRadioGroups[0], FRadioGroups[1], FButtons[2], FButtons[3],
-           FButtons[5], FButtons[4], FRadioGroups[2]}) {
+           FButtons[5], FButtons[4], FRadioGroups[2], FButtons[6]}) {
     if (Previous)
       setTabOrder(Previous, Control);
     Previous = Control;
@@ -105,10 +113,11 @@ QGroupBox* TMainWindow::MakeRadioGroup(TRadioGroup& Model) {
 void TMainWindow::Sync() {
   TState& S = FForm->State;
   setWindowTitle(QString::fromStdString(S.Caption));
-  const std::array<TButton*, 6> Buttons{&S.Button1, &S.Button2, &S.Button3,
-                                        &S.Button4, &S.Button5, &S.ButtonPreview};
+  const std::array<TButton*, 7> Buttons{&S.Button1, &S.Button2,       &S.Button3,     &S.Button4,
+                                        &S.Button5, &S.ButtonPreview, &S.ButtonExport};
   for (std::size_t I = 0; I < Buttons.size(); ++I)
     FButtons[I]->setEnabled(Buttons[I]->Enabled);
+  FExportNote->setText(QString::fromStdString(S.ExportNote));
   for (TImagePeer* Peer : FImages)
     Peer->Sync();
 }

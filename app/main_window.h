@@ -12,6 +12,7 @@
 class QPushButton;
 class QButtonGroup;
 class QGroupBox;
+class QLabel;
 
 namespace quorvel {
 
@@ -28,6 +29,8 @@ public:
   TImagePeer* ImagePeer(int Number) { return FImages.at(std::size_t(Number - 1)); }
   QPushButton* ButtonPeer(int Number) { return FButtons.at(std::size_t(Number - 1)); }
   QGroupBox* RadioGroupPeer(int Number) { return FRadioGroups.at(std::size_t(Number - 1)); }
+  QPushButton* ExportButton() { return FButtons.at(6); }
+  QLabel* ExportNote() { return FExportNote; }
 
   // Brings every peer up to date with its model.
   void Sync();
@@ -45,6 +48,8 @@ private:
   std::vector<TImagePeer*> FImages;
   std::vector<QPushButton*> FButtons;
   std::vector<QGroupBox*> FRadioGroups;
+  // What "Export for Atari" last wrote, under its button.
+  QLabel* FExportNote = nullptr;
 };
 
 } // namespace quorvel

@@ -5,6 +5,7 @@
 #include "platform/user_interface.h"
 #include "preview/png_file.h"
 
+#include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPixmap>
@@ -14,8 +15,10 @@
 namespace quorvel {
 
 TPreviewWindow::TPreviewWindow(TUserInterface& Ui, QWidget* Parent)
-    : QWidget(Parent, Qt::Window), FUi(Ui), FPicture(new QLabel(this)), FFigure(new QLabel(this)),
-      FStatus(new QLabel(this)), FSave(new QPushButton("Save", this)) {
+    : QWidget(Parent, Qt::Window), FUi(Ui), FRender(new QComboBox(this)),
+      FPalette(new QComboBox(this)), FPicture(new QLabel(this)), FFigure(new QLabel(this)),
+      FAtariFigure(new QLabel(this)), FStatus(new QLabel(this)),
+      FSave(new QPushButton("Save", this)) {
   setObjectName("PreviewWindow");
   setWindowTitle("Atari preview");
   FPicture->setObjectName("PreviewPicture");
@@ -23,30 +26,83 @@ TPreviewWindow::TPreviewWindow(TUserInterface& Ui, QWidget* Parent)
   FStatus->setObjectName("PreviewStatus");
   FSave->setObjectName("PreviewSave");
   FStatus->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  FRender->setObjectName("PreviewRender");
+  FRender->addItems({"The data files as decoded", "What the Atari viewer shows"});
+  FPalette->setObjectName("PreviewPalette");
+  FPalette->addItems({"Program palette", "PAL", "NTSC"});
+  FRender->setToolTip("What the preview shows: the data files as a display program decodes "
+                      "them, or the screen the viewer (.xex) shows on the Atari");
+  FPalette->setToolTip("The colours: the program's Atari palette, or those of a PAL or an "
+                       "NTSC television as the atari800 emulator draws them");
+  FAtariFigure->setObjectName("PreviewAtariFigure");
+  // The choices need the views behind them; a bare picture offers none.
+  FRender->setEnabled(false);
+  FPalette->setEnabled(false);
 
+  auto* Choices = new QHBoxLayout;
+  Choices->addWidget(FRender);
+  Choices->addWidget(FPalette);
+  Choices->addStretch(1);
+  auto* Figures = new QVBoxLayout;
+  Figures->addWidget(FFigure);
+  Figures->addWidget(FAtariFigure);
   auto* Bottom = new QHBoxLayout;
-  Bottom->addWidget(FFigure, 1);
+  Bottom->addLayout(Figures, 1);
   Bottom->addWidget(FSave);
   auto* Layout = new QVBoxLayout(this);
+  Layout->addLayout(Choices);
   Layout->addWidget(FPicture);
   Layout->addLayout(Bottom);
   Layout->addWidget(FStatus);
   Layout->setSizeConstraint(QLayout::SetFixedSize);
 
   connect(FSave, &QPushButton::clicked, this, [this] { Save(); });
+  connect(FRender, &QComboBox::currentIndexChanged, this, [this] { Redraw(); });
+  connect(FPalette, &QComboBox::currentIndexChanged, this, [this] { Redraw(); });
+}
+
+TPreviewChoice TPreviewWindow::Choice() const {
+  return {FRender->currentIndex() == 1 ? TPreviewRender::Viewer : TPreviewRender::DataFiles,
+          FPalette->currentIndex() == 1   ? TPreviewPalette::Pal
+          : FPalette->currentIndex() == 2 ? TPreviewPalette::Ntsc
+                                          : TPreviewPalette::Program};
 }
 
 void TPreviewWindow::SetPreview(const TBitmap& Preview, const std::string& Figure,
                                 const std::string& SaveName) {
-  FPreview = Preview;
+  FDraw = nullptr;
+  FRender->setEnabled(false);
+  FPalette->setEnabled(false);
+  FAtariFigure->clear();
   FSaveName = SaveName;
+  ShowPicture(Preview);
+  FFigure->setText(QString::fromStdString(Figure));
+  FSave->setToolTip(QString::fromStdString("Save as " + SaveName));
+}
+
+void TPreviewWindow::SetViews(const TPreviewViews& Views) {
+  FDraw = Views.Draw;
+  FRender->setEnabled(true);
+  FPalette->setEnabled(true);
+  FSaveName = Views.SaveName;
+  ShowPicture(FDraw(Choice()));
+  FFigure->setText(QString::fromStdString("As the data files say: " + Views.Figure));
+  FAtariFigure->setText(QString::fromStdString("As the Atari shows it: " + Views.AtariFigure));
+  FSave->setToolTip(QString::fromStdString("Save as " + Views.SaveName));
+}
+
+void TPreviewWindow::Redraw() {
+  if (FDraw)
+    ShowPicture(FDraw(Choice()));
+}
+
+void TPreviewWindow::ShowPicture(const TBitmap& Preview) {
+  FPreview = Preview;
   // Each Atari pixel is already two screen pixels wide; the zoom repeats pixels, never blends
   // them, so the preview shows exactly the colours the Atari would.
   const QImage Image = ToQImage(Preview);
   FPicture->setPixmap(QPixmap::fromImage(Image.scaled(
       Image.width() * Zoom, Image.height() * Zoom, Qt::IgnoreAspectRatio, Qt::FastTransformation)));
-  FFigure->setText(QString::fromStdString(Figure));
-  FSave->setToolTip(QString::fromStdString("Save as " + SaveName));
   FStatus->clear();
 }
 

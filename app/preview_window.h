@@ -1,11 +1,13 @@
 #pragma once
 
 #include "platform/bitmap.h"
+#include "platform/user_interface.h"
 
 #include <QWidget>
 
 #include <string>
 
+class QComboBox;
 class QLabel;
 class QPushButton;
 
@@ -14,7 +16,9 @@ namespace quorvel {
 class TUserInterface;
 
 // The second window: the Atari preview zoomed 2x with crisp pixels, the figure of pixels shown
-// in their own colour, and a button that saves the preview, unzoomed, as a PNG file.
+// in their own colour, and a button that saves the preview, unzoomed, as a PNG file. Given all
+// its views, it offers what to render (the data files or what the viewer shows) and in which
+// palette, and gives the figure as the Atari shows the picture too.
 class TPreviewWindow : public QWidget {
 public:
   static constexpr int Zoom = 2;
@@ -23,20 +27,33 @@ public:
   explicit TPreviewWindow(TUserInterface& Ui, QWidget* Parent = nullptr);
 
   void SetPreview(const TBitmap& Preview, const std::string& Figure, const std::string& SaveName);
+  // Shows the views in the render and palette chosen in the window; the choice stays from one
+  // preview to the next.
+  void SetViews(const TPreviewViews& Views);
+  TPreviewChoice Choice() const;
 
   QLabel* PictureLabel() { return FPicture; }
   QLabel* FigureLabel() { return FFigure; }
   QLabel* StatusLabel() { return FStatus; }
   QPushButton* SaveButton() { return FSave; }
+  QLabel* AtariFigureLabel() { return FAtariFigure; }
+  QComboBox* RenderBox() { return FRender; }
+  QComboBox* PaletteBox() { return FPalette; }
 
 private:
   void Save();
+  void ShowPicture(const TBitmap& Preview);
+  void Redraw();
 
   TUserInterface& FUi;
   TBitmap FPreview;
   std::string FSaveName;
+  std::function<TBitmap(TPreviewChoice)> FDraw;
+  QComboBox* FRender;
+  QComboBox* FPalette;
   QLabel* FPicture;
   QLabel* FFigure;
+  QLabel* FAtariFigure;
   QLabel* FStatus;
   QPushButton* FSave;
 };

@@ -54,9 +54,17 @@ TPreviewWindow* TQtUi::PreviewWindow() const {
 
 void TQtUi::ShowPreview(const TBitmap& Preview, const std::string& Figure,
                         const std::string& SaveName) {
+  ShowPreviewWindow([&](TPreviewWindow& Window) { Window.SetPreview(Preview, Figure, SaveName); });
+}
+
+void TQtUi::ShowAtariPreview(const TPreviewViews& Views) {
+  ShowPreviewWindow([&](TPreviewWindow& Window) { Window.SetViews(Views); });
+}
+
+void TQtUi::ShowPreviewWindow(const std::function<void(TPreviewWindow&)>& Fill) {
   if (!FPreview)
     FPreview = new TPreviewWindow(*this, FParent);
-  FPreview->SetPreview(Preview, Figure, SaveName);
+  Fill(*FPreview);
   FPreview->show();
   FPreview->raise();
   FPreview->activateWindow();

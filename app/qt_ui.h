@@ -32,9 +32,12 @@ public:
   // One preview window, brought up again with the new preview each time.
   void ShowPreview(const TBitmap& Preview, const std::string& Figure,
                    const std::string& SaveName) override;
+  void ShowAtariPreview(const TPreviewViews& Views) override;
   TPreviewWindow* PreviewWindow() const;
 
 private:
+  void ShowPreviewWindow(const std::function<void(TPreviewWindow&)>& Fill);
+
   QWidget* FParent;
   std::function<void()> FRepaint;
   // Owned by FParent when there is one, so it closes with the main window.

@@ -1,8 +1,9 @@
 // quorvel: the conversion of the window, run from scripts and build pipelines. For every picture
 // it does what a user does in the window: "Analyze BMP" with that picture chosen in the file
-// dialog, then optionally "Analyze ROWs", "Save unused colors" and "Atari preview". It also
-// renders the preview of data files that already exist.
+// dialog, then optionally "Analyze ROWs", "Save unused colors", "Atari preview" and "Export for
+// Atari". It also renders the preview of data files that already exist, and exports them.
 
+#include "atari/atari_files.h"
 #include "form/form1.h"
 #include "platform/console_ui.h"
 #include "platform/file_services.h"
@@ -27,6 +28,7 @@ constexpr int ExitUsage = 2;
 const char* const Usage =
     "Usage: quorvel convert [options] PICTURE...\n"
     "       quorvel preview [-o FILE] NAME.mic\n"
+    "       quorvel export NAME.mic\n"
     "\n"
     "Converts Windows bitmaps (384 x 240, every Atari pixel two screen pixels wide) for the\n"
     "Atari's four-colour character mode. Beside each picture it writes NAME.txt (the report),\n"
@@ -46,15 +48,28 @@ const char* const Usage =
     "  --preview            after the last step, write the screen the data files make to\n"
     "                       NAME_atari.png beside the picture and print how many Atari\n"
     "                       pixels show in their own colour (\"Atari preview\")\n"
+    "  --xex                after the last step, write the Atari viewer NAME.xex and the\n"
+    "                       data for programmers NAME.fnt, NAME.scr and NAME.asm beside the\n"
+    "                       picture (\"Export for Atari\")\n"
+    "  --viewer             the preview shows what the viewer shows on the Atari instead of\n"
+    "                       the data files as decoded (with --preview, and for preview)\n"
+    "  --palette program|pal|ntsc\n"
+    "                       the preview's colours: the program's Atari palette (default), a\n"
+    "                       PAL or an NTSC television's (with --preview, and for preview)\n"
     "  -h, --help           show this help\n"
     "\n"
     "Messages go to stderr as \"PICTURE: TEXT\". Exit status: 0 when every picture was\n"
     "converted, 1 when any was not, 2 for a usage error.\n"
+    "--preview prints a second line, \"PICTURE: on the Atari, ...\", the same figure for\n"
+    "the screen the viewer shows; --xex prints what it wrote.\n"
     "\n"
     "preview renders NAME.mic with NAME.inv and NAME.col beside it, as a display program\n"
     "shows them, to a 384 x 240 PNG file: NAME_atari.png beside them, or FILE given with\n"
     "-o FILE. Exit status: 0 when it was written, 1 for a missing file or a file of the\n"
-    "wrong size, 2 for a usage error.\n";
+    "wrong size, 2 for a usage error.\n"
+    "\n"
+    "export writes NAME.xex, NAME.fnt, NAME.scr and NAME.asm beside NAME.mic from it and\n"
+    "NAME.inv and NAME.col, all of them or none. Exit status as for preview.\n";
 
 int UsageError(const std::string& Text) {
   std::cerr << "quorvel: " << Text << "\n\n" << Usage;
@@ -67,30 +82,62 @@ struct TConvertOptions {
   bool Rows = false;
   bool SaveUnused = false;
   bool Preview = false;
+  TPreviewChoice PreviewChoice;
+  bool Xex = false;
+};
+
+// The preview's choices, --viewer and --palette, of convert and preview alike.
+struct TPreviewOptions {
+  QCommandLineOption Viewer{"viewer"};
+  QCommandLineOption Palette{"palette", "", "palette"};
+
+  void AddTo(QCommandLineParser& Parser) const { Parser.addOptions({Viewer, Palette}); }
+  // Empty when the choice is understood, otherwise what is wrong with it.
+  std::string Read(const QCommandLineParser& Parser, TPreviewChoice& Choice) const {
+    Choice.Render = Parser.isSet(Viewer) ? TPreviewRender::Viewer : TPreviewRender::DataFiles;
+    const QString Value = Parser.isSet(Palette) ? Parser.value(Palette) : "program";
+    if (Value == "pal")
+      Choice.Palette = TPreviewPalette::Pal;
+    else if (Value == "ntsc")
+      Choice.Palette = TPreviewPalette::Ntsc;
+    else if (Value == "program")
+      Choice.Palette = TPreviewPalette::Program;
+    else
+      return "--palette takes program, pal or ntsc, not \"" + Value.toStdString() + "\"";
+    return "";
+  }
 };
 
 // On the command line, showing the preview means writing it beside the picture and printing
 // its figure. A failure ends the handler and reaches the error stream like any other.
 class TCommandLineUi : public TConsoleUi {
 public:
-  TCommandLineUi(std::ostream& Out, std::ostream& Err, const std::string& Picture)
-      : TConsoleUi(Err, Picture), FOut(Out), FPicture(Picture) {}
+  TCommandLineUi(std::ostream& Out, std::ostream& Err, const std::string& Picture,
+                 TPreviewChoice Choice)
+      : TConsoleUi(Err, Picture), FOut(Out), FPicture(Picture), FChoice(Choice) {}
 
   void ShowPreview(const TBitmap& Preview, const std::string& Figure,
                    const std::string& SaveName) override {
     SavePngFile(Preview, SaveName);
     FOut << FPicture << ": preview " << SaveName << ", " << Figure << std::endl;
   }
+  // The chosen view is written; the figure as the Atari shows the picture follows on a line
+  // of its own.
+  void ShowAtariPreview(const TPreviewViews& Views) override {
+    ShowPreview(Views.Draw(FChoice), Views.Figure, Views.SaveName);
+    FOut << FPicture << ": on the Atari, " << Views.AtariFigure << std::endl;
+  }
 
 private:
   std::ostream& FOut;
   std::string FPicture;
+  TPreviewChoice FChoice;
 };
 
 // Runs the window's commands on one picture; true when all of them ran to their end.
 bool ConvertPicture(const std::string& Picture, const TConvertOptions& Options,
                     const std::string& ProgramFolder) {
-  TCommandLineUi Ui(std::cout, std::cerr, Picture);
+  TCommandLineUi Ui(std::cout, std::cerr, Picture, Options.PreviewChoice);
   auto Form = std::make_unique<TForm1>(Ui, ProgramFolder);
   TState& S = Form->State;
   S.RadioGroup1.ItemIndex = Options.Invers;
@@ -117,6 +164,12 @@ bool ConvertPicture(const std::string& Picture, const TConvertOptions& Options,
     if (Ui.ErrorShown())
       return false;
   }
+  if (Options.Xex) {
+    S.ButtonExport.Click();
+    if (Ui.ErrorShown())
+      return false;
+    std::cout << Picture << ": " << S.ExportNote << std::endl;
+  }
   std::cout << Picture << ": converted, " << Colors << " colors" << std::endl;
   return true;
 }
@@ -129,8 +182,11 @@ int Convert(const QStringList& Arguments, const std::string& ProgramFolder) {
   const QCommandLineOption Rows("rows");
   const QCommandLineOption SaveUnused("save-unused");
   const QCommandLineOption Preview("preview");
+  const QCommandLineOption Xex("xex");
   const QCommandLineOption Help(QStringList{"h", "help"});
-  Parser.addOptions({Invers, Colors, Rows, SaveUnused, Preview, Help});
+  Parser.addOptions({Invers, Colors, Rows, SaveUnused, Preview, Xex, Help});
+  const TPreviewOptions PreviewOptions;
+  PreviewOptions.AddTo(Parser);
   if (!Parser.parse(Arguments))
     return UsageError(Parser.errorText().toStdString());
   if (Parser.isSet(Help)) {
@@ -154,6 +210,9 @@ int Convert(const QStringList& Arguments, const std::string& ProgramFolder) {
   Options.Rows = Parser.isSet(Rows);
   Options.SaveUnused = Parser.isSet(SaveUnused);
   Options.Preview = Parser.isSet(Preview);
+  Options.Xex = Parser.isSet(Xex);
+  if (const std::string Wrong = PreviewOptions.Read(Parser, Options.PreviewChoice); !Wrong.empty())
+    return UsageError(Wrong);
 
   const QStringList Pictures = Parser.positionalArguments();
   if (Pictures.isEmpty())
@@ -176,12 +235,17 @@ int Preview(const QStringList& Arguments) {
   const QCommandLineOption Output(QStringList{"o", "output"}, "", "file");
   const QCommandLineOption Help(QStringList{"h", "help"});
   Parser.addOptions({Output, Help});
+  const TPreviewOptions PreviewOptions;
+  PreviewOptions.AddTo(Parser);
   if (!Parser.parse(Arguments))
     return UsageError(Parser.errorText().toStdString());
   if (Parser.isSet(Help)) {
     std::cout << Usage;
     return ExitOk;
   }
+  TPreviewChoice Choice;
+  if (const std::string Wrong = PreviewOptions.Read(Parser, Choice); !Wrong.empty())
+    return UsageError(Wrong);
   const QStringList Files = Parser.positionalArguments();
   if (Files.isEmpty())
     return UsageError("no bitmap file given");
@@ -193,12 +257,38 @@ int Preview(const QStringList& Arguments) {
   if (OutputFile.empty())
     return UsageError("-o needs a file name");
   try {
-    SavePngFile(RenderAtariPreview(BitmapFile).Screen, OutputFile);
+    SavePngFile(RenderAtariPreview(BitmapFile, Choice).Screen, OutputFile);
   } catch (const std::exception& Error) {
     std::cerr << "quorvel: " << Error.what() << std::endl;
     return ExitFailed;
   }
   std::cout << BitmapFile << ": preview " << OutputFile << std::endl;
+  return ExitOk;
+}
+
+int Export(const QStringList& Arguments) {
+  QCommandLineParser Parser;
+  Parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+  const QCommandLineOption Help(QStringList{"h", "help"});
+  Parser.addOptions({Help});
+  if (!Parser.parse(Arguments))
+    return UsageError(Parser.errorText().toStdString());
+  if (Parser.isSet(Help)) {
+    std::cout << Usage;
+    return ExitOk;
+  }
+  const QStringList Files = Parser.positionalArguments();
+  if (Files.size() != 1)
+    return UsageError("export takes one bitmap file, not " + std::to_string(Files.size()));
+  const std::string BitmapFile = Files.first().toStdString();
+  std::string Exported;
+  try {
+    Exported = DescribeExport(ExportForAtari(BitmapFile, BitmapFile));
+  } catch (const std::exception& Error) {
+    std::cerr << "quorvel: " << Error.what() << std::endl;
+    return ExitFailed;
+  }
+  std::cout << BitmapFile << ": " << Exported << std::endl;
   return ExitOk;
 }
 
@@ -220,5 +310,7 @@ int main(int argc, char* argv[]) {
     return Convert(Arguments, ProgramFolder);
   if (Command == "preview")
     return Preview(Arguments);
+  if (Command == "export")
+    return Export(Arguments);
   return UsageError("unknown command \"" + Command.toStdString() + "\"");
 }

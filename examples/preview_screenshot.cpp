@@ -44,7 +44,10 @@ int main(int argc, char* argv[]) {
 
   TPreviewWindow Window(Ui);
   const TScriptedUi::TPreview& Preview = Ui.Previews.back();
-  Window.SetPreview(Preview.Picture, Preview.Figure, Preview.SaveName);
+  if (Preview.Draw)
+    Window.SetViews({Preview.Draw, Preview.Figure, Preview.AtariFigure, Preview.SaveName});
+  else
+    Window.SetPreview(Preview.Picture, Preview.Figure, Preview.SaveName);
   Window.show();
   if (!Window.grab().save(QString::fromStdString(Shot), "PNG")) {
     std::cerr << Shot << ": cannot be written\n";

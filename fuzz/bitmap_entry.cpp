@@ -57,6 +57,13 @@ public:
     std::fprintf(stderr, "quorvel fuzz: unexpected error: %s\n", Text.c_str());
     std::abort();
   }
+  // Every way the preview can be drawn, not only the one the window opens with.
+  void ShowAtariPreview(const TPreviewViews& Views) override {
+    for (const TPreviewRender Render : {TPreviewRender::DataFiles, TPreviewRender::Viewer})
+      for (const TPreviewPalette Palette :
+           {TPreviewPalette::Program, TPreviewPalette::Pal, TPreviewPalette::Ntsc})
+        Views.Draw(TPreviewChoice{Render, Palette});
+  }
 };
 
 } // namespace

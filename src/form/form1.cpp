@@ -1,5 +1,6 @@
 #include "form/form1.h"
 
+#include "atari/atari_files.h"
 #include "convert/conversion.h"
 #include "inspect/inspect.h"
 #include "output/screen_files.h"
@@ -20,6 +21,7 @@ TForm1::TForm1(TUserInterface& Ui, std::string ProgramFolder)
   State.Button4.OnClick = [this] { Run([this] { Button4Click(); }); };
   State.Button5.OnClick = [this] { Run([this] { Button5Click(); }); };
   State.ButtonPreview.OnClick = [this] { Run([this] { ButtonPreviewClick(); }); };
+  State.ButtonExport.OnClick = [this] { Run([this] { ButtonExportClick(); }); };
   State.Image2.OnClick = [this] { Run([this] { Image2Click(); }); };
   State.Image2.OnMouseMove = [this](int X, int Y) { Run([=, this] { Image2MouseMove(X, Y); }); };
   State.Image4.OnClick = [this] { Run([this] { Image4Click(); }); };
@@ -53,6 +55,8 @@ void TForm1::Button1Click() {
   S.Analyzed = false;
   S.Button2.Enabled = false;
   S.ButtonPreview.Enabled = false;
+  S.ButtonExport.Enabled = false;
+  S.ExportNote.clear();
   S.RowColorCount.fill(0);
   if (S.OpenDialog1.Execute(FUi))
     AnalyzePicture(S, S.OpenDialog1.FileName);
@@ -68,6 +72,7 @@ void TForm1::Button1Click() {
     S.PreviewFile = ChangeFileExt(S.OpenDialog1.FileName, screen::BitmapExtension);
     S.PreviewPicture = S.WorkBitmap;
     S.ButtonPreview.Enabled = true;
+    S.ButtonExport.Enabled = true;
   }
   DrawRowCounts(S);
 }
@@ -88,6 +93,8 @@ void TForm1::Button3Click() {
         ChangeFileExt(ExtractFileName(S.OpenDialog1.FileName), screen::BitmapExtension));
     S.PreviewPicture = std::move(Cut);
     S.ButtonPreview.Enabled = true;
+    S.ButtonExport.Enabled = true;
+    S.ExportNote.clear();
   }
 }
 
@@ -108,9 +115,17 @@ void TForm1::Button5Click() {
 
 void TForm1::ButtonPreviewClick() {
   TState& S = State;
-  const TAtariPreview Preview = RenderAtariPreview(S.PreviewFile);
-  FUi.ShowPreview(Preview.Screen, DescribeMatch(MatchPreview(Preview, S.PreviewPicture)),
-                  PreviewFileName(S.OpenDialog1.FileName));
+  FUi.ShowAtariPreview(MakePreviewViews(ReadScreenFiles(S.PreviewFile), S.PreviewPicture,
+                                        PreviewFileName(S.OpenDialog1.FileName)));
+}
+
+// The viewer and the data for programmers go beside the picture, made from the files the last
+// conversion wrote, as the preview shows them.
+void TForm1::ButtonExportClick() {
+  TState& S = State;
+  // A failed export leaves no note of an earlier one behind.
+  S.ExportNote.clear();
+  S.ExportNote = DescribeExport(ExportForAtari(S.PreviewFile, S.OpenDialog1.FileName));
 }
 
 void TForm1::Image2Click() {

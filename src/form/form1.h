@@ -28,6 +28,7 @@ public:
   void Button4Click();
   void Button5Click();
   void ButtonPreviewClick();
+  void ButtonExportClick();
   void Image2Click();
   void Image2MouseMove(int X, int Y);
   void Image4Click();

@@ -5,6 +5,10 @@
 
 namespace quorvel {
 
+void TUserInterface::ShowAtariPreview(const TPreviewViews& Views) {
+  ShowPreview(Views.Draw(TPreviewChoice{}), Views.Figure, Views.SaveName);
+}
+
 bool Dispatch(TUserInterface& Ui, const std::function<void()>& Handler) {
   try {
     Handler();

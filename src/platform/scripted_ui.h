@@ -22,6 +22,10 @@ public:
     TBitmap Picture;
     std::string Figure;
     std::string SaveName;
+    // Where the preview came with its choices: the figure as the Atari shows the picture, and
+    // the drawing of every choice.
+    std::string AtariFigure;
+    std::function<TBitmap(TPreviewChoice)> Draw;
   };
 
   std::deque<std::optional<std::string>> Answers;
@@ -52,7 +56,11 @@ public:
   void Repaint() override { ++Repaints; }
   void ShowPreview(const TBitmap& Preview, const std::string& Figure,
                    const std::string& SaveName) override {
-    Previews.push_back({Preview, Figure, SaveName});
+    Previews.push_back({Preview, Figure, SaveName, "", nullptr});
+  }
+  void ShowAtariPreview(const TPreviewViews& Views) override {
+    Previews.push_back({Views.Draw(TPreviewChoice{}), Views.Figure, Views.SaveName,
+                        Views.AtariFigure, Views.Draw});
   }
 };
 

@@ -1,11 +1,31 @@
 #pragma once
 
+#include "platform/bitmap.h"
+
 #include <functional>
 #include <string>
 
 namespace quorvel {
 
-class TBitmap;
+// What the Atari preview draws: the data files as a display program decodes them, or the screen
+// the viewer program really shows, with the colour changes it has to put off for lack of time.
+enum class TPreviewRender { DataFiles, Viewer };
+// The colours it is drawn in: the program's own Atari palette, or a PAL or NTSC television's.
+enum class TPreviewPalette { Program, Pal, Ntsc };
+
+struct TPreviewChoice {
+  TPreviewRender Render = TPreviewRender::DataFiles;
+  TPreviewPalette Palette = TPreviewPalette::Program;
+};
+
+// One preview with every choice it offers: Draw renders it for a choice, the figures count the
+// Atari pixels shown in their own colour as the data files say and as the Atari shows them.
+struct TPreviewViews {
+  std::function<TBitmap(TPreviewChoice)> Draw;
+  std::string Figure;
+  std::string AtariFigure;
+  std::string SaveName;
+};
 
 // How the form reaches its user. The window shows real dialogs, the command line writes to
 // stderr and answers the file dialog with the picture it was given, tests script both.
@@ -24,6 +44,8 @@ public:
   // Shows the Atari preview with its figure; SaveName is where saving it writes the PNG file.
   virtual void ShowPreview(const TBitmap& /*Preview*/, const std::string& /*Figure*/,
                            const std::string& /*SaveName*/) {}
+  // The preview with its choices. A user interface that offers none shows the default one.
+  virtual void ShowAtariPreview(const TPreviewViews& Views);
 };
 
 // Runs one event handler. An error that escapes it ends it at once and goes to the error box;

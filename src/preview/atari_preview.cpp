@@ -1,10 +1,14 @@
 #include "preview/atari_preview.h"
 
+#include "atari/register_schedule.h"
 #include "color/atari_palette.h"
 #include "color/color_table.h"
+#include "color/tv_palettes.h"
 #include "platform/file_services.h"
 
 #include <algorithm>
+#include <memory>
+#include <vector>
 
 namespace quorvel {
 
@@ -24,26 +28,91 @@ int RegisterTable(const TScreenData& Data, int X, int Y) {
   return (Cell & screen::InverseCell) != 0 ? 4 : 3;
 }
 
-} // namespace
+// The colour value of every Atari pixel, 192 a line, as the data files give it. Lines the bitmap
+// file does not cover are black.
+std::vector<std::uint8_t> DecodedCodes(const TScreenData& Data) {
+  std::vector<std::uint8_t> Codes(std::size_t(AtariPixels) * screen::BufferLines, 0);
+  const int Lines = std::clamp(Data.Lines, 0, screen::BufferLines);
+  for (int Y = 0; Y < Lines; ++Y)
+    for (int X = 0; X < AtariPixels; ++X)
+      Codes[std::size_t(Y) * AtariPixels + std::size_t(X)] =
+          Data.Registers[std::size_t(RegisterTable(Data, X, Y)) * screen::RegisterTableSize +
+                         std::size_t(Y)];
+  return Codes;
+}
 
-TAtariPreview RenderAtariPreview(const TScreenData& Data) {
+// The same as the viewer program shows it, with the colour changes it puts off.
+std::vector<std::uint8_t> ViewerCodes(const TScreenData& Data) {
+  const TAtariScreen Screen = BuildAtariScreen(Data);
+  std::vector<std::uint8_t> Codes = RenderViewerCodes(Screen, ScheduleRegisters(Screen));
+  Codes.resize(std::size_t(AtariPixels) * screen::BufferLines);
+  return Codes;
+}
+
+const std::array<TColor, 256>& PaletteOf(TPreviewPalette Palette) {
+  switch (Palette) {
+  case TPreviewPalette::Pal:
+    return PalPalette;
+  case TPreviewPalette::Ntsc:
+    return NtscPalette;
+  case TPreviewPalette::Program:
+    break;
+  }
+  return AtariPalette;
+}
+
+TAtariPreview DrawCodes(const std::vector<std::uint8_t>& Codes, int Lines,
+                        TPreviewPalette Palette) {
   TAtariPreview Preview;
-  Preview.Lines = std::clamp(Data.Lines, 0, screen::BufferLines);
+  Preview.Lines = std::clamp(Lines, 0, screen::BufferLines);
   Preview.Screen = TBitmap(2 * AtariPixels, screen::BufferLines);
   Preview.Screen.PixelFormat = TPixelFormat::pf24bit;
-  for (int Y = 0; Y < Preview.Lines; ++Y)
+  const std::array<TColor, 256>& Colors = PaletteOf(Palette);
+  // A colour register ignores bit 0 of its value; the program's own palette has always shown
+  // the value as it is, and the conversion only ever stores even values.
+  const std::uint8_t Mask = Palette == TPreviewPalette::Program ? 0xFF : 0xFE;
+  for (int Y = 0; Y < screen::BufferLines; ++Y)
     for (int X = 0; X < AtariPixels; ++X) {
-      const int Table = RegisterTable(Data, X, Y);
-      const std::uint8_t Value =
-          Data.Registers[std::size_t(Table) * screen::RegisterTableSize + std::size_t(Y)];
-      Preview.Screen.SetPixel(2 * X, Y, AtariPalette[Value]);
-      Preview.Screen.SetPixel(2 * X + 1, Y, AtariPalette[Value]);
+      const TColor Color = Colors[Codes[std::size_t(Y) * AtariPixels + std::size_t(X)] & Mask];
+      Preview.Screen.SetPixel(2 * X, Y, Color);
+      Preview.Screen.SetPixel(2 * X + 1, Y, Color);
     }
   return Preview;
 }
 
-TAtariPreview RenderAtariPreview(const std::string& BitmapFileName) {
-  return RenderAtariPreview(ReadScreenFiles(BitmapFileName));
+} // namespace
+
+TAtariPreview RenderAtariPreview(const TScreenData& Data, TPreviewChoice Choice) {
+  const std::vector<std::uint8_t> Codes =
+      Choice.Render == TPreviewRender::Viewer ? ViewerCodes(Data) : DecodedCodes(Data);
+  return DrawCodes(Codes, Data.Lines, Choice.Palette);
+}
+
+TAtariPreview RenderAtariPreview(const std::string& BitmapFileName, TPreviewChoice Choice) {
+  return RenderAtariPreview(ReadScreenFiles(BitmapFileName), Choice);
+}
+
+TPreviewViews MakePreviewViews(const TScreenData& Data, const TBitmap& Picture,
+                               const std::string& SaveName) {
+  struct TScreens {
+    std::vector<std::uint8_t> Decoded, Viewer;
+    int Lines;
+  };
+  const auto Screens =
+      std::make_shared<const TScreens>(TScreens{DecodedCodes(Data), ViewerCodes(Data), Data.Lines});
+  TPreviewViews Views;
+  Views.Draw = [Screens](TPreviewChoice Choice) {
+    const bool Viewer = Choice.Render == TPreviewRender::Viewer;
+    return DrawCodes(Viewer ? Screens->Viewer : Screens->Decoded, Screens->Lines, Choice.Palette)
+        .Screen;
+  };
+  // Both figures compare colour values, so they do not depend on the palette.
+  Views.Figure = DescribeMatch(
+      MatchPreview(DrawCodes(Screens->Decoded, Data.Lines, TPreviewPalette::Program), Picture));
+  Views.AtariFigure = DescribeMatch(
+      MatchPreview(DrawCodes(Screens->Viewer, Data.Lines, TPreviewPalette::Program), Picture));
+  Views.SaveName = SaveName;
+  return Views;
 }
 
 TColor AtariShownColor(TColor Color) {

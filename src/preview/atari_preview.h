@@ -2,6 +2,7 @@
 
 #include "output/screen_files.h"
 #include "platform/bitmap.h"
+#include "platform/user_interface.h"
 
 #include <cstdint>
 #include <string>
@@ -16,10 +17,12 @@ struct TAtariPreview {
   int Lines = 0;
 };
 
-TAtariPreview RenderAtariPreview(const TScreenData& Data);
+// By default the data files as decoded, in the program's Atari palette; on request the screen
+// the viewer program shows, and the colours of a PAL or NTSC television.
+TAtariPreview RenderAtariPreview(const TScreenData& Data, TPreviewChoice Choice = {});
 // Reads NAME.mic with NAME.inv and NAME.col beside it; throws EInOutError for a missing file
 // or one of a size that no conversion writes.
-TAtariPreview RenderAtariPreview(const std::string& BitmapFileName);
+TAtariPreview RenderAtariPreview(const std::string& BitmapFileName, TPreviewChoice Choice = {});
 
 // The colour the Atari shows for a picture colour when it got a colour register: the palette
 // colour of the value the colour table stores for it.
@@ -39,6 +42,12 @@ TPreviewMatch MatchPreview(const TAtariPreview& Preview, const TBitmap& Picture)
 // "46080 of 46080 Atari pixels in their own colour (100.0%)". The percentage is cut, not
 // rounded, so 100.0% means every pixel.
 std::string DescribeMatch(const TPreviewMatch& Match);
+
+// The preview of the data files against Picture, the picture that was converted, with every
+// choice of render and palette and both figures: as the data files say and as the Atari
+// shows them. Works the viewer's screen out once; drawing a choice only colours it.
+TPreviewViews MakePreviewViews(const TScreenData& Data, const TBitmap& Picture,
+                               const std::string& SaveName);
 
 // NAME_atari.png beside NAME.ext.
 std::string PreviewFileName(const std::string& FileName);

@@ -6,6 +6,7 @@
 #include "platform/bitmap_file.h"
 #include "platform/errors.h"
 #include "platform/file_services.h"
+#include "platform/replace_files.h"
 #include "platform/user_interface.h"
 
 #include <cerrno>
@@ -65,47 +66,6 @@ public:
 private:
   fs::path FPath;
 };
-
-struct TMergedFile {
-  std::string Name;
-  const std::uint8_t* Data;
-  std::size_t Size;
-};
-
-// Writes every file in full beside its final name first and only then puts them in place, so
-// an error leaves the earlier files as they were.
-void ReplaceFiles(const std::vector<TMergedFile>& Files) {
-  std::vector<std::string> Pending;
-  try {
-    // Only a folder of the same name stops a rename within one folder. Found at the last file,
-    // it would leave the first ones already replaced, so every name is checked before any.
-    for (const TMergedFile& File : Files) {
-      std::error_code Ignored;
-      if (fs::is_directory(ToPath(File.Name), Ignored))
-        throw EInOutError(File.Name, SystemErrorText(EISDIR, true));
-    }
-    const std::string Tag = RandomTag();
-    for (const TMergedFile& File : Files) {
-      Pending.push_back(File.Name + "." + Tag + ".part");
-      TByteFile Out;
-      Out.Rewrite(Pending.back());
-      Out.BlockWrite(File.Data, File.Size);
-      Out.Close();
-    }
-    for (std::size_t I = 0; I < Files.size(); ++I) {
-      std::error_code Error;
-      fs::rename(ToPath(Pending[I]), ToPath(Files[I].Name), Error);
-      if (Error)
-        throw EInOutError(Files[I].Name, Error.message());
-    }
-  } catch (...) {
-    for (const std::string& Part : Pending) {
-      std::error_code Ignored;
-      fs::remove(ToPath(Part), Ignored);
-    }
-    throw;
-  }
-}
 
 } // namespace
 

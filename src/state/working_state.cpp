@@ -24,6 +24,8 @@ TState::TState() {
   ButtonPreview.TabOrder = 6;
   Button5.TabOrder = 7;
   RadioGroup3.TabOrder = 8;
+  ButtonExport.Enabled = false;
+  ButtonExport.TabOrder = 9;
   OpenDialog1.Filter = "Windows Bitmap (*.bmp)|*.bmp";
 }
 

@@ -58,6 +58,9 @@ struct TState {
   TButton Button5{"Button5", {816, 10, 96, 33}, "Save Color Map"};
   TRadioGroup RadioGroup3{"RadioGroup3", {400, 0, 57, 49}, "change", {"row", "rows"}};
   TButton ButtonPreview{"ButtonPreview", {692, 10, 96, 33}, "Atari preview"};
+  // Under "Atari preview", in the free corner below Image5; the note says what it wrote.
+  TButton ButtonExport{"ButtonExport", {692, 304, 96, 33}, "Export for Atari"};
+  std::string ExportNote;
   TOpenDialog OpenDialog1;
 
   // The working bitmaps.

@@ -3,6 +3,7 @@
 
 #include "platform/bitmap.h"
 #include "platform/bitmap_file.h"
+#include "run_quorvel.h"
 #include "support/test_files.h"
 
 #include <gtest/gtest.h>
@@ -26,43 +27,10 @@ using test::ReadText;
 using test::TTempDir;
 using test::WriteBytes;
 
-std::string Program;
-
-struct TRun {
-  int Status = -1;
-  std::string Out;
-  std::string Err;
-};
-
-std::string Quote(const std::string& Text) {
-  std::string Quoted = "'";
-  for (char C : Text)
-    Quoted += C == '\'' ? std::string("'\\''") : std::string(1, C);
-  return Quoted + "'";
-}
-
-// Runs the program in the folder Dir, with Env put in front of it (such as "TMPDIR=...").
-TRun RunQuorvel(const fs::path& Dir, const std::vector<std::string>& Arguments,
-                const std::string& Env = "") {
-  TTempDir Capture;
-  std::string Command = "cd " + Quote(Dir.string()) + " && " + Env + " " + Quote(Program);
-  for (const std::string& Argument : Arguments)
-    Command += " " + Quote(Argument);
-  Command += " >" + Quote(Capture.File("out")) + " 2>" + Quote(Capture.File("err"));
-  const int Status = std::system(Command.c_str());
-  TRun Result;
-  Result.Status = WIFEXITED(Status) ? WEXITSTATUS(Status) : -1;
-  Result.Out = ReadText(Capture.File("out"));
-  Result.Err = ReadText(Capture.File("err"));
-  return Result;
-}
-
-std::set<std::string> FilesIn(const fs::path& Folder) {
-  std::set<std::string> Names;
-  for (const auto& Entry : fs::directory_iterator(Folder))
-    Names.insert(Entry.path().filename().string());
-  return Names;
-}
+using test::FilesIn;
+using test::Quote;
+using test::RunQuorvel;
+using test::TRun;
 
 // A picture of one character row, every line alike, drawn cell by cell as Atari pixels (each
 // two screen pixels wide).
@@ -364,11 +332,5 @@ TEST(CliConvert, OptionsChooseLikeTheRadioGroups) {
 } // namespace quorvel
 
 int main(int argc, char** argv) {
-  ::testing::InitGoogleTest(&argc, argv);
-  if (argc < 2) {
-    std::cerr << "usage: " << argv[0] << " PATH-OF-QUORVEL [gtest options]\n";
-    return 2;
-  }
-  quorvel::Program = std::filesystem::absolute(argv[1]).string();
-  return RUN_ALL_TESTS();
+  return quorvel::test::RunCommandLineTests(argc, argv);
 }

@@ -1,0 +1,183 @@
+#include "atari/atari_files.h"
+
+#include "atari/register_schedule.h"
+#include "atari/viewer_xex.h"
+#include "platform/errors.h"
+#include "platform/file_services.h"
+#include "platform/replace_files.h"
+
+#include <filesystem>
+#include <sstream>
+#include <system_error>
+
+namespace quorvel {
+
+namespace {
+
+constexpr int CharacterBytes = 8;
+constexpr int BytesPerLine = 16;
+
+void WriteBytes(std::ostream& Out, const std::uint8_t* Bytes, int Count,
+                const std::string& Comment = "") {
+  Out << "        .byte   ";
+  for (int I = 0; I < Count; ++I)
+    Out << (I ? ",$" : "$") << IntToHex(Bytes[I], 2);
+  if (!Comment.empty())
+    Out << " ; " << Comment;
+  Out << '\n';
+}
+
+void WriteTable(std::ostream& Out, const std::uint8_t* Bytes, int Count) {
+  for (int I = 0; I < Count; I += BytesPerLine)
+    WriteBytes(Out, Bytes + I, std::min(BytesPerLine, Count - I));
+}
+
+// A file name goes into a comment: nothing in it may end the line.
+std::string CommentText(const std::string& Text) {
+  std::string Safe = Text;
+  for (char& C : Safe)
+    if (static_cast<unsigned char>(C) < 0x20 || C == 0x7F)
+      C = '?';
+  return Safe;
+}
+
+bool SameFile(const std::string& A, const std::string& B) {
+  std::error_code Ignored;
+  return A == B || std::filesystem::equivalent(ToPath(A), ToPath(B), Ignored);
+}
+
+const char* const RegisterLabels[screen::RegisterTables] = {"colbk", "colpf0", "colpf1", "colpf2",
+                                                            "colpf3"};
+
+} // namespace
+
+std::vector<std::uint8_t> FontFileBytes(const TAtariScreen& Screen) {
+  std::vector<std::uint8_t> Bytes;
+  Bytes.reserve(Screen.Sets.size() * atari::SetBytes);
+  for (const auto& Set : Screen.Sets)
+    Bytes.insert(Bytes.end(), Set.begin(), Set.end());
+  return Bytes;
+}
+
+std::vector<std::uint8_t> ScreenFileBytes(const TAtariScreen& Screen) {
+  return {Screen.Codes.begin(), Screen.Codes.end()};
+}
+
+std::string AssemblerSource(const TAtariScreen& Screen, const std::string& FileName) {
+  const std::string Name = CommentText(ExtractFileName(FileName));
+  const std::string Base = ChangeFileExt(Name, "");
+  std::ostringstream Out;
+  // The screen comes first and the sets last: from a 4 KB boundary, where a program puts such
+  // a block, the screen never crosses the next one (ANTIC's memory counter would wrap there),
+  // the colour tables start on pages and the sets on 1 KB, whatever their number.
+  Out << "; " << Name << "\n"
+      << "; A picture for the Atari's ANTIC mode 4 with a wide playfield: 48 x 30 characters\n"
+         "; of 4 x 8 pixels on 240 scanlines, made by Quorvel Creator.\n"
+         ";\n"
+         "; Data only, for ca65 as it stands: .include it where your program wants the\n"
+         "; picture, or assemble it on its own and link it. Every label is exported. Put it\n"
+         "; on a 4 KB boundary ($4000, $8000, ...): the link fails unless it starts on 1 KB,\n"
+         "; and warns when the screen crosses 4 KB (a display list then needs a second LMS).\n"
+         ";\n"
+         "; offset  label     contents\n"
+         "; $0000   screen    30 rows of 48 character codes, bit 7 set for an inverse\n"
+         ";                   character: the bytes of "
+      << Base
+      << ".scr\n"
+         "; $05A0   row_set   30 bytes, the set each row uses: store >fonts + 4 * set in\n"
+         ";                   CHBASE ($D409) before the row's first scanline\n"
+         "; $0600   colors    five colour tables of 256 bytes, one byte per scanline 0-239 of\n"
+         ";                   the picture, 240-255 are 0: the bytes of "
+      << Base
+      << ".col\n"
+         "; $0600     colbk   COLBK  ($D01A), bit pair 00\n"
+         "; $0700     colpf0  COLPF0 ($D016), bit pair 01\n"
+         "; $0800     colpf1  COLPF1 ($D017), bit pair 10\n"
+         "; $0900     colpf2  COLPF2 ($D018), bit pair 11 of an ordinary character\n"
+         "; $0A00     colpf3  COLPF3 ($D019), bit pair 11 of an inverse character\n"
+         "; $0C00   fonts     FONT_SETS character sets of 128 characters, 8 bytes each, 1 KB\n"
+         ";                   a set: the bytes of "
+      << Base
+      << ".fnt\n"
+         ";\n"
+         ";   FONT_SETS      the number of character sets\n"
+         ";   PICTURE_LINES  the scanlines the picture covers; the rows below it are black\n"
+         ";\n"
+         "; A pixel is a bit pair, the leftmost in bits 7-6 of a character's byte. The colour\n"
+         "; registers take new values on every scanline. In a wide playfield there is time\n"
+         "; for 5 register writes before the first pixel of a scanline, but only for 4 on\n"
+         "; the first two scanlines of a character row.\n"
+         "\n"
+         "        .export screen, row_set, colors, colbk, colpf0, colpf1, colpf2, colpf3, fonts\n"
+         "        .export FONT_SETS, PICTURE_LINES\n"
+         "\n"
+      << "FONT_SETS = " << Screen.Sets.size() << '\n'
+      << "PICTURE_LINES = " << Screen.Lines << '\n'
+      << "\n"
+         "        .assert (screen & $03FF) = 0, error, \"the picture must start on a 1 KB "
+         "boundary\"\n"
+         "        .assert (screen & $F000) = ((screen + 1439) & $F000), warning, \"the screen "
+         "crosses a 4 KB boundary: the display list needs a second LMS\"\n"
+         "\nscreen:\n";
+  for (int Row = 0; Row < atari::Rows; ++Row) {
+    Out << "; row " << Row << ", set " << int(Screen.RowSet[std::size_t(Row)]) << '\n';
+    WriteTable(Out, Screen.Codes.data() + Row * atari::Columns, atari::Columns);
+  }
+  Out << "\nrow_set:\n";
+  WriteTable(Out, Screen.RowSet.data(), atari::Rows);
+  Out << "        .res    $0600 - $05A0 - 30\n"
+         "\ncolors:\n";
+  for (int Table = 0; Table < screen::RegisterTables; ++Table) {
+    Out << RegisterLabels[Table] << ":\n";
+    WriteTable(Out, Screen.Registers.data() + Table * screen::RegisterTableSize,
+               screen::RegisterTableSize);
+  }
+  Out << "        .res    $0C00 - $0B00\n"
+         "\nfonts:\n";
+  for (std::size_t Set = 0; Set < Screen.Sets.size(); ++Set) {
+    Out << "; set " << Set << '\n';
+    for (int Code = 0; Code < atari::SetCharacters; ++Code)
+      WriteBytes(Out, Screen.Sets[Set].data() + Code * CharacterBytes, CharacterBytes,
+                 "$" + IntToHex(std::uint64_t(Code), 2));
+  }
+  return Out.str();
+}
+
+TAtariExport ExportForAtari(const std::string& BitmapFileName, const std::string& OutputName) {
+  const TAtariScreen Screen = BuildAtariScreen(ReadScreenFiles(BitmapFileName));
+  const TRegisterSchedule Schedule = ScheduleRegisters(Screen);
+
+  TAtariExport Export;
+  Export.Sets = int(Screen.Sets.size());
+  Export.ExactLines = Schedule.ExactLines;
+  const std::vector<std::uint8_t> Xex = BuildViewerXex(Screen, Schedule);
+  const std::vector<std::uint8_t> Fonts = FontFileBytes(Screen);
+  const std::vector<std::uint8_t> Codes = ScreenFileBytes(Screen);
+  const std::string AsmName = ChangeFileExt(OutputName, atari::AssemblerExtension);
+  const std::string Source = AssemblerSource(Screen, AsmName);
+  Export.Files = {ChangeFileExt(OutputName, atari::XexExtension),
+                  ChangeFileExt(OutputName, atari::FontExtension),
+                  ChangeFileExt(OutputName, atari::ScreenExtension), AsmName};
+  // A picture named like one of the files (say title.asm) must not be replaced by it.
+  for (const std::string& File : Export.Files)
+    for (const std::string& Source : {OutputName, BitmapFileName})
+      if (SameFile(File, Source))
+        throw EInOutError(File, "The export would replace the picture or its data");
+  ReplaceFiles(
+      {{Export.Files[0], Xex.data(), Xex.size()},
+       {Export.Files[1], Fonts.data(), Fonts.size()},
+       {Export.Files[2], Codes.data(), Codes.size()},
+       {Export.Files[3], reinterpret_cast<const std::uint8_t*>(Source.data()), Source.size()}});
+  return Export;
+}
+
+std::string DescribeExport(const TAtariExport& Export) {
+  std::string Text = "wrote ";
+  for (std::size_t I = 0; I < Export.Files.size(); ++I)
+    Text += (I ? ", " : "") + ExtractFileName(Export.Files[I]);
+  return Text + ": " + std::to_string(Export.Sets) + " character set" +
+         (Export.Sets == 1 ? "" : "s") + ", " + std::to_string(Export.ExactLines) + " of " +
+         std::to_string(atari::Lines) + " lines in all their colours";
+}
+
+} // namespace quorvel

@@ -1,0 +1,261 @@
+// The files for programmers and the export that writes them with the viewer: the assembler
+// source, put through ca65 and ld65 as a programmer would, gives exactly the bytes of the binary
+// files and of the colour register file, and an export writes all four files or none.
+
+#include "atari/atari_files.h"
+
+#include "platform/errors.h"
+#include "platform/file_services.h"
+#include "support/test_files.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <set>
+#include <sstream>
+
+namespace quorvel {
+namespace {
+
+namespace fs = std::filesystem;
+using test::ReadBytes;
+using test::ReadText;
+using test::TTempDir;
+using test::WriteBytes;
+using TBytes = std::vector<unsigned char>;
+
+// Two sets whose every byte differs from its neighbours, codes with and without the inverse
+// bit, rows that switch sets, and colour tables with a value on every line the picture covers.
+TAtariScreen HandMadeScreen() {
+  TAtariScreen Screen;
+  Screen.Sets.resize(2);
+  for (std::size_t Set = 0; Set < 2; ++Set)
+    for (std::size_t I = 0; I < atari::SetBytes; ++I)
+      Screen.Sets[Set][I] = std::uint8_t(I * 7 + Set * 101 + I / 256);
+  for (std::size_t I = 0; I < Screen.Codes.size(); ++I)
+    Screen.Codes[I] = std::uint8_t((I * 37) % 256);
+  for (std::size_t Row = 0; Row < Screen.RowSet.size(); ++Row)
+    Screen.RowSet[Row] = std::uint8_t(Row % 3 == 2);
+  Screen.Lines = 232;
+  for (std::size_t Table = 0; Table < 5; ++Table)
+    for (std::size_t Line = 0; Line < 232; ++Line)
+      Screen.Registers[Table * 256 + Line] = std::uint8_t((Table * 50 + Line * 2) & 0xFE);
+  return Screen;
+}
+
+int Shell(const std::string& Command) {
+  const int Status = std::system(Command.c_str());
+  return WIFEXITED(Status) ? WEXITSTATUS(Status) : -1;
+}
+
+std::string Quote(const std::string& Text) {
+  std::string Quoted = "'";
+  for (char C : Text)
+    Quoted += C == '\'' ? std::string("'\\''") : std::string(1, C);
+  return Quoted + "'";
+}
+
+// What the linker made of a source: the binary from $4000 on, and each exported label's value.
+struct TLinked {
+  TBytes Binary;
+  std::map<std::string, unsigned> Labels;
+  std::string Messages;
+
+  TBytes At(const std::string& Label, std::size_t Size) const {
+    const std::size_t Offset = Labels.at(Label) - 0x4000;
+    if (Offset + Size > Binary.size())
+      return {};
+    return TBytes(Binary.begin() + std::ptrdiff_t(Offset),
+                  Binary.begin() + std::ptrdiff_t(Offset + Size));
+  }
+};
+
+TLinked Assemble(const TTempDir& Dir, const std::string& Source) {
+  std::ofstream(Dir.File("picture.asm"), std::ios::binary) << Source;
+  std::ofstream(Dir.File("picture.cfg"))
+      << "MEMORY { RAM: start = $4000, size = $8000, file = %O; }\n"
+         "SEGMENTS { CODE: load = RAM, type = ro; }\n";
+  const std::string Log = Quote(Dir.File("log.txt"));
+  TLinked Linked;
+  const int Status =
+      Shell("ca65 -o " + Quote(Dir.File("picture.o")) + " " + Quote(Dir.File("picture.asm")) +
+            " >" + Log + " 2>&1 && ld65 -C " + Quote(Dir.File("picture.cfg")) + " -o " +
+            Quote(Dir.File("picture.bin")) + " -Ln " + Quote(Dir.File("picture.lbl")) + " " +
+            Quote(Dir.File("picture.o")) + " >>" + Log + " 2>&1");
+  Linked.Messages = ReadText(Dir.File("log.txt"));
+  if (Status != 0)
+    return Linked;
+  Linked.Binary = ReadBytes(Dir.File("picture.bin"));
+  // VICE label lines: "al 004000 .fonts".
+  std::istringstream Lines(ReadText(Dir.File("picture.lbl")));
+  std::string Al, Address, Name;
+  while (Lines >> Al >> Address >> Name)
+    Linked.Labels[Name.substr(1)] = unsigned(std::stoul(Address, nullptr, 16));
+  return Linked;
+}
+
+TEST(AssemblerSource, AssemblesToTheBytesOfTheOtherFiles) {
+  ASSERT_EQ(Shell("ca65 --version >/dev/null 2>&1"), 0)
+      << "ca65 is missing: scripts/install-deps installs the cc65 package";
+  const TAtariScreen Screen = HandMadeScreen();
+  const TBytes Fonts = FontFileBytes(Screen);
+  const TBytes Codes = ScreenFileBytes(Screen);
+  ASSERT_EQ(Fonts.size(), 2048u);
+  ASSERT_EQ(Codes.size(), 1440u);
+  // The name only goes into a comment; a name that would end the comment line must not
+  // break the source.
+  for (const std::string Name : {"/pics/sunset.asm", "/pics/two\nlines;.byte 1.asm"}) {
+    SCOPED_TRACE(Name);
+    TTempDir Dir;
+    const TLinked Linked = Assemble(Dir, AssemblerSource(Screen, Name));
+    ASSERT_FALSE(Linked.Binary.empty()) << Linked.Messages;
+    EXPECT_EQ(Linked.Messages, "");
+    // The offsets the comment at the top gives, from a 4 KB boundary.
+    EXPECT_EQ(Linked.Labels.at("screen"), 0x4000u);
+    EXPECT_EQ(Linked.Labels.at("row_set"), 0x45A0u);
+    EXPECT_EQ(Linked.Labels.at("colors"), 0x4600u);
+    EXPECT_EQ(Linked.Labels.at("fonts"), 0x4C00u);
+    EXPECT_EQ(Linked.At("fonts", Fonts.size()), Fonts);
+    EXPECT_EQ(Linked.At("screen", Codes.size()), Codes);
+    EXPECT_EQ(Linked.At("colors", 1280), TBytes(Screen.Registers.begin(), Screen.Registers.end()));
+    const char* const Tables[] = {"colbk", "colpf0", "colpf1", "colpf2", "colpf3"};
+    for (unsigned Table = 0; Table < 5; ++Table)
+      EXPECT_EQ(Linked.Labels.at(Tables[Table]), Linked.Labels.at("colors") + 256 * Table);
+    EXPECT_EQ(Linked.At("row_set", 30), TBytes(Screen.RowSet.begin(), Screen.RowSet.end()));
+    EXPECT_EQ(Linked.Labels.at("FONT_SETS"), 2u);
+    EXPECT_EQ(Linked.Labels.at("PICTURE_LINES"), 232u);
+  }
+}
+
+TEST(AssemblerSource, RefusesToLinkOffA1KBoundary) {
+  ASSERT_EQ(Shell("ca65 --version >/dev/null 2>&1"), 0);
+  TTempDir Dir;
+  // Anything before the source moves the sets off their boundary.
+  const TLinked Linked = Assemble(Dir, "        .byte 0\n" + AssemblerSource(HandMadeScreen(), ""));
+  EXPECT_TRUE(Linked.Binary.empty());
+  EXPECT_NE(Linked.Messages.find("the picture must start on a 1 KB boundary"), std::string::npos)
+      << Linked.Messages;
+}
+
+// A one-row picture's data files, as "Analyze BMP" writes them: two colours in stripes.
+void WriteDataFiles(const std::string& Mic) {
+  TBytes Bitmap(388, 0);
+  for (std::size_t I = 0; I < 384; ++I)
+    Bitmap[I] = I % 2 ? 0x55 : 0x1B;
+  WriteBytes(Mic, Bitmap);
+  WriteBytes(ChangeFileExt(Mic, ".inv"), TBytes(1440, 0));
+  TBytes Registers(1280, 0);
+  for (std::size_t Line = 0; Line < 8; ++Line)
+    for (std::size_t Table = 0; Table < 5; ++Table)
+      Registers[Table * 256 + Line] = std::uint8_t(0x16 + 0x20 * Table);
+  WriteBytes(ChangeFileExt(Mic, ".col"), Registers);
+}
+
+TEST(ExportForAtari, WritesTheViewerAndTheDataBesideTheChosenName) {
+  TTempDir Dir;
+  const std::string Mic = Dir.File("data.mic");
+  WriteDataFiles(Mic);
+  const TAtariExport Export = ExportForAtari(Mic, Dir.File("picture.bmp"));
+  const std::vector<std::string> Names = {"picture.xex", "picture.fnt", "picture.scr",
+                                          "picture.asm"};
+  ASSERT_EQ(Export.Files.size(), 4u);
+  for (std::size_t I = 0; I < 4; ++I)
+    EXPECT_EQ(ExtractFileName(Export.Files[I]), Names[I]);
+  const TBytes Xex = ReadBytes(Dir.File("picture.xex"));
+  ASSERT_GE(Xex.size(), 2u);
+  EXPECT_EQ(Xex[0], 0xFF);
+  EXPECT_EQ(Xex[1], 0xFF);
+  EXPECT_EQ(ReadBytes(Dir.File("picture.fnt")).size(), 1024u * std::size_t(Export.Sets));
+  EXPECT_GE(Export.Sets, 1);
+  EXPECT_EQ(ReadBytes(Dir.File("picture.scr")).size(), 1440u);
+  EXPECT_EQ(ReadText(Dir.File("picture.asm")).rfind("; picture.asm\n", 0), 0u);
+  // Nothing else: no temporary file stays behind.
+  std::size_t Count = 0;
+  for ([[maybe_unused]] const auto& Entry : fs::directory_iterator(Dir.Path()))
+    ++Count;
+  EXPECT_EQ(Count, 3u + 4u);
+
+  // The source gives a programmer what the other files and the colour file hold, byte for byte.
+  ASSERT_EQ(Shell("ca65 --version >/dev/null 2>&1"), 0);
+  const TTempDir Work;
+  const TLinked Linked = Assemble(Work, ReadText(Dir.File("picture.asm")));
+  ASSERT_FALSE(Linked.Binary.empty()) << Linked.Messages;
+  const TBytes Fonts = ReadBytes(Dir.File("picture.fnt"));
+  EXPECT_EQ(Linked.At("fonts", Fonts.size()), Fonts);
+  EXPECT_EQ(Linked.At("screen", 1440), ReadBytes(Dir.File("picture.scr")));
+  EXPECT_EQ(Linked.At("colors", 1280), ReadBytes(Dir.File("data.col")));
+  EXPECT_EQ(Linked.Labels.at("FONT_SETS"), unsigned(Export.Sets));
+}
+
+TEST(ExportForAtari, FailsNamingTheFileAndLeavesEveryOldFileAsItWas) {
+  struct TCase {
+    const char* Name;
+    std::function<void(const TTempDir&)> Spoil;
+    std::string File;   // the file the message names
+    std::string Reason; // and why
+    std::string Picture = "pic.bmp";
+  };
+  const TCase Cases[] = {
+      {"missing colours", [](const TTempDir& D) { fs::remove(D.File("pic.col")); }, "pic.col",
+       "File not found"},
+      {"short inverse map", [](const TTempDir& D) { WriteBytes(D.File("pic.inv"), TBytes(10)); },
+       "pic.inv", "Wrong size: 10 bytes, expected 1440 bytes"},
+      {"folder in the way", [](const TTempDir& D) { fs::create_directory(D.File("pic.asm")); },
+       "pic.asm", "Is a folder, not a file"},
+      {"picture of a written name", [](const TTempDir& D) { WriteBytes(D.File("pic.scr"), {7}); },
+       "pic.scr", "The export would replace the picture or its data", "pic.scr"},
+  };
+  for (const TCase& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    TTempDir Dir;
+    WriteDataFiles(Dir.File("pic.mic"));
+    // An earlier export's files, which a failed one must not touch.
+    for (const char* Old : {"pic.xex", "pic.fnt", "pic.scr"})
+      WriteBytes(Dir.File(Old), TBytes{1, 2, 3});
+    Case.Spoil(Dir);
+    std::set<fs::path> Before;
+    for (const auto& Entry : fs::directory_iterator(Dir.Path()))
+      Before.insert(Entry.path());
+    try {
+      ExportForAtari(Dir.File("pic.mic"), Dir.File(Case.Picture));
+      ADD_FAILURE() << "no error";
+    } catch (const EInOutError& Error) {
+      EXPECT_EQ(Error.what(), Case.Reason + ": \"" + Dir.File(Case.File) + "\"");
+    }
+    std::set<fs::path> After;
+    for (const auto& Entry : fs::directory_iterator(Dir.Path()))
+      After.insert(Entry.path());
+    EXPECT_EQ(After, Before);
+    for (const char* Old : {"pic.xex", "pic.fnt"})
+      EXPECT_EQ(ReadBytes(Dir.File(Old)), (TBytes{1, 2, 3})) << Old;
+    EXPECT_EQ(ReadBytes(Dir.File("pic.scr")),
+              (Case.Picture == "pic.scr" ? TBytes{7} : TBytes{1, 2, 3}));
+  }
+}
+
+TEST(ExportForAtari, IsDescribedByWhatItWroteAndHowWellTheAtariShowsIt) {
+  struct TCase {
+    int Sets, ExactLines;
+    std::string Text;
+  };
+  const TCase Cases[] = {
+      {1, 240,
+       "wrote a.xex, a.fnt, a.scr, a.asm: 1 character set, 240 of 240 lines in all their colours"},
+      {3, 236,
+       "wrote a.xex, a.fnt, a.scr, a.asm: 3 character sets, 236 of 240 lines in all their "
+       "colours"},
+  };
+  for (const TCase& Case : Cases)
+    EXPECT_EQ(DescribeExport(
+                  {{"/x/a.xex", "/x/a.fnt", "/x/a.scr", "/x/a.asm"}, Case.Sets, Case.ExactLines}),
+              Case.Text);
+}
+
+} // namespace
+} // namespace quorvel

@@ -1,0 +1,73 @@
+#include "atari/atari_screen.h"
+
+#include <algorithm>
+#include <unordered_map>
+
+namespace quorvel {
+
+namespace {
+
+// A cell's 8 bytes, line 0 in the low byte: identical cells have identical keys.
+using TCellKey = std::uint64_t;
+
+TCellKey CellKey(const TScreenData& Data, int Lines, int Row, int Column) {
+  TCellKey Key = 0;
+  for (int Line = 0; Line < screen::LinesPerRow; ++Line) {
+    const int Y = Row * screen::LinesPerRow + Line;
+    // Lines the bitmap file does not cover are blank, whatever the buffer holds.
+    const std::uint8_t Byte =
+        Y < Lines ? Data.Bitmap[std::size_t(Y) * screen::BytesPerLine + std::size_t(Column)] : 0;
+    Key |= TCellKey(Byte) << (8 * Line);
+  }
+  return Key;
+}
+
+} // namespace
+
+TAtariScreen BuildAtariScreen(const TScreenData& Data) {
+  TAtariScreen Screen;
+  Screen.Lines = std::clamp(Data.Lines, 0, atari::Lines);
+  for (int Y = 0; Y < Screen.Lines; ++Y)
+    for (int Table = 0; Table < screen::RegisterTables; ++Table) {
+      const std::size_t At = std::size_t(Table) * screen::RegisterTableSize + std::size_t(Y);
+      Screen.Registers[At] = Data.Registers[At];
+    }
+
+  std::array<std::array<TCellKey, atari::Columns>, atari::Rows> Keys{};
+  for (int Row = 0; Row < atari::Rows; ++Row)
+    for (int Column = 0; Column < atari::Columns; ++Column)
+      Keys[Row][Column] = CellKey(Data, Screen.Lines, Row, Column);
+
+  // Rows go into the current set for as long as the cells they add still fit; then a new set
+  // starts. Growing a run of rows never shrinks the cells it needs, so taking each set as far
+  // as it goes gives the fewest sets, and so the fewest switches, of any split into runs. Two
+  // rows are 96 cells at most: every set holds at least two rows.
+  std::unordered_map<TCellKey, std::uint8_t> Characters;
+  for (int Row = 0; Row < atari::Rows; ++Row) {
+    std::vector<TCellKey> Added;
+    for (TCellKey Key : Keys[Row])
+      if (!Characters.contains(Key) && std::find(Added.begin(), Added.end(), Key) == Added.end())
+        Added.push_back(Key);
+    if (Screen.Sets.empty() || Characters.size() + Added.size() > atari::SetCharacters) {
+      Screen.Sets.emplace_back();
+      Screen.Sets.back().fill(0);
+      Characters.clear();
+    }
+    auto& Set = Screen.Sets.back();
+    Screen.RowSet[Row] = std::uint8_t(Screen.Sets.size() - 1);
+    for (int Column = 0; Column < atari::Columns; ++Column) {
+      const TCellKey Key = Keys[Row][Column];
+      auto [It, New] = Characters.try_emplace(Key, std::uint8_t(Characters.size()));
+      if (New)
+        for (int Line = 0; Line < screen::LinesPerRow; ++Line)
+          Set[std::size_t(It->second) * 8 + std::size_t(Line)] = std::uint8_t(Key >> (8 * Line));
+      const std::size_t Cell = std::size_t(Row) * atari::Columns + std::size_t(Column);
+      const bool Inverse = Row * screen::LinesPerRow < Screen.Lines &&
+                           (Data.Inverse[Cell] & screen::InverseCell) != 0;
+      Screen.Codes[Cell] = std::uint8_t(It->second | (Inverse ? screen::InverseCell : 0));
+    }
+  }
+  return Screen;
+}
+
+} // namespace quorvel

@@ -1,0 +1,156 @@
+#include "atari/atari_screen.h"
+#include "atari/register_schedule.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <random>
+#include <set>
+#include <string>
+
+namespace quorvel {
+namespace {
+
+// The register a pixel shows, read straight from the data files.
+int DataRegister(const TScreenData& Data, int X, int Y) {
+  if (Y >= Data.Lines)
+    return 0;
+  const int Pair = (Data.Bitmap[std::size_t(Y) * 48 + std::size_t(X / 4)] >> (6 - 2 * (X % 4))) & 3;
+  if (Pair != 3)
+    return Pair;
+  return (Data.Inverse[std::size_t(Y / 8) * 48 + std::size_t(X / 4)] & 0x80) != 0 ? 4 : 3;
+}
+
+struct TScreenCase {
+  std::string Name;
+  int Lines;
+  std::function<std::uint8_t(int Y, int Column)> Byte; // the bitmap
+  std::function<bool(int Row, int Column)> Inverse;
+  std::size_t Sets;
+};
+
+std::vector<TScreenCase> ScreenCases() {
+  // Every cell of the screen different from every other: 48 new characters a row.
+  auto Distinct = [](int Y, int Column) {
+    const int Cell = (Y / 8) * 48 + Column;
+    return std::uint8_t(Y % 8 < 2 ? Cell >> (8 * (Y % 8)) : (Cell * 37 + Y) & 0xFF);
+  };
+  auto Random = [](int Y, int Column) {
+    std::mt19937 R(std::uint32_t(Y * 48 + Column));
+    return std::uint8_t(R());
+  };
+  return {
+      {"one pattern everywhere", 240, [](int, int) { return std::uint8_t(0x1B); },
+       [](int Row, int Column) { return (Row + Column) % 3 == 0; }, 1},
+      {"a new cell everywhere: a set every two rows", 240, Distinct,
+       [](int Row, int) { return Row % 2 == 0; }, 15},
+      {"after Analyze BMP: the last row is black", 232, Random,
+       [](int Row, int Column) { return Column % (Row + 2) == 0; }, 15},
+      {"nothing converted", 0, Random, [](int, int) { return true; }, 1},
+      {"a few cells repeated over the rows", 240,
+       [](int Y, int Column) { return std::uint8_t((Column % 6) * 40 + Y % 8); },
+       [](int, int Column) { return Column % 4 == 1; }, 1},
+  };
+}
+
+TScreenData MakeData(const TScreenCase& Case) {
+  TScreenData Data;
+  Data.Lines = Case.Lines;
+  for (int Y = 0; Y < 240; ++Y)
+    for (int Column = 0; Column < 48; ++Column)
+      Data.Bitmap[std::size_t(Y) * 48 + std::size_t(Column)] = Case.Byte(Y, Column);
+  for (int Row = 0; Row < 30; ++Row)
+    for (int Column = 0; Column < 48; ++Column)
+      Data.Inverse[std::size_t(Row) * 48 + std::size_t(Column)] =
+          Case.Inverse(Row, Column) ? 0x80 : 0;
+  for (std::size_t I = 0; I < Data.Registers.size(); ++I)
+    Data.Registers[I] = std::uint8_t(I * 7 + 3);
+  return Data;
+}
+
+TEST(AtariScreen, ShowsEveryPixelAsTheDataFiles) {
+  for (const TScreenCase& Case : ScreenCases()) {
+    SCOPED_TRACE(Case.Name);
+    const TScreenData Data = MakeData(Case);
+    const TAtariScreen Screen = BuildAtariScreen(Data);
+    EXPECT_EQ(Screen.Sets.size(), Case.Sets);
+    int Wrong = 0;
+    for (int Y = 0; Y < 240; ++Y)
+      for (int X = 0; X < 192; ++X)
+        Wrong += ShownRegister(Screen, X, Y) != DataRegister(Data, X, Y) ? 1 : 0;
+    EXPECT_EQ(Wrong, 0);
+
+    const std::vector<std::uint8_t> Codes = RenderDataCodes(Screen);
+    for (int Y = 0; Y < 240; ++Y)
+      for (int X = 0; X < 192; X += 17) {
+        const int R = DataRegister(Data, X, Y);
+        const std::uint8_t Expected = Y < Case.Lines ? Data.Registers[std::size_t(R) * 256 + Y] : 0;
+        ASSERT_EQ(Codes[std::size_t(Y) * 192 + X], Expected) << X << "," << Y;
+      }
+  }
+}
+
+TEST(AtariScreen, IdenticalCellsShareACharacterAndSetsSwitchBetweenRows) {
+  for (const TScreenCase& Case : ScreenCases()) {
+    SCOPED_TRACE(Case.Name);
+    const TScreenData Data = MakeData(Case);
+    const TAtariScreen Screen = BuildAtariScreen(Data);
+    for (int Row = 0; Row < 30; ++Row) {
+      if (Row > 0) { // sets follow each other down the screen
+        EXPECT_LE(Screen.RowSet[Row] - Screen.RowSet[Row - 1], 1);
+      }
+      const auto& Set = Screen.Sets[Screen.RowSet[Row]];
+      for (int Column = 0; Column < 48; ++Column) {
+        const std::uint8_t Code = Screen.Codes[std::size_t(Row) * 48 + std::size_t(Column)];
+        // Rows below the converted lines are blank, not inverse.
+        if (Row * 8 >= Case.Lines) {
+          EXPECT_EQ(Code & 0x80, 0);
+          for (int Line = 0; Line < 8; ++Line)
+            EXPECT_EQ(Set[std::size_t(Code & 0x7F) * 8 + std::size_t(Line)], 0);
+        }
+      }
+    }
+    // Within a set, two characters never hold the same cell.
+    for (const auto& Set : Screen.Sets) {
+      std::set<std::uint64_t> Cells;
+      int Used = 0;
+      for (int Row = 0; Row < 30; ++Row)
+        if (&Screen.Sets[Screen.RowSet[Row]] == &Set)
+          for (int Column = 0; Column < 48; ++Column)
+            Used = std::max(Used,
+                            (Screen.Codes[std::size_t(Row) * 48 + std::size_t(Column)] & 0x7F) + 1);
+      for (int C = 0; C < Used; ++C) {
+        std::uint64_t Cell = 0;
+        for (int Line = 0; Line < 8; ++Line)
+          Cell = Cell << 8 | Set[std::size_t(C) * 8 + std::size_t(Line)];
+        EXPECT_TRUE(Cells.insert(Cell).second) << "character " << C;
+      }
+    }
+  }
+}
+
+// The viewer's picture differs from the data files' exactly where the schedule defers.
+TEST(AtariScreen, ViewerCodesDifferOnlyWhereAChangeWaits) {
+  const TScreenCase Case = ScreenCases()[2];
+  TScreenData Data = MakeData(Case);
+  const TAtariScreen Screen = BuildAtariScreen(Data);
+  const TRegisterSchedule S = ScheduleRegisters(Screen);
+  EXPECT_LT(S.ExactLines, 240); // every register changes on every line: more than fits
+  const std::vector<std::uint8_t> Viewer = RenderViewerCodes(Screen, S);
+  const std::vector<std::uint8_t> Files = RenderDataCodes(Screen);
+  int ExactLines = 0;
+  for (int Y = 0; Y < 240; ++Y) {
+    bool Exact = true;
+    for (int X = 0; X < 192; ++X) {
+      const std::size_t I = std::size_t(Y) * 192 + std::size_t(X);
+      const int R = ShownRegister(Screen, X, Y);
+      EXPECT_EQ(Viewer[I], S.Shown[Y][R]);
+      Exact = Exact && Viewer[I] == (Files[I] & 0xFE);
+    }
+    ExactLines += Exact ? 1 : 0;
+  }
+  EXPECT_EQ(ExactLines, S.ExactLines);
+}
+
+} // namespace
+} // namespace quorvel

@@ -1,0 +1,75 @@
+#pragma once
+
+#include "atari/atari_screen.h"
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+namespace quorvel {
+
+namespace atari {
+// The registers the per-line code writes: the five colour registers in the order of the .col
+// tables, then the character set's base.
+constexpr int Colbk = 0, Colpf0 = 1, Colpf1 = 2, Colpf2 = 3, Colpf3 = 4, Chbase = 5;
+constexpr int ColorRegisters = 5;
+
+// Writes that land before the first visible pixel of line L of a character row: in the
+// horizontal blank before it, with straight-line code that loads the values as immediates
+// (wide mode 4). A row's first line fetches the row's character codes too and holds the CPU,
+// and line 1 starts late because of it.
+constexpr int WritesBeforePixels(int LineOfRow) {
+  return LineOfRow < 2 ? 4 : 5;
+}
+} // namespace atari
+
+struct TRegisterWrite {
+  std::uint8_t Register = 0; // atari::Colbk .. atari::Chbase
+  std::uint8_t Value = 0;
+  bool operator==(const TRegisterWrite&) const = default;
+};
+
+// The writes of one line's code, all in the horizontal blank before the line's first pixel: a
+// change of character set first (its value is the set's number), then the colours, for this
+// line or for a later one that needs a register this line and the ones up to it do not show.
+struct TLineWrites {
+  std::vector<TRegisterWrite> Before;
+};
+
+// What the viewer's per-line code writes and when, under the cycle budget.
+struct TRegisterSchedule {
+  // The value register R (0 COLBK .. 4 COLPF3) holds while the visible part of line Y shows.
+  // The hardware ignores bit 0 of a colour value, so these values are even.
+  std::array<std::array<std::uint8_t, 5>, atari::Lines> Shown{};
+  // Lines whose every pixel shows the colour the data files give it.
+  int ExactLines = 0;
+  // The writes of every line. Line 0's are empty: vertical blank sets the registers to
+  // Shown[0] and the first row's set.
+  std::array<TLineWrites, atari::Lines> Writes{};
+};
+
+// The rule itself, on the needs of each line: Pixels[Y][R] is how many pixels of line Y show
+// register R, Wanted[Y][R] the value the data files give it (bit 0 clear), Sets[Row] the number
+// of the character set row Row uses (the value of its CHBASE writes).
+// A register that changes costs a write only where a line shows it, and the write can go into
+// any horizontal blank since the last line that showed the register (vertical blank, before any
+// did): the earliest with room, which keeps later ones free for later lines. When the writes a
+// line needs do not all find room, the registers are taken by their pixels on the line, most
+// first (of equal counts, the lower register number), each one while all taken still find
+// room; those left keep their old value for the line and wait for the next.
+TRegisterSchedule
+ScheduleWrites(const std::array<std::array<int, 5>, atari::Lines>& Pixels,
+               const std::array<std::array<std::uint8_t, 5>, atari::Lines>& Wanted,
+               const std::array<std::uint8_t, atari::Rows>& Sets);
+
+TRegisterSchedule ScheduleRegisters(const TAtariScreen& Screen);
+// Colour codes (hue * 16 + luminance) of every Atari pixel, 192 x 240, row-major, as the
+// viewer shows them (Shown) ...
+std::vector<std::uint8_t> RenderViewerCodes(const TAtariScreen& Screen, const TRegisterSchedule& S);
+// ... and as the data files say (the .col values, no deferral) — the decoded preview in codes.
+std::vector<std::uint8_t> RenderDataCodes(const TAtariScreen& Screen);
+
+// The register (atari::Colbk .. atari::Colpf3) that Atari pixel X of line Y shows.
+int ShownRegister(const TAtariScreen& Screen, int X, int Y);
+
+} // namespace quorvel

@@ -1,0 +1,183 @@
+#include "atari/register_schedule.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace quorvel {
+namespace {
+
+using TPixels = std::array<std::array<int, 5>, atari::Lines>;
+using TValues = std::array<std::array<std::uint8_t, 5>, atari::Lines>;
+using TSets = std::array<std::uint8_t, atari::Rows>;
+
+constexpr std::array<int, 5> AllShown = {40, 38, 38, 38, 38};
+constexpr std::array<int, 5> OnlyBackground = {192, 0, 0, 0, 0};
+constexpr std::array<std::uint8_t, 5> Zero{}, Five = {0x12, 0x24, 0x36, 0x48, 0x5A};
+
+// Lines the test sets up: their pixels per register and the values they want.
+struct TLines {
+  int First, Last;
+  std::array<int, 5> Pixels;
+  std::array<std::uint8_t, 5> Wanted;
+};
+
+struct TCase {
+  std::string Name;
+  std::vector<TLines> Lines;   // every other line shows all five registers, all at 0
+  std::vector<int> SetChanges; // rows that switch to a set of their own
+  std::map<int, std::vector<TRegisterWrite>> Writes; // the writes before these lines
+  int Y;                                             // and what this line shows
+  std::array<std::uint8_t, 5> Shown;
+};
+
+std::vector<TCase> Cases() {
+  return {
+      {"unchanged values cost nothing", {{10, 10, AllShown, Zero}}, {}, {{10, {}}}, 10, Zero},
+      {"five changes fit before lines 2-7",
+       {{12, 13, AllShown, Five}},
+       {},
+       {{12, {{0, 0x12}, {1, 0x24}, {2, 0x36}, {3, 0x48}, {4, 0x5A}}}, {13, {}}},
+       12,
+       Five},
+      {"the row's first line defers the register with the fewest pixels...",
+       {{16, 16, {40, 38, 30, 38, 46}, Five}},
+       {},
+       {{16, {{4, 0x5A}, {0, 0x12}, {1, 0x24}, {3, 0x48}}}},
+       16,
+       {0x12, 0x24, 0, 0x48, 0x5A}},
+      {"... and writes it before the next line",
+       {{16, 17, {40, 38, 30, 38, 46}, Five}},
+       {},
+       {{17, {{2, 0x36}}}},
+       17,
+       Five},
+      {"of equal pixel counts the higher register waits",
+       {{17, 17, AllShown, Five}},
+       {},
+       {{17, {{0, 0x12}, {1, 0x24}, {2, 0x36}, {3, 0x48}}}},
+       17,
+       {0x12, 0x24, 0x36, 0x48, 0}},
+      {"a change of character set takes one of the row's first writes",
+       {{24, 24, AllShown, Five}},
+       {3},
+       {{24, {{5, 1}, {0, 0x12}, {1, 0x24}, {2, 0x36}}}},
+       24,
+       {0x12, 0x24, 0x36, 0, 0}},
+      {"a register the line before does not show is written before that line",
+       {{31, 31, {64, 64, 64, 64, 0}, Zero}, {32, 32, AllShown, Five}},
+       {},
+       {{31, {{4, 0x5A}}}, {32, {{0, 0x12}, {1, 0x24}, {2, 0x36}, {3, 0x48}}}},
+       32,
+       Five},
+      {"the line before shows it with its new value there",
+       {{31, 31, {64, 64, 64, 64, 0}, Zero}, {32, 32, AllShown, Five}},
+       {},
+       {},
+       31,
+       {0, 0, 0, 0, 0x5A}},
+      {"the row's first line makes room for the second",
+       {{40, 40, {64, 64, 64, 64, 0}, Zero}, {41, 41, AllShown, Five}},
+       {},
+       {{40, {{4, 0x5A}}}, {41, {{0, 0x12}, {1, 0x24}, {2, 0x36}, {3, 0x48}}}},
+       41,
+       Five},
+      {"writes go back as far as no line shows the register, the earliest first",
+       {{48, 52, OnlyBackground, Zero}, {53, 53, AllShown, Five}},
+       {},
+       {{48, {{1, 0x24}, {2, 0x36}, {3, 0x48}, {4, 0x5A}}}, {53, {{0, 0x12}}}},
+       53,
+       Five},
+      {"a register no line has shown yet is set in vertical blank",
+       {{0, 69, OnlyBackground, Zero}, {70, 70, AllShown, Five}},
+       {},
+       {{70, {{0, 0x12}}}},
+       0,
+       {0, 0x24, 0x36, 0x48, 0x5A}},
+      {"a full blank is passed over",
+       {{88, 88, {48, 48, 48, 48, 0}, {1 * 2, 2 * 2, 3 * 2, 4 * 2, 0}},
+        {89, 89, {40, 38, 38, 38, 20}, Five}},
+       {},
+       {{88, {{0, 2}, {1, 4}, {2, 6}, {3, 8}}}, {89, {{0, 0x12}, {1, 0x24}, {2, 0x36}, {3, 0x48}}}},
+       89,
+       {0x12, 0x24, 0x36, 0x48, 0}},
+      {"a register no pixel of the line shows is left as it is",
+       {{60, 60, {100, 92, 0, 0, 0}, Five}},
+       {},
+       {{60, {{0, 0x12}, {1, 0x24}}}},
+       60,
+       {0x12, 0x24, 0, 0, 0}},
+  };
+}
+
+TRegisterSchedule Schedule(const TCase& Case, TValues& Wanted, TPixels& Pixels) {
+  for (auto& P : Pixels)
+    P = AllShown;
+  for (auto& W : Wanted)
+    W.fill(0);
+  for (const TLines& Lines : Case.Lines)
+    for (int Y = Lines.First; Y <= Lines.Last; ++Y) {
+      Pixels[Y] = Lines.Pixels;
+      Wanted[Y] = Lines.Wanted;
+    }
+  TSets Sets{};
+  for (int Row : Case.SetChanges)
+    for (int R = Row; R < atari::Rows; ++R)
+      Sets[R] = std::uint8_t(Sets[R] + 1);
+  return ScheduleWrites(Pixels, Wanted, Sets);
+}
+
+TEST(RegisterSchedule, WritesUnderTheCycleBudget) {
+  for (const TCase& Case : Cases()) {
+    SCOPED_TRACE(Case.Name);
+    TValues Wanted;
+    TPixels Pixels;
+    const TRegisterSchedule S = Schedule(Case, Wanted, Pixels);
+    for (const auto& [Y, Writes] : Case.Writes)
+      EXPECT_EQ(S.Writes[Y].Before, Writes) << "before line " << Y;
+    EXPECT_EQ(S.Shown[Case.Y], Case.Shown);
+  }
+}
+
+// Whatever the data, no line gets more writes than its place in the row allows, every write
+// changes a value, what the lines show follows from the writes alone, and a pixel shows either
+// its own colour or, where a change waits, the colour of the line above.
+TEST(RegisterSchedule, EveryLineKeepsToItsBudget) {
+  for (const TCase& Case : Cases()) {
+    SCOPED_TRACE(Case.Name);
+    TValues Wanted;
+    TPixels Pixels;
+    const TRegisterSchedule S = Schedule(Case, Wanted, Pixels);
+    EXPECT_TRUE(S.Writes[0].Before.empty());
+    int Exact = 0;
+    for (int Y = 0; Y < atari::Lines; ++Y) {
+      const std::vector<TRegisterWrite>& Writes = S.Writes[Y].Before;
+      if (Y > 0) {
+        EXPECT_LE(int(Writes.size()), atari::WritesBeforePixels(Y % 8)) << "line " << Y;
+      }
+      auto Values = Y > 0 ? S.Shown[Y - 1] : S.Shown[0];
+      for (const TRegisterWrite& W : Writes)
+        if (W.Register != atari::Chbase) {
+          EXPECT_NE(Values[W.Register], W.Value) << "line " << Y;
+          Values[W.Register] = W.Value;
+        }
+      EXPECT_EQ(S.Shown[Y], Values) << "line " << Y;
+      bool LineExact = true;
+      for (int R = 0; R < 5; ++R)
+        if (Pixels[Y][R] > 0) {
+          LineExact = LineExact && S.Shown[Y][R] == Wanted[Y][R];
+          if (S.Shown[Y][R] != Wanted[Y][R]) {
+            EXPECT_GT(Y, 0);
+            EXPECT_EQ(S.Shown[Y][R], S.Shown[Y - 1][R]) << "line " << Y << " register " << R;
+          }
+        }
+      Exact += LineExact ? 1 : 0;
+    }
+    EXPECT_EQ(S.ExactLines, Exact);
+  }
+}
+
+} // namespace
+} // namespace quorvel

@@ -1,0 +1,177 @@
+#include "atari/viewer_xex.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <random>
+#include <string>
+
+namespace quorvel {
+namespace {
+
+// The load segments of a binary-load file by start address; fails on a malformed file.
+std::map<int, std::vector<std::uint8_t>> Segments(const std::vector<std::uint8_t>& Xex) {
+  std::map<int, std::vector<std::uint8_t>> Out;
+  EXPECT_GE(Xex.size(), 2u);
+  EXPECT_EQ(Xex[0], 0xFF);
+  EXPECT_EQ(Xex[1], 0xFF);
+  std::size_t At = 2;
+  while (At + 4 <= Xex.size()) {
+    const int Start = Xex[At] | Xex[At + 1] << 8, End = Xex[At + 2] | Xex[At + 3] << 8;
+    EXPECT_LE(Start, End);
+    const std::size_t Size = std::size_t(End - Start + 1);
+    EXPECT_LE(At + 4 + Size, Xex.size());
+    if (At + 4 + Size > Xex.size())
+      break;
+    Out[Start] = {Xex.begin() + std::ptrdiff_t(At + 4),
+                  Xex.begin() + std::ptrdiff_t(At + 4 + Size)};
+    At += 4 + Size;
+  }
+  EXPECT_EQ(At, Xex.size());
+  return Out;
+}
+
+// The stores the per-line code makes, in order, read by running it: from the WSYNC that
+// follows the wait for scanline 6 up to the jump back to vertical blank. Only immediate loads
+// and absolute stores may appear there.
+std::vector<std::pair<int, int>> LineStores(const std::vector<std::uint8_t>& Program) {
+  const std::vector<std::uint8_t> Sync = {0xAD, 0x0B, 0xD4, 0xC9, 0x03, 0xD0};
+  auto It = std::search(Program.begin(), Program.end(), Sync.begin(), Sync.end());
+  EXPECT_NE(It, Program.end());
+  std::size_t At = std::size_t(It - Program.begin()) + Sync.size() + 1;
+  std::vector<std::pair<int, int>> Stores;
+  int A = 0, X = 0, Y = 0;
+  while (At + 2 < Program.size()) {
+    const int Operand = Program[At + 1], Address = Program[At + 1] | Program[At + 2] << 8;
+    switch (Program[At]) {
+    case 0xA9:
+      A = Operand;
+      At += 2;
+      continue;
+    case 0xA2:
+      X = Operand;
+      At += 2;
+      continue;
+    case 0xA0:
+      Y = Operand;
+      At += 2;
+      continue;
+    case 0x8D:
+      Stores.push_back({Address, A});
+      break;
+    case 0x8E:
+      Stores.push_back({Address, X});
+      break;
+    case 0x8C:
+      Stores.push_back({Address, Y});
+      break;
+    case 0x4C:
+      return Stores;
+    default:
+      ADD_FAILURE() << "unexpected opcode " << int(Program[At]);
+      return Stores;
+    }
+    At += 3;
+  }
+  ADD_FAILURE() << "no jump back at the end";
+  return Stores;
+}
+
+// What the code must store: WSYNC before every line but a row's second (the first line's DMA
+// holds the CPU to its end), then the line's writes, a row's first line always four of them.
+std::vector<std::pair<int, int>> ExpectedStores(const TRegisterSchedule& S, int SetsAt) {
+  const int Registers[6] = {0xD01A, 0xD016, 0xD017, 0xD018, 0xD019, 0xD409};
+  std::vector<std::pair<int, int>> Stores = {{0xD40A, 0}}; // the sync's own WSYNC
+  for (int Y = 0; Y < 240; ++Y) {
+    const auto& Writes = S.Writes[std::size_t(Y)].Before;
+    if (Y % 8 != 1)
+      Stores.push_back({0xD40A, 0});
+    for (const TRegisterWrite& W : Writes)
+      Stores.push_back({Registers[W.Register],
+                        W.Register == atari::Chbase ? (SetsAt >> 8) + 4 * W.Value : W.Value});
+    for (std::size_t I = Writes.size(); Y % 8 == 0 && I < 4; ++I)
+      Stores.push_back({0xD01A, S.Shown[std::size_t(Y)][0]});
+  }
+  return Stores;
+}
+
+struct TXexCase {
+  std::string Name;
+  int Lines;
+  std::uint32_t Seed; // 0: one plain cell everywhere, colours steady
+};
+
+TScreenData MakeData(const TXexCase& Case) {
+  TScreenData Data;
+  Data.Lines = Case.Lines;
+  std::mt19937 R(Case.Seed);
+  for (auto& Byte : Data.Bitmap)
+    Byte = Case.Seed != 0 ? std::uint8_t(R()) : 0x1B;
+  for (auto& Cell : Data.Inverse)
+    Cell = Case.Seed != 0 && R() % 2 ? 0x80 : 0;
+  for (auto& Value : Data.Registers)
+    Value = Case.Seed != 0 ? std::uint8_t(R()) : 0x46;
+  return Data;
+}
+
+// Where everything is loaded: the display list and screen the program points ANTIC at, the
+// character sets on 1 KB boundaries clear of the OS's screen, and RUNAD at the code. The worst
+// case (a set every two rows, every register changing on every line) still leaves room.
+TEST(ViewerXex, LoadsEverythingInPlaceAndStoresWhatTheScheduleSays) {
+  const std::vector<TXexCase> Cases = {
+      {"steady one-cell screen", 240, 0},
+      {"noise: fifteen sets, the most code", 240, 7},
+      {"after Analyze BMP", 232, 9},
+  };
+  for (const TXexCase& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    const TAtariScreen Screen = BuildAtariScreen(MakeData(Case));
+    const TRegisterSchedule Schedule = ScheduleRegisters(Screen);
+    const auto Segs = Segments(BuildViewerXex(Screen, Schedule));
+    ASSERT_EQ(Segs.size(), 3u);
+
+    ASSERT_TRUE(Segs.contains(0x02E0));
+    EXPECT_EQ(Segs.at(0x02E0),
+              (std::vector<std::uint8_t>{viewer::CodeAt & 0xFF, viewer::CodeAt >> 8}));
+
+    ASSERT_TRUE(Segs.contains(viewer::DisplayListAt));
+    const std::vector<std::uint8_t>& Program = Segs.at(viewer::DisplayListAt);
+    ASSERT_GT(Program.size(), std::size_t(viewer::CodeAt - viewer::DisplayListAt));
+    // Mode 4 with its screen address, 29 more rows of mode 4, the jump back.
+    EXPECT_EQ(Program[0], 0x44);
+    EXPECT_EQ(Program[1] | Program[2] << 8, viewer::ScreenAt);
+    for (int Row = 1; Row < 30; ++Row)
+      EXPECT_EQ(Program[std::size_t(2 + Row)], 0x04);
+    EXPECT_EQ(Program[32], 0x41);
+    EXPECT_EQ(Program[33] | Program[34] << 8, viewer::DisplayListAt);
+    EXPECT_TRUE(std::equal(Screen.Codes.begin(), Screen.Codes.end(),
+                           Program.begin() + (viewer::ScreenAt - viewer::DisplayListAt)));
+    // Neither the display list nor the screen crosses the boundary ANTIC's counters wrap at.
+    EXPECT_EQ(viewer::DisplayListAt / 1024, (viewer::DisplayListAt + 34) / 1024);
+    EXPECT_EQ(viewer::ScreenAt / 4096, (viewer::ScreenAt + 1439) / 4096);
+
+    const auto& [SetsAt, Sets] = *std::next(Segs.begin(), 2);
+    EXPECT_EQ(SetsAt % 1024, 0);
+    EXPECT_GE(SetsAt, viewer::DisplayListAt + int(Program.size()));
+    EXPECT_LE(SetsAt + int(Sets.size()), viewer::MemoryTop);
+    ASSERT_EQ(Sets.size(), Screen.Sets.size() * 1024);
+    for (std::size_t I = 0; I < Screen.Sets.size(); ++I)
+      EXPECT_TRUE(std::equal(Screen.Sets[I].begin(), Screen.Sets[I].end(),
+                             Sets.begin() + std::ptrdiff_t(I * 1024)));
+
+    // The code makes the schedule's writes and the WSYNCs the timing rests on, in order. The
+    // value a WSYNC store happens to carry does not matter.
+    auto Stores = LineStores(Program);
+    auto Expected = ExpectedStores(Schedule, SetsAt);
+    ASSERT_EQ(Stores.size(), Expected.size());
+    for (std::size_t I = 0; I < Stores.size(); ++I) {
+      if (Stores[I].first == 0xD40A)
+        Stores[I].second = 0;
+      EXPECT_EQ(Stores[I], Expected[I]) << "store " << I;
+    }
+  }
+}
+
+} // namespace
+} // namespace quorvel

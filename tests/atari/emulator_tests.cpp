@@ -1,0 +1,149 @@
+// The viewer run in the atari800 emulator: its screenshot must show, pixel for pixel, what
+// RenderViewerCodes says the viewer shows.
+//
+//   quorvel_emulator_tests ATARI_SCREENSHOT QUORVEL MAKE_SAMPLES pal|ntsc
+//
+// Each case builds a screen, writes its .xex, runs it through scripts/atari-screenshot and
+// compares the palette indices of the screenshot (the Atari colour codes) with the expected
+// codes on every pixel the emulator shows: columns 3 to 44, all 240 lines in PAL, 224 in NTSC.
+// The screenshots stay in the build folder (tests/atari/) for a look after a failure.
+
+#include "atari/viewer_xex.h"
+#include "paletted_png.h"
+#include "support/test_files.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <random>
+#include <sstream>
+
+namespace quorvel {
+namespace {
+
+std::string ScreenshotScript, Quorvel, MakeSamples;
+bool Ntsc = false;
+
+// Where the screenshot's pixels lie on the screen.
+constexpr int FirstAtariPixel = 12; // column 3 of 48: 3 * 4 Atari pixels
+constexpr int PalLines = 240, NtscLines = 224;
+constexpr int NtscFirstLine = 8; // NTSC shows fewer lines; the screenshot starts lower down
+
+std::string Quote(const std::string& Text) {
+  return "'" + Text + "'";
+}
+
+int Shell(const std::string& Command) {
+  const int Status = std::system(Command.c_str());
+  return WIFEXITED(Status) ? WEXITSTATUS(Status) : -1;
+}
+
+// A screen given by its data files, every register changing on every line.
+TScreenData RandomData(std::uint32_t Seed, int Lines, const std::function<int(int Y)>& PairsUsed) {
+  std::mt19937 R(Seed);
+  TScreenData Data;
+  Data.Lines = Lines;
+  for (int Y = 0; Y < Lines; ++Y) {
+    // Pairs limited to 0 .. PairsUsed(Y) - 1: lines that leave registers unshown.
+    const int Used = PairsUsed(Y);
+    for (int Column = 0; Column < 48; ++Column) {
+      std::uint8_t Byte = 0;
+      for (int P = 0; P < 4; ++P)
+        Byte = std::uint8_t(Byte << 2 | int(R() % std::uint32_t(Used)));
+      Data.Bitmap[std::size_t(Y) * 48 + std::size_t(Column)] = Byte;
+    }
+  }
+  for (auto& Cell : Data.Inverse)
+    Cell = R() % 3 == 0 ? 0x80 : 0;
+  for (auto& Value : Data.Registers)
+    Value = std::uint8_t(R());
+  return Data;
+}
+
+struct TEmulatorCase {
+  std::string Name;
+  std::function<TScreenData(const test::TTempDir&)> Data;
+};
+
+std::vector<TEmulatorCase> Cases() {
+  return {
+      // The README's sample through the command line's conversion: 29 rows, the last black.
+      {"sunset",
+       [](const test::TTempDir& Dir) {
+         const std::string Picture = Dir.File("sunset.bmp");
+         EXPECT_EQ(Shell(Quote(MakeSamples) + " " + Quote(Dir.Path().string()) + " >/dev/null"), 0);
+         EXPECT_EQ(Shell(Quote(Quorvel) + " convert " + Quote(Picture) + " >/dev/null"), 0);
+         return ReadScreenFiles(Dir.File("sunset.mic"));
+       }},
+      // New cells everywhere (a set every two rows), inverse cells in every row, all five
+      // registers changing on every line: far more writes than fit.
+      {"noise", [](const test::TTempDir&) { return RandomData(1, 240, [](int) { return 4; }); }},
+      // Registers written lines before the line that needs them, while the lines between
+      // show only COLBK and COLPF0 (or, at the top, only COLBK: vertical blank sets the
+      // others); rows below the converted ones black.
+      {"written ahead",
+       [](const test::TTempDir&) {
+         return RandomData(2, 224, [](int Y) { return Y < 6 ? 1 : Y % 5 != 0 ? 2 : 4; });
+       }},
+  };
+}
+
+TEST(Emulator, ShowsWhatTheViewerIsExpectedToShow) {
+  const std::string System = Ntsc ? "ntsc" : "pal";
+  for (const TEmulatorCase& Case : Cases()) {
+    SCOPED_TRACE(Case.Name + " " + System);
+    test::TTempDir Dir;
+    const TScreenData Data = Case.Data(Dir);
+    const TAtariScreen Screen = BuildAtariScreen(Data);
+    const TRegisterSchedule Schedule = ScheduleRegisters(Screen);
+    const std::vector<std::uint8_t> Expected = RenderViewerCodes(Screen, Schedule);
+    const std::vector<std::uint8_t> Xex = BuildViewerXex(Screen, Schedule);
+    const std::string Program = Dir.File("viewer.xex");
+    test::WriteBytes(Program, {Xex.begin(), Xex.end()});
+
+    std::string Name = Case.Name + "_" + System + ".png";
+    std::replace(Name.begin(), Name.end(), ' ', '_');
+    const std::filesystem::path Shot = std::filesystem::current_path() / Name;
+    std::filesystem::remove(Shot);
+    ASSERT_EQ(Shell(Quote(ScreenshotScript) + " " + Quote(Program) + " " + Quote(Shot.string()) +
+                    (Ntsc ? " --ntsc" : "")),
+              0);
+    const test::TPalettedImage Image = test::ReadPalettedPng(Shot.string());
+    ASSERT_EQ(Image.Width, 336);
+    ASSERT_EQ(Image.Height, Ntsc ? NtscLines : PalLines);
+
+    const int FirstLine = Ntsc ? NtscFirstLine : 0;
+    int Wrong = 0;
+    std::ostringstream First;
+    for (int Row = 0; Row < Image.Height; ++Row)
+      for (int Column = 0; Column < Image.Width; ++Column) {
+        const int X = FirstAtariPixel + Column / 2, Y = FirstLine + Row;
+        const int Want = Expected[std::size_t(Y) * 192 + std::size_t(X)];
+        const int Got = Image.Indices[std::size_t(Row) * std::size_t(Image.Width) + Column];
+        if (Want != Got && Column % 2 == 0 && Wrong++ < 5)
+          First << " (" << X << "," << Y << "): $" << std::hex << Got << " for $" << Want
+                << std::dec;
+      }
+    EXPECT_EQ(Wrong, 0) << "Atari pixels differ, first at Atari pixel" << First.str() << "; see "
+                        << Shot;
+  }
+}
+
+} // namespace
+} // namespace quorvel
+
+int main(int argc, char** argv) {
+  ::testing::InitGoogleTest(&argc, argv);
+  if (argc != 5) {
+    std::cerr << "usage: " << argv[0] << " ATARI_SCREENSHOT QUORVEL MAKE_SAMPLES pal|ntsc\n";
+    return 2;
+  }
+  quorvel::ScreenshotScript = argv[1];
+  quorvel::Quorvel = argv[2];
+  quorvel::MakeSamples = argv[3];
+  quorvel::Ntsc = std::string(argv[4]) == "ntsc";
+  return RUN_ALL_TESTS();
+}
