@@ -2,13 +2,20 @@
 # make test   install what is missing, build with AddressSanitizer and UBSan, run every test
 # make build  build the window (build/quorvel-creator) and the command line (build/quorvel)
 # make bench  build and run the benchmarks
+# make fuzz   build the bitmap fuzz target with clang and run it for FUZZ_SECONDS (default 60);
+#             FUZZ_TARGET=loader fuzzes the loader alone, many times faster
 
 BUILD_DIR ?= build
 TEST_DIR ?= build-asan
 BENCH_DIR ?= build-bench
+FUZZ_DIR ?= build-fuzz
+FUZZ_SECONDS ?= 60
+FUZZ_TARGET ?= bitmap
+# Every run writes the input and the conversion's files: a memory file system where there is one.
+FUZZ_TMPDIR ?= $(if $(wildcard /dev/shm),/dev/shm,/tmp)
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: deps build run test bench format clean
+.PHONY: deps build run test bench fuzz format clean
 
 deps:
 	@./scripts/install-deps
@@ -38,8 +45,21 @@ bench: deps
 	./bench/process/whole_process.sh $(CURDIR)/$(BENCH_DIR)/quorvel \
 	  $(CURDIR)/$(BENCH_DIR)/bench/quorvel-bench-pictures $(CURDIR)/$(BENCH_DIR)/process
 
+# Inputs that find a fault land in $(FUZZ_DIR)/findings; the growing corpus stays in
+# $(FUZZ_DIR)/corpus between runs. A finding, once fixed, goes into fuzz/regressions.
+fuzz:
+	@./scripts/install-deps clang libclang-rt-dev
+	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  -DQUORVEL_FUZZ=ON -DQUORVEL_TESTS=OFF
+	cmake --build $(FUZZ_DIR) -j $(JOBS) --target quorvel_$(FUZZ_TARGET)_fuzzer quorvel_fuzz_seeds
+	./$(FUZZ_DIR)/fuzz/quorvel_fuzz_seeds $(FUZZ_DIR)/seeds
+	mkdir -p $(FUZZ_DIR)/corpus $(FUZZ_DIR)/findings
+	TMPDIR=$(FUZZ_TMPDIR) ASAN_OPTIONS=detect_leaks=0 ./$(FUZZ_DIR)/quorvel_$(FUZZ_TARGET)_fuzzer -max_total_time=$(FUZZ_SECONDS) \
+	  -max_len=65536 -timeout=30 -artifact_prefix=$(FUZZ_DIR)/findings/ \
+	  $(FUZZ_DIR)/corpus $(FUZZ_DIR)/seeds fuzz/regressions
+
 format:
 	clang-format -i $$(git ls-files '*.cpp' '*.h')
 
 clean:
-	rm -rf $(BUILD_DIR) $(TEST_DIR) $(BENCH_DIR)
+	rm -rf $(BUILD_DIR) $(TEST_DIR) $(BENCH_DIR) $(FUZZ_DIR)

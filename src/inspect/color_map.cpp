@@ -31,6 +31,11 @@ void MarkCells(TState& S, TColor Picked) {
   const int First = MarksEveryRow(S) ? 0 : S.PickRow;
   const int Last = MarksEveryRow(S) ? DisplayRows - 1 : S.PickRow;
   const int K = S.ColorTable.FindColor(Picked);
+  // A row-by-row conversion that stopped at a row of many colours leaves a colour table longer
+  // than the marks: a colour beyond them cannot be marked, as a mark beyond the colour table
+  // is not drawn.
+  if (K < 0 || K >= ColorSlots)
+    return;
   for (int R = First; R <= Last; ++R) {
     bool HasSlot = false;
     for (const TRowSlot& Slot : S.RowSlots[R])

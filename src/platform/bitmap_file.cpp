@@ -3,9 +3,12 @@
 #include "platform/errors.h"
 #include "platform/file_services.h"
 #include "platform/file_writer.h"
+#include "platform/picture_limits.h"
 
-#include <sys/stat.h>
+#include <filesystem>
 
+#include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
@@ -31,11 +34,12 @@ constexpr std::uint32_t BI_RLE4 = 2;
 constexpr std::uint32_t BI_BITFIELDS = 3;
 constexpr std::uint32_t BI_ALPHABITFIELDS = 6;
 
-// Far above any picture this program works on, low enough that a damaged header cannot make
-// us allocate gigabytes.
-constexpr std::int64_t MaxSide = 32768;
-constexpr std::int64_t MaxPixels = std::int64_t(1) << 27;
-constexpr std::size_t MaxFileSize = std::size_t(1) << 30;
+// The most that the headers, colour masks and colour table can take together: the loader reads
+// this much first and decides from it and the file's size whether to read the pixel data.
+constexpr std::size_t HeadBytes = FileHeaderSize + 124 + 16 + 256 * 4;
+// A file that is not a regular file (a pipe, a device) has no size to decide from; it is read
+// whole, but no further than this.
+constexpr std::size_t MaxStreamSize = std::size_t(1) << 30;
 
 std::string Hex(std::uint32_t Value) {
   char Text[16];
@@ -43,40 +47,121 @@ std::string Hex(std::uint32_t Value) {
   return Text;
 }
 
-TBytes ReadWholeFile(const std::string& FileName) {
-  errno = 0;
-  std::FILE* File = OpenFileHandle(FileName, "rb");
-  if (File == nullptr)
-    throw EInOutError(FileName, SystemErrorText(errno, false));
-  TBytes Bytes;
-  struct stat Status;
-  if (fstat(fileno(File), &Status) == 0 && S_ISREG(Status.st_mode) &&
-      std::uint64_t(Status.st_size) <= MaxFileSize)
-    Bytes.reserve(std::size_t(Status.st_size));
-  std::vector<std::uint8_t> Chunk(std::size_t(1) << 16);
-  int Error = 0;
-  bool TooLarge = false;
-  for (;;) {
+// The picture file, read where the decoder asks. A regular file is read in place, so that only
+// the parts its headers call for are ever read; anything else is read whole at once.
+class TInput {
+public:
+  explicit TInput(const std::string& FileName) : FFileName(FileName) {
     errno = 0;
-    const std::size_t Got = std::fread(Chunk.data(), 1, Chunk.size(), File);
-    Bytes.insert(Bytes.end(), Chunk.begin(), Chunk.begin() + std::ptrdiff_t(Got));
-    if (Bytes.size() > MaxFileSize) {
-      TooLarge = true;
-      break;
+    FFile = OpenFileHandle(FileName, "rb");
+    if (FFile == nullptr)
+      throw EInOutError(FileName, SystemErrorText(errno, false));
+    std::error_code Error;
+    const std::filesystem::path Path = ToPath(FileName);
+    if (std::filesystem::is_regular_file(Path, Error)) {
+      const std::uintmax_t Size = std::filesystem::file_size(Path, Error);
+      if (!Error) {
+        FSize = std::uint64_t(Size);
+        return;
+      }
     }
-    if (Got < Chunk.size()) {
-      if (std::ferror(File))
-        Error = errno == 0 ? EIO : errno;
-      break;
+    FStream = true;
+    try {
+      ReadStream();
+    } catch (...) {
+      std::fclose(FFile);
+      throw;
     }
   }
-  std::fclose(File);
-  if (Error != 0)
-    throw EInOutError(FileName, SystemErrorText(Error, false));
-  if (TooLarge)
-    throw EInvalidGraphic(FileName, "file is too large for a bitmap (over 1 GiB)");
-  return Bytes;
-}
+  ~TInput() { std::fclose(FFile); }
+  TInput(const TInput&) = delete;
+  TInput& operator=(const TInput&) = delete;
+
+  std::uint64_t Size() const { return FSize; }
+
+  // Reads up to Count bytes from Offset on; fewer only where the file ends.
+  std::size_t ReadAt(std::uint64_t Offset, std::uint8_t* To, std::size_t Count) {
+    if (Offset >= FSize)
+      return 0;
+    Count = std::size_t(std::min<std::uint64_t>(Count, FSize - Offset));
+    if (FStream) {
+      std::memcpy(To, FWhole.data() + Offset, Count);
+      return Count;
+    }
+    errno = 0;
+    if (Offset != FPosition && !SeekFileHandle(FFile, Offset))
+      Fail(errno);
+    const std::size_t Got = std::fread(To, 1, Count, FFile);
+    FPosition = Offset + Got;
+    if (Got < Count && std::ferror(FFile))
+      Fail(errno);
+    return Got;
+  }
+
+private:
+  [[noreturn]] void Fail(int Error) const {
+    throw EInOutError(FFileName, SystemErrorText(Error == 0 ? EIO : Error, false));
+  }
+
+  // The headers come first, so that what is no bitmap is refused without reading on.
+  void ReadStream() {
+    std::vector<std::uint8_t> Chunk(std::size_t(1) << 16);
+    for (;;) {
+      errno = 0;
+      const std::size_t Want = FWhole.size() < HeadBytes ? HeadBytes - FWhole.size() : Chunk.size();
+      const std::size_t Got = std::fread(Chunk.data(), 1, Want, FFile);
+      FWhole.insert(FWhole.end(), Chunk.begin(), Chunk.begin() + std::ptrdiff_t(Got));
+      FSize = FWhole.size();
+      if (Got < Want) {
+        if (std::ferror(FFile))
+          Fail(errno);
+        return;
+      }
+      if (FWhole.size() >= 2 && (FWhole[0] != 'B' || FWhole[1] != 'M'))
+        return;
+      if (FWhole.size() > MaxStreamSize)
+        throw EInvalidGraphic(FFileName, "file is too large for a bitmap (over 1 GiB)");
+    }
+  }
+
+  const std::string& FFileName;
+  std::FILE* FFile = nullptr;
+  bool FStream = false;
+  TBytes FWhole;
+  std::uint64_t FSize = 0;
+  std::uint64_t FPosition = 0;
+};
+
+// Run-length coded data, taken command by command as the decoder asks for it.
+class TByteStream {
+public:
+  TByteStream(TInput& Input, std::uint64_t Offset) : FInput(Input), FOffset(Offset) {}
+
+  // Copies the next Count bytes to To; false where the file ends first.
+  bool Take(std::uint8_t* To, std::size_t Count) {
+    while (Count > 0) {
+      if (FAt == FLength) {
+        FLength = FInput.ReadAt(FOffset, FBuffer.data(), FBuffer.size());
+        FOffset += FLength;
+        FAt = 0;
+        if (FLength == 0)
+          return false;
+      }
+      const std::size_t Part = std::min(Count, FLength - FAt);
+      std::memcpy(To, FBuffer.data() + FAt, Part);
+      FAt += Part;
+      To += Part;
+      Count -= Part;
+    }
+    return true;
+  }
+
+private:
+  TInput& FInput;
+  std::uint64_t FOffset;
+  std::array<std::uint8_t, 1 << 16> FBuffer;
+  std::size_t FAt = 0, FLength = 0;
+};
 
 std::uint16_t U16(const TBytes& B, std::size_t At) {
   return std::uint16_t(B[At] | B[At + 1] << 8);
@@ -122,7 +207,10 @@ struct THeader {
 
 class TReader {
 public:
-  TReader(const std::string& FileName, const TBytes& Bytes) : FFileName(FileName), FBytes(Bytes) {}
+  TReader(const std::string& FileName, TInput& Input) : FFileName(FileName), FInput(Input) {
+    FBytes.resize(std::size_t(std::min<std::uint64_t>(Input.Size(), HeadBytes)));
+    FBytes.resize(Input.ReadAt(0, FBytes.data(), FBytes.size()));
+  }
 
   TBitmap Read() {
     ReadHeader();
@@ -143,16 +231,22 @@ private:
   void ReadHeader();
   TChannel ReadChannel(std::uint32_t Mask, const char* Name) const;
   TColor PaletteColor(unsigned Index, std::int64_t Y) const;
-  TBitmap ReadRows() const;
-  TBitmap ReadRle() const;
+  TBitmap ReadRows();
+  TBitmap ReadRle();
 
   const std::string& FFileName;
-  const TBytes& FBytes;
+  TInput& FInput;
+  // The start of the file, as far as the headers can reach.
+  TBytes FBytes;
   THeader FHeader;
 };
 
 void TReader::ReadHeader() {
-  const std::size_t Size = FBytes.size();
+  // Every check below that compares with Size also keeps the reads within FBytes, which holds
+  // all of the file up to HeadBytes.
+  const std::uint64_t Size = FInput.Size();
+  if (FBytes.size() < std::min<std::uint64_t>(Size, HeadBytes))
+    Fail("the file ends before its headers: it was cut while being read");
   if (Size == 0)
     Fail("the file is empty");
   if (Size < 2 || FBytes[0] != 'B' || FBytes[1] != 'M')
@@ -191,8 +285,8 @@ void TReader::ReadHeader() {
   const std::string Dimensions = std::to_string(H.Width) + " x " + std::to_string(H.Height);
   if (H.Width <= 0 || H.Height == 0)
     Fail("no pixels: " + Dimensions);
-  if (H.Width > MaxSide || H.Height > MaxSide || H.Width * H.Height > MaxPixels)
-    Fail("picture of " + Dimensions + " pixels is too large");
+  // Before anything else is read or allocated.
+  CheckPictureSize(FFileName, H.Width, H.Height);
   if (Planes != 1)
     Fail(std::to_string(Planes) + " colour planes; only 1 is possible");
 
@@ -290,18 +384,22 @@ TColor TReader::PaletteColor(unsigned Index, std::int64_t Y) const {
   return FHeader.Palette[Index];
 }
 
-TBitmap TReader::ReadRows() const {
+TBitmap TReader::ReadRows() {
   const THeader& H = FHeader;
   const std::uint64_t Stride = ((std::uint64_t(H.Width) * H.BitCount + 31) / 32) * 4;
   const std::uint64_t Need = Stride * std::uint64_t(H.Height);
-  const std::uint64_t Have = FBytes.size() - H.PixelOffset;
+  const std::uint64_t Have = FInput.Size() - H.PixelOffset;
   if (Have < Need)
     Fail("pixel data truncated: " + Count(Have, Need));
 
+  // Line by line: the file's pixel data is never held whole beside the picture.
   TBitmap Bitmap(int(H.Width), int(H.Height));
+  TBytes Line(Stride);
   for (std::int64_t Row = 0; Row < H.Height; ++Row) {
     const std::int64_t Y = H.TopDown ? Row : H.Height - 1 - Row;
-    const std::uint8_t* P = FBytes.data() + H.PixelOffset + Row * Stride;
+    if (FInput.ReadAt(H.PixelOffset + Row * Stride, Line.data(), Stride) < Stride)
+      Fail("pixel data truncated: the file was cut while being read");
+    const std::uint8_t* P = Line.data();
     for (std::int64_t X = 0; X < H.Width; ++X) {
       TColor Color;
       switch (H.BitCount) {
@@ -337,7 +435,9 @@ TBitmap TReader::ReadRows() const {
 // (n > 0, c) draws n pixels of c (RLE4: the two nibbles of c in turn); (0, 0) ends the line;
 // (0, 1) ends the picture; (0, 2, dx, dy) moves right dx and up dy; (0, n >= 3) is followed by
 // n literal pixels, padded to an even number of bytes. Pixels the stream skips keep colour 0.
-TBitmap TReader::ReadRle() const {
+// Common writers code whole words of pixels, so a line's last run can pass the right edge by a
+// pixel or more: what lies beyond the edge is dropped, as other readers do.
+TBitmap TReader::ReadRle() {
   const THeader& H = FHeader;
   const bool Rle4 = H.Compression == BI_RLE4;
   TBitmap Bitmap(int(H.Width), int(H.Height));
@@ -346,29 +446,27 @@ TBitmap TReader::ReadRle() const {
     for (int X = 0; X < Bitmap.Width(); ++X)
       Bitmap.SetPixel(X, Y, Background);
 
-  const std::size_t End = FBytes.size();
-  std::size_t At = H.PixelOffset;
+  TByteStream Stream(FInput, H.PixelOffset);
   // Line counts from the bottom, as the file stores the lines.
   std::int64_t X = 0, Line = 0;
   auto PictureLine = [&] { return H.Height - 1 - Line; };
   auto Ended = [&] { Fail("RLE data ends before its end-of-bitmap marker"); };
   auto Draw = [&](std::int64_t Pixels, auto Index) {
-    if (Pixels > H.Width - X)
-      Fail("RLE run of " + std::to_string(Pixels) + " pixels from x " + std::to_string(X) +
-           " passes the right edge of line " + std::to_string(PictureLine()));
-    for (std::int64_t I = 0; I < Pixels; ++I, ++X)
-      Bitmap.SetPixel(int(X), int(PictureLine()), PaletteColor(Index(I), PictureLine()));
+    const std::int64_t Shown = std::min(Pixels, H.Width - X);
+    for (std::int64_t I = 0; I < Shown; ++I)
+      Bitmap.SetPixel(int(X + I), int(PictureLine()), PaletteColor(Index(I), PictureLine()));
+    X += Shown;
   };
 
+  std::array<std::uint8_t, 256> Data;
   while (Line < H.Height) {
-    if (End - At < 2) {
+    if (!Stream.Take(Data.data(), 2)) {
       // A stream that drew the very last pixel needs no end marker.
       if (Line == H.Height - 1 && X == H.Width)
         break;
       Ended();
     }
-    const std::uint8_t N = FBytes[At], Value = FBytes[At + 1];
-    At += 2;
+    const std::uint8_t N = Data[0], Value = Data[1];
     if (N > 0) {
       Draw(N, [&](std::int64_t I) -> unsigned {
         if (!Rle4)
@@ -381,10 +479,9 @@ TBitmap TReader::ReadRle() const {
     } else if (Value == 1) {
       break;
     } else if (Value == 2) {
-      if (End - At < 2)
+      if (!Stream.Take(Data.data(), 2))
         Ended();
-      const std::uint8_t DX = FBytes[At], DY = FBytes[At + 1];
-      At += 2;
+      const std::uint8_t DX = Data[0], DY = Data[1];
       if (DX > H.Width - X || DY >= H.Height - Line)
         Fail("RLE move by " + std::to_string(DX) + ", " + std::to_string(DY) +
              " leaves the picture at line " + std::to_string(PictureLine()));
@@ -393,10 +490,8 @@ TBitmap TReader::ReadRle() const {
     } else {
       const std::size_t DataBytes = Rle4 ? (Value + 1) / 2 : Value;
       const std::size_t Padded = DataBytes + (DataBytes & 1);
-      if (End - At < Padded)
+      if (!Stream.Take(Data.data(), Padded))
         Ended();
-      const std::uint8_t* Data = FBytes.data() + At;
-      At += Padded;
       Draw(Value, [&](std::int64_t I) -> unsigned {
         if (!Rle4)
           return Data[I];
@@ -421,8 +516,8 @@ void Put32(TBytes& B, std::uint32_t Value) {
 } // namespace
 
 TBitmap LoadBitmapFile(const std::string& FileName) {
-  const TBytes Bytes = ReadWholeFile(FileName);
-  return TReader(FileName, Bytes).Read();
+  TInput Input(FileName);
+  return TReader(FileName, Input).Read();
 }
 
 void SaveBitmapFile(const TBitmap& Bitmap, const std::string& FileName) {
@@ -431,7 +526,7 @@ void SaveBitmapFile(const TBitmap& Bitmap, const std::string& FileName) {
   TBytes Header;
   if (!Bitmap.Empty()) {
     // Refuse what the loader would refuse, so that every saved picture loads again.
-    if (Width > MaxSide || Height > MaxSide || Width * Height > MaxPixels)
+    if (!PictureSizeAllowed(Width, Height))
       throw EInOutError(FileName, "Picture of " + std::to_string(Width) + " x " +
                                       std::to_string(Height) + " pixels is too large to save");
     const std::uint32_t HeadersSize = FileHeaderSize + InfoHeaderSize;

@@ -67,6 +67,14 @@ std::FILE* OpenFileHandle(const std::string& FileName, const char* Mode) {
 #endif
 }
 
+bool SeekFileHandle(std::FILE* Handle, std::uint64_t Position) {
+#ifdef _WIN32
+  return _fseeki64(Handle, static_cast<__int64>(Position), SEEK_SET) == 0;
+#else
+  return fseeko(Handle, static_cast<off_t>(Position), SEEK_SET) == 0;
+#endif
+}
+
 void RemoveFileQuietly(const std::string& FileName) {
   std::error_code Ignored;
   std::filesystem::remove(ToPath(FileName), Ignored);
@@ -225,7 +233,7 @@ void TByteFile::Seek(std::uint64_t Position) {
   if (!FHandle)
     throw EInOutError(FFileName, "File not open");
   errno = 0;
-  if (std::fseek(FHandle, long(Position), SEEK_SET) != 0)
+  if (!SeekFileHandle(FHandle, Position))
     Fail(errno);
 }
 

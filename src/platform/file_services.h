@@ -38,6 +38,8 @@ void RemoveFileQuietly(const std::string& FileName);
 std::string SystemErrorText(int Error, bool Writing);
 // fopen for UTF-8 file names on every platform; errno tells why it failed.
 std::FILE* OpenFileHandle(const std::string& FileName, const char* Mode);
+// Positions a handle at a byte offset beyond 2 GiB too; false with errno set when it failed.
+bool SeekFileHandle(std::FILE* Handle, std::uint64_t Position);
 
 // Every operation below checks its outcome and throws EInOutError naming the file.
 class TFile {
