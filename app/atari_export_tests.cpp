@@ -22,17 +22,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Five colours in a row of 16 x 8 pixels, the fifth through an inverse character.
-TBitmap FiveColors() {
-  const TColor Colors[8] = {0x000000, 0x0000FF, 0x00FF00, 0xFF0000,
-                            0x000000, 0x00FFFF, 0x000000, 0x000000};
-  TBitmap Picture(16, 8);
-  for (int Y = 0; Y < 8; ++Y)
-    for (int X = 0; X < 16; ++X)
-      Picture.SetPixel(X, Y, Colors[X / 2]);
-  return Picture;
-}
-
 const char* const Exported[] = {".xex", ".fnt", ".scr", ".asm"};
 
 class ExportForAtariButton : public test::TWindowTest {
@@ -54,14 +43,14 @@ TEST_F(ExportForAtariButton, SitsUnderThePreviewButtonAndWaitsForAConversion) {
     }
   }
   EXPECT_FALSE(Button->isEnabled());
-  AnalyzeOk(WritePicture("five.bmp", FiveColors()));
+  AnalyzeOk(WritePicture("five.bmp", test::FiveColorRow()));
   EXPECT_TRUE(Button->isEnabled());
   AnalyzeBmp(Pictures.File("missing.bmp"));
   EXPECT_FALSE(Button->isEnabled());
 }
 
 TEST_F(ExportForAtariButton, WritesTheViewerAndTheDataBesideThePicture) {
-  const std::string Picture = WritePicture("five.bmp", FiveColors());
+  const std::string Picture = WritePicture("five.bmp", test::FiveColorRow());
   AnalyzeOk(Picture);
   Export();
   ASSERT_TRUE(Ui.Errors.empty()) << Ui.Errors.front();
@@ -75,7 +64,7 @@ TEST_F(ExportForAtariButton, WritesTheViewerAndTheDataBesideThePicture) {
 }
 
 TEST_F(ExportForAtariButton, AfterAnalyzeRowsExportsTheMergedFiles) {
-  const std::string Picture = WritePicture("five.bmp", FiveColors());
+  const std::string Picture = WritePicture("five.bmp", test::FiveColorRow());
   AnalyzeOk(Picture);
   Export();
   const std::string FirstSource = test::ReadText(ChangeFileExt(Picture, ".asm"));
@@ -91,7 +80,7 @@ TEST_F(ExportForAtariButton, AfterAnalyzeRowsExportsTheMergedFiles) {
 }
 
 TEST_F(ExportForAtariButton, NamesTheMissingDataFileAndWritesNothing) {
-  const std::string Picture = WritePicture("five.bmp", FiveColors());
+  const std::string Picture = WritePicture("five.bmp", test::FiveColorRow());
   AnalyzeOk(Picture);
   Export();
   ASSERT_FALSE(Note().empty());

@@ -11,7 +11,6 @@
 
 #include <gtest/gtest.h>
 
-
 #include <filesystem>
 #include <iostream>
 #include <set>
@@ -40,17 +39,6 @@ std::vector<std::string> Lines(const std::string& Text) {
   return Result;
 }
 
-// Five colours in a row of 16 x 8 pixels: every Atari pixel fits.
-TBitmap FiveColors() {
-  const TColor Colors[8] = {0x000000, 0x0000FF, 0x00FF00, 0xFF0000,
-                            0x000000, 0x00FFFF, 0x000000, 0x000000};
-  TBitmap Picture(16, 8);
-  for (int Y = 0; Y < 8; ++Y)
-    for (int X = 0; X < 16; ++X)
-      Picture.SetPixel(X, Y, Colors[X / 2]);
-  return Picture;
-}
-
 TColor PixelOf(const std::string& Png, int X, int Y) {
   QImage Image;
   if (!Image.load(QString::fromStdString(Png), "PNG"))
@@ -69,7 +57,7 @@ std::set<std::string> Both(std::set<std::string> A, const std::set<std::string>&
 
 TEST(CliAtari, ConvertWithXexWritesTheViewerAndTheDataAfterTheLastStep) {
   TTempDir Dir;
-  SaveBitmapFile(FiveColors(), Dir.File("pic.bmp"));
+  SaveBitmapFile(test::FiveColorRow(), Dir.File("pic.bmp"));
   const TRun R = RunQuorvel(Dir.Path(), {"convert", "--preview", "--xex", "pic.bmp"});
   ASSERT_EQ(R.Status, 0) << R.Err;
   const std::vector<std::string> Out = Lines(R.Out);
@@ -88,7 +76,7 @@ TEST(CliAtari, ConvertWithXexWritesTheViewerAndTheDataAfterTheLastStep) {
 
 TEST(CliAtari, ExportWritesAllFourBesideTheDataFilesOrNoneNamingTheFault) {
   TTempDir Dir;
-  SaveBitmapFile(FiveColors(), Dir.File("pic.bmp"));
+  SaveBitmapFile(test::FiveColorRow(), Dir.File("pic.bmp"));
   ASSERT_EQ(RunQuorvel(Dir.Path(), {"convert", "pic.bmp"}).Status, 0);
 
   struct TCase {
@@ -164,7 +152,7 @@ TEST(CliAtari, PreviewDrawsInTheChosenPaletteAndRender) {
 
 TEST(CliAtari, ConvertWithViewerWritesTheViewersScreenAndBothFigures) {
   TTempDir Dir;
-  SaveBitmapFile(FiveColors(), Dir.File("pic.bmp"));
+  SaveBitmapFile(test::FiveColorRow(), Dir.File("pic.bmp"));
   const TRun R =
       RunQuorvel(Dir.Path(), {"convert", "--preview", "--viewer", "--palette", "ntsc", "pic.bmp"});
   ASSERT_EQ(R.Status, 0) << R.Err;
@@ -179,7 +167,7 @@ TEST(CliAtari, ConvertWithViewerWritesTheViewersScreenAndBothFigures) {
 
 TEST(CliAtari, WrongChoicesAreUsageErrors) {
   TTempDir Dir;
-  SaveBitmapFile(FiveColors(), Dir.File("pic.bmp"));
+  SaveBitmapFile(test::FiveColorRow(), Dir.File("pic.bmp"));
   const std::vector<std::vector<std::string>> Cases = {
       {"convert", "--palette", "secam", "pic.bmp"},
       {"preview", "--palette", "PAL", "pic.mic"},

@@ -55,4 +55,14 @@ void WriteBytes(const std::string& FileName, const std::vector<unsigned char>& B
     throw std::runtime_error("cannot write " + FileName);
 }
 
+TBitmap FiveColorRow() {
+  const TColor Colors[8] = {0x000000, 0x0000FF, 0x00FF00, 0xFF0000,
+                            0x000000, 0x00FFFF, 0x000000, 0x000000};
+  TBitmap Picture(16, 8);
+  for (int Y = 0; Y < 8; ++Y)
+    for (int X = 0; X < 16; ++X)
+      Picture.SetPixel(X, Y, Colors[X / 2]);
+  return Picture;
+}
+
 } // namespace quorvel::test

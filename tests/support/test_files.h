@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/bitmap.h"
+
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -34,5 +36,9 @@ private:
 std::vector<unsigned char> ReadBytes(const std::string& FileName);
 std::string ReadText(const std::string& FileName);
 void WriteBytes(const std::string& FileName, const std::vector<unsigned char>& Bytes);
+
+// Five colours in a row of 16 x 8 pixels: every Atari pixel fits, the fifth colour through an
+// inverse character.
+TBitmap FiveColorRow();
 
 } // namespace quorvel::test
