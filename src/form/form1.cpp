@@ -10,6 +10,8 @@
 #include "preview/atari_preview.h"
 #include "rows/row_conversion.h"
 
+#include <algorithm>
+
 namespace quorvel {
 
 TForm1::TForm1(TUserInterface& Ui, std::string ProgramFolder)
@@ -76,7 +78,13 @@ TAnalysisResult TForm1::AnalyzeBmp() {
     // The first swatch of row 0 becomes the replacement colour.
     ShowReplacementColor(S, SwatchColor(S, 0, 0));
     S.PreviewFile = ChangeFileExt(S.OpenDialog1.FileName, screen::BitmapExtension);
-    S.PreviewPicture = S.WorkBitmap;
+    // The preview compares only what the screen shows, so a huge picture is not kept twice.
+    const int Width = std::min(S.WorkBitmap.Width(), PictureWidth);
+    const int Height = std::min(S.WorkBitmap.Height(), PictureHeight);
+    const TRect Shown{0, 0, Width, Height};
+    S.PreviewPicture = TBitmap(Width, Height);
+    S.PreviewPicture.PixelFormat = TPixelFormat::pf24bit;
+    S.PreviewPicture.Canvas().CopyRect(Shown, S.WorkBitmap.Canvas(), Shown);
     S.ButtonPreview.Enabled = true;
     S.ButtonExport.Enabled = true;
   }
