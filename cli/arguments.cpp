@@ -4,15 +4,15 @@
 
 namespace quorvel::cli {
 
-const TOptionSpec* TArguments::Find(const std::string& Name) const {
-  for (const TOptionSpec& Option : FOptions)
+const TOptionDef* TArguments::Find(const std::string& Name) const {
+  for (const TOptionDef& Option : FOptions)
     if (std::find(Option.Names.begin(), Option.Names.end(), Name) != Option.Names.end())
       return &Option;
   return nullptr;
 }
 
 bool TArguments::Parse(const std::vector<std::string>& Arguments,
-                       const std::vector<TOptionSpec>& Options, std::string& Error) {
+                       const std::vector<TOptionDef>& Options, std::string& Error) {
   FOptions = Options;
   FValues.clear();
   FPositional.clear();
@@ -32,7 +32,7 @@ bool TArguments::Parse(const std::vector<std::string>& Arguments,
     const std::string Word =
         Argument.substr(Dashes, Equals == std::string::npos ? std::string::npos : Equals - Dashes);
     // Every name can be written with one dash or two: "-o", "--o", "-rows", "--rows".
-    const TOptionSpec* Option = Find("--" + Word);
+    const TOptionDef* Option = Find("--" + Word);
     if (!Option)
       Option = Find("-" + Word);
     if (!Option) {
@@ -59,12 +59,12 @@ bool TArguments::Parse(const std::vector<std::string>& Arguments,
 }
 
 bool TArguments::IsSet(const std::string& Name) const {
-  const TOptionSpec* Option = Find(Name);
+  const TOptionDef* Option = Find(Name);
   return Option && FValues.count(Option->Names.front()) != 0;
 }
 
 std::optional<std::string> TArguments::Value(const std::string& Name) const {
-  const TOptionSpec* Option = Find(Name);
+  const TOptionDef* Option = Find(Name);
   if (!Option)
     return std::nullopt;
   const auto Found = FValues.find(Option->Names.front());

@@ -10,7 +10,7 @@ namespace quorvel::cli {
 // One option a command accepts: every name it goes by ("--rows", "-h", "--help") and whether
 // a value follows it ("--invers gt4" or "--invers=gt4"). A single dash before a word works like
 // two ("-rows"), as it always has.
-struct TOptionSpec {
+struct TOptionDef {
   std::vector<std::string> Names;
   bool TakesValue = false;
 };
@@ -21,7 +21,7 @@ class TArguments {
 public:
   // Parses Arguments against Options; false with Error set for an unknown option, a value
   // missing or one given to an option that takes none.
-  bool Parse(const std::vector<std::string>& Arguments, const std::vector<TOptionSpec>& Options,
+  bool Parse(const std::vector<std::string>& Arguments, const std::vector<TOptionDef>& Options,
              std::string& Error);
 
   // Asked by any one of the option's names.
@@ -30,9 +30,9 @@ public:
   const std::vector<std::string>& Positional() const { return FPositional; }
 
 private:
-  const TOptionSpec* Find(const std::string& Name) const;
+  const TOptionDef* Find(const std::string& Name) const;
 
-  std::vector<TOptionSpec> FOptions;
+  std::vector<TOptionDef> FOptions;
   std::map<std::string, std::string> FValues; // by the option's first name
   std::vector<std::string> FPositional;
 };

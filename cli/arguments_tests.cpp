@@ -8,7 +8,7 @@
 namespace quorvel::cli {
 namespace {
 
-const std::vector<TOptionSpec> Options{
+const std::vector<TOptionDef> Options{
     {{"--invers"}, true},
     {{"--rows"}, false},
     {{"-o", "--output"}, true},

@@ -22,7 +22,7 @@
 
 using namespace quorvel;
 using quorvel::cli::TArguments;
-using quorvel::cli::TOptionSpec;
+using quorvel::cli::TOptionDef;
 using TArgumentList = std::vector<std::string>;
 
 namespace {
@@ -106,7 +106,7 @@ struct TConvertSteps {
 };
 
 // The preview's choices, --viewer and --palette, of convert and preview alike.
-std::vector<TOptionSpec> PreviewChoiceOptions() {
+std::vector<TOptionDef> PreviewChoiceOptions() {
   return {{{"--viewer"}, false}, {{"--palette"}, true}};
 }
 
@@ -203,12 +203,12 @@ int Convert(const TArgumentList& Arguments, const std::string& ProgramFolder) {
   TArguments Parsed;
   std::string Error;
   // One line per option here, and one where it is read below.
-  std::vector<TOptionSpec> Options{
+  std::vector<TOptionDef> Options{
       {{"--invers"}, true},       {{"--colors"}, true},      {{"--rows"}, false},
       {{"--save-unused"}, false}, {{"--preview"}, false},    {{"--xex"}, false},
       {{"--watch"}, false},       {{"-h", "--help"}, false},
   };
-  for (const TOptionSpec& Option : PreviewChoiceOptions())
+  for (const TOptionDef& Option : PreviewChoiceOptions())
     Options.push_back(Option);
   if (!Parsed.Parse(Arguments, Options, Error))
     return UsageError(Error);
@@ -254,11 +254,11 @@ int Convert(const TArgumentList& Arguments, const std::string& ProgramFolder) {
 int Preview(const TArgumentList& Arguments) {
   TArguments Parsed;
   std::string Error;
-  std::vector<TOptionSpec> Options{
+  std::vector<TOptionDef> Options{
       {{"-o", "--output"}, true},
       {{"-h", "--help"}, false},
   };
-  for (const TOptionSpec& Option : PreviewChoiceOptions())
+  for (const TOptionDef& Option : PreviewChoiceOptions())
     Options.push_back(Option);
   if (!Parsed.Parse(Arguments, Options, Error))
     return UsageError(Error);

@@ -118,15 +118,8 @@ TEST_F(QuorvelCommand, PreviewWantsExactlyOneBitmapFile) {
 }
 
 TEST_F(QuorvelCommand, ConvertWithPreviewPrintsTheFigureAfterTheLastStep) {
-  // Five colours in a row of 16 x 8 pixels: every Atari pixel fits.
-  const TColor Colors[8] = {0x000000, 0x0000FF, 0x00FF00, 0xFF0000,
-                            0x000000, 0x00FFFF, 0x000000, 0x000000};
-  TBitmap Picture(16, 8);
-  for (int Y = 0; Y < 8; ++Y)
-    for (int X = 0; X < 16; ++X)
-      Picture.SetPixel(X, Y, Colors[X / 2]);
   const std::string Name = Dir.File("five.bmp");
-  SaveBitmapFile(Picture, Name);
+  SaveBitmapFile(test::FiveColorRow(), Name);
   const std::string Png = Dir.File("five_atari.png");
 
   TRun Result = Run("convert --preview \"" + Name + "\"");
