@@ -1,0 +1,60 @@
+#pragma once
+
+#include "fit/lab.h"
+#include "platform/bitmap.h"
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+namespace quorvel {
+
+enum class TFitDither { None, Ordered, Diffusion };
+// The colours the fit matches against: what a PAL or an NTSC television shows, or the
+// program's own Atari palette.
+enum class TFitPalette { Pal, Ntsc, Program };
+
+struct TFitOptions {
+  TFitDither Dither = TFitDither::None;
+  TFitPalette Palette = TFitPalette::Pal;
+};
+
+namespace fit {
+constexpr int Width = 384, Height = 240;   // screen pixels
+constexpr int AtariWidth = 192, Rows = 30; // Atari pixels across, character rows
+constexpr int Cells = 48, LinesPerRow = 8;
+} // namespace fit
+
+struct TFitResult {
+  // 384 x 240, both screen pixels of every Atari pixel alike: the picture to convert.
+  TBitmap Picture;
+  // The colour value each Atari pixel shows (192 x 240, row-major, even values).
+  std::vector<std::uint8_t> Codes;
+  // The screen brought to 384 x 240 and paired into Atari pixels (192 x 240, sRGB).
+  std::vector<TRgbF> Target;
+  // What the screen shows, in the chosen palette, 192 x 240.
+  std::vector<TRgbF> Shown;
+  // Mean delta-E of the shown screen against Target, and the same for the floor: every Atari
+  // pixel in its nearest colour of the palette, with no rule of the machine.
+  double MeanDeltaE = 0;
+  double FloorDeltaE = 0;
+  std::vector<TRgbF> Floor;
+};
+
+// The picture at 384 x 240: as it is at that size, a 192 x 240 drawing with every pixel
+// doubled, anything else scaled to cover the screen and centred.
+TBitmap ToScreenSize(const TBitmap& Picture);
+
+// The closest picture that the row-by-row conversion shows exactly and the viewer shows on
+// every line in all its colours. Deterministic.
+TFitResult Fit(const TBitmap& Picture, const TFitOptions& Options);
+
+// The colour the chosen palette shows for each Atari colour value.
+const std::array<TColor, 256>& ShownPalette(TFitPalette Palette);
+
+// The 192 x 240 Atari pixels of a 384 x 240 screen: each pair of screen pixels averaged.
+std::vector<TRgbF> AtariPixels(const TBitmap& Screen);
+
+TRgbF ToRgbF(TColor Color);
+
+} // namespace quorvel

@@ -1,0 +1,96 @@
+#include "fit/lab.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+namespace quorvel {
+
+namespace {
+
+// sRGB decoding of the 256 byte values; fractional inputs interpolate between them.
+const std::array<float, 257>& LinearTable() {
+  static const std::array<float, 257> Table = [] {
+    std::array<float, 257> T{};
+    for (int I = 0; I < 257; ++I) {
+      const double C = std::min(I, 255) / 255.0;
+      T[std::size_t(I)] = float(C <= 0.04045 ? C / 12.92 : std::pow((C + 0.055) / 1.055, 2.4));
+    }
+    return T;
+  }();
+  return Table;
+}
+
+float Linear(float Channel) {
+  const float C = std::clamp(Channel, 0.0f, 255.0f);
+  const int I = int(C);
+  const float F = C - float(I);
+  const auto& T = LinearTable();
+  return T[std::size_t(I)] + (T[std::size_t(I) + 1] - T[std::size_t(I)]) * F;
+}
+
+float LabF(float T) {
+  constexpr float Delta = 6.0f / 29.0f;
+  return T > Delta * Delta * Delta ? std::cbrt(T) : T / (3 * Delta * Delta) + 4.0f / 29.0f;
+}
+
+} // namespace
+
+TLab RgbToLab(const TRgbF& Rgb) {
+  const float R = Linear(Rgb.R), G = Linear(Rgb.G), B = Linear(Rgb.B);
+  // D65 white, sRGB primaries.
+  const float X = (0.4124564f * R + 0.3575761f * G + 0.1804375f * B) / 0.95047f;
+  const float Y = 0.2126729f * R + 0.7151522f * G + 0.0721750f * B;
+  const float Z = (0.0193339f * R + 0.1191920f * G + 0.9503041f * B) / 1.08883f;
+  const float Fx = LabF(X), Fy = LabF(Y), Fz = LabF(Z);
+  return {116 * Fy - 16, 500 * (Fx - Fy), 200 * (Fy - Fz)};
+}
+
+float DeltaE(const TLab& P, const TLab& Q) {
+  return std::sqrt(DeltaESquared(P, Q));
+}
+
+double MeanDeltaE(const std::vector<TRgbF>& P, const std::vector<TRgbF>& Q, int Width, int Height) {
+  const std::size_t N = std::size_t(Width) * std::size_t(Height);
+  if (N == 0 || P.size() < N || Q.size() < N)
+    return 0;
+  double Sum = 0;
+  for (std::size_t I = 0; I < N; ++I)
+    Sum += DeltaE(RgbToLab(P[I]), RgbToLab(Q[I]));
+  return Sum / double(N);
+}
+
+std::vector<TRgbF> LowPass(const std::vector<TRgbF>& Picture, int Width, int Height) {
+  constexpr std::array<float, 5> Kernel{1 / 16.0f, 4 / 16.0f, 6 / 16.0f, 4 / 16.0f, 1 / 16.0f};
+  const auto At = [&](const std::vector<TRgbF>& P, int X, int Y) -> const TRgbF& {
+    return P[std::size_t(std::clamp(Y, 0, Height - 1)) * std::size_t(Width) +
+             std::size_t(std::clamp(X, 0, Width - 1))];
+  };
+  std::vector<TRgbF> Across(Picture.size()), Result(Picture.size());
+  for (int Pass = 0; Pass < 2; ++Pass) {
+    const std::vector<TRgbF>& From = Pass == 0 ? Picture : Across;
+    std::vector<TRgbF>& To = Pass == 0 ? Across : Result;
+    for (int Y = 0; Y < Height; ++Y)
+      for (int X = 0; X < Width; ++X) {
+        TRgbF Sum;
+        for (int K = -2; K <= 2; ++K) {
+          const TRgbF& C = Pass == 0 ? At(From, X + K, Y) : At(From, X, Y + K);
+          const float W = Kernel[std::size_t(K + 2)];
+          Sum.R += W * C.R;
+          Sum.G += W * C.G;
+          Sum.B += W * C.B;
+        }
+        To[std::size_t(Y) * std::size_t(Width) + std::size_t(X)] = Sum;
+      }
+  }
+  return Result;
+}
+
+double LowPassMeanDeltaE(const std::vector<TRgbF>& P, const std::vector<TRgbF>& Q, int Width,
+                         int Height) {
+  if (Width <= 0 || Height <= 0)
+    return 0;
+  return MeanDeltaE(LowPass(P, Width, Height), LowPass(Q, Width, Height), Width, Height);
+}
+
+} // namespace quorvel

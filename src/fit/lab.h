@@ -1,0 +1,36 @@
+#pragma once
+
+#include <cstddef>
+#include <vector>
+
+namespace quorvel {
+
+// An sRGB colour with channels 0-255 as floating point, so that averages and diffused errors
+// keep their fractions.
+struct TRgbF {
+  float R = 0, G = 0, B = 0;
+};
+
+// CIELAB under D65, from sRGB.
+struct TLab {
+  float L = 0, A = 0, B = 0;
+};
+
+TLab RgbToLab(const TRgbF& Rgb);
+
+// CIE76: the Euclidean distance in CIELAB.
+float DeltaE(const TLab& P, const TLab& Q);
+inline float DeltaESquared(const TLab& P, const TLab& Q) {
+  const float L = P.L - Q.L, A = P.A - Q.A, B = P.B - Q.B;
+  return L * L + A * A + B * B;
+}
+
+// The mean delta-E of two pictures of Width x Height sRGB pixels.
+double MeanDeltaE(const std::vector<TRgbF>& P, const std::vector<TRgbF>& Q, int Width, int Height);
+// The same after both pictures went through the separable [1 4 6 4 1]/16 low-pass (edges
+// repeated) in sRGB values: what the eye sees of a dithered picture from a little way off.
+double LowPassMeanDeltaE(const std::vector<TRgbF>& P, const std::vector<TRgbF>& Q, int Width,
+                         int Height);
+std::vector<TRgbF> LowPass(const std::vector<TRgbF>& Picture, int Width, int Height);
+
+} // namespace quorvel
