@@ -40,10 +40,14 @@ test: deps
 bench: deps
 	@./scripts/install-deps bench
 	cmake -S . -B $(BENCH_DIR) -DCMAKE_BUILD_TYPE=Release -DQUORVEL_TESTS=OFF -DQUORVEL_BENCH=ON
-	cmake --build $(BENCH_DIR) -j $(JOBS) --target quorvel-bench quorvel quorvel-bench-pictures
+	cmake --build $(BENCH_DIR) -j $(JOBS) --target quorvel-bench quorvel quorvel-bench-pictures \
+	  quorvel-bench-fit
 	./$(BENCH_DIR)/bench/quorvel-bench
 	./bench/process/whole_process.sh $(CURDIR)/$(BENCH_DIR)/quorvel \
 	  $(CURDIR)/$(BENCH_DIR)/bench/quorvel-bench-pictures $(CURDIR)/$(BENCH_DIR)/process
+	./$(BENCH_DIR)/bench/quorvel-bench-fit tests/pictures $(CURDIR)/$(BENCH_DIR)/fit
+	./bench/fit/fit_process.sh $(CURDIR)/$(BENCH_DIR)/quorvel $(CURDIR)/tests/pictures \
+	  $(CURDIR)/$(BENCH_DIR)/fit
 
 # Inputs that find a fault land in $(FUZZ_DIR)/findings; the growing corpus stays in
 # $(FUZZ_DIR)/corpus between runs. A finding, once fixed, goes into fuzz/regressions.

@@ -5,6 +5,7 @@
 
 #include "arguments.h"
 #include "atari/atari_files.h"
+#include "fit_command.h"
 #include "form/form1.h"
 #include "platform/console_ui.h"
 #include "platform/file_services.h"
@@ -327,6 +328,8 @@ int RunCommand(const TArgumentList& Arguments, const std::string& ProgramFolder)
     return Preview(Rest);
   if (Command == "export")
     return Export(Rest);
+  if (Command == "fit")
+    return cli::RunFit(Rest, ProgramFolder, PrintStatus);
   return UsageError("unknown command \"" + Command + "\"");
 }
 

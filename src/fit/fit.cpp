@@ -68,6 +68,22 @@ TPaletteModel MakePalette(TFitPalette Choice) {
   return Model;
 }
 
+// The even colour value nearest to Lab, halved.
+int NearestValue(const TPaletteModel& Palette, const TLab& Lab, float* Distance = nullptr) {
+  int Best = 0;
+  float BestD = std::numeric_limits<float>::max();
+  for (int V = 0; V < Values; ++V) {
+    const float D = DeltaESquared(Lab, Palette.Lab[std::size_t(V)]);
+    if (D < BestD) {
+      BestD = D;
+      Best = V;
+    }
+  }
+  if (Distance != nullptr)
+    *Distance = std::sqrt(BestD);
+  return Best;
+}
+
 int CellOf(int P) {
   return (P % AtariWidth) / CellPixels;
 }
@@ -725,6 +741,14 @@ TRgbF ToRgbF(TColor Color) {
   return {float(Color & 0xFF), float((Color >> 8) & 0xFF), float((Color >> 16) & 0xFF)};
 }
 
+std::vector<TRgbF> NearestColors(const std::vector<TRgbF>& Pixels, TFitPalette Choice) {
+  const TPaletteModel Palette = MakePalette(Choice);
+  std::vector<TRgbF> Nearest(Pixels.size());
+  for (std::size_t I = 0; I < Pixels.size(); ++I)
+    Nearest[I] = Palette.Rgb[std::size_t(NearestValue(Palette, RgbToLab(Pixels[I])))];
+  return Nearest;
+}
+
 std::vector<TRgbF> AtariPixels(const TBitmap& Screen) {
   std::vector<TRgbF> Pixels(std::size_t(AtariWidth) * fit::Height);
   for (int Y = 0; Y < std::min(Screen.Height(), fit::Height); ++Y)
@@ -755,17 +779,10 @@ TFitResult Fit(const TBitmap& Picture, const TFitOptions& Options) {
       const std::size_t I = std::size_t(Row) * RowPixels + std::size_t(P);
       W.Rgb[std::size_t(P)] = Result.Target[I];
       W.Lab[std::size_t(P)] = RgbToLab(Result.Target[I]);
-      int Best = 0;
-      float BestD = std::numeric_limits<float>::max();
-      for (int V = 0; V < Values; ++V) {
-        const float D = DeltaESquared(W.Lab[std::size_t(P)], Palette.Lab[std::size_t(V)]);
-        if (D < BestD) {
-          BestD = D;
-          Best = V;
-        }
-      }
+      float Distance = 0;
+      const int Best = NearestValue(Palette, W.Lab[std::size_t(P)], &Distance);
       W.Floor[std::size_t(P)] = std::uint8_t(Best);
-      Floor += std::sqrt(BestD);
+      Floor += Distance;
       Result.Floor[I] = Palette.Rgb[std::size_t(Best)];
     }
     const TRowPlan Plan = FitRow(W, Options, Held, Row == 0, Carry);

@@ -57,4 +57,8 @@ std::vector<TRgbF> AtariPixels(const TBitmap& Screen);
 
 TRgbF ToRgbF(TColor Color);
 
+// The floor: every pixel in its nearest colour of the palette (by delta-E), with no rule of the
+// machine.
+std::vector<TRgbF> NearestColors(const std::vector<TRgbF>& Pixels, TFitPalette Palette);
+
 } // namespace quorvel

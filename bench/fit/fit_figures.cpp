@@ -1,0 +1,173 @@
+// The fit's figures over real pictures: mean delta-E against the floor undithered, low-passed
+// with diffusion, plain Floyd-Steinberg to the whole palette for comparison, every fitted
+// picture checked with the row-by-row conversion and the viewer's schedule, and the fit's
+// processor time. Also writes the palette as a picture for ImageMagick's -remap.
+//
+// quorvel-bench-fit PICTURE-FOLDER WORK-FOLDER
+
+#include "atari/atari_screen.h"
+#include "atari/register_schedule.h"
+#include "fit/fit.h"
+#include "form/form1.h"
+#include "platform/console_ui.h"
+#include "platform/file_services.h"
+#include "platform/picture_file.h"
+#include "preview/png_file.h"
+#include "rows/row_conversion.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <ctime>
+#include <filesystem>
+#include <iostream>
+#include <limits>
+#include <memory>
+#include <string>
+#include <vector>
+
+using namespace quorvel;
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr TFitPalette Palette = TFitPalette::Pal;
+
+// Lines the viewer shows in all their colours, and Atari pixels shown in the fit's colour.
+struct TCheck {
+  int Lines = 0;
+  double Exact = 0;
+};
+
+TCheck Check(const TFitResult& Fitted, const std::string& Work) {
+  std::ostream Nowhere(nullptr);
+  TConsoleUi Ui(Nowhere, "fitted");
+  auto Form = std::make_unique<TForm1>(Ui, Work);
+  Form->State.Image1.SetPicture(Fitted.Picture);
+  Form->State.OpenDialog1.FileName = Work + "/fitted.png";
+  SetCurrentDir(Work);
+  TCheck C;
+  if (!AnalyzeRows(Form->State, TConvertOptions{}).Completed())
+    return C;
+  const TAtariScreen Screen = BuildAtariScreen(ReadScreenFiles(Work + "/fitted.mic"));
+  const TRegisterSchedule Schedule = ScheduleRegisters(Screen);
+  const std::vector<std::uint8_t> Viewer = RenderViewerCodes(Screen, Schedule);
+  std::size_t Same = 0;
+  for (std::size_t I = 0; I < Viewer.size(); ++I)
+    Same += Viewer[I] == Fitted.Codes[I] ? 1 : 0;
+  C.Lines = Schedule.ExactLines;
+  C.Exact = 100.0 * double(Same) / double(Viewer.size());
+  return C;
+}
+
+std::vector<TRgbF> Shown(const std::vector<std::uint8_t>& Codes) {
+  const auto& P = ShownPalette(Palette);
+  std::vector<TRgbF> Colors(Codes.size());
+  for (std::size_t I = 0; I < Codes.size(); ++I)
+    Colors[I] = ToRgbF(P[Codes[I]]);
+  return Colors;
+}
+
+// Floyd-Steinberg to the whole palette, no rule of the machine: raster order, the error in
+// sRGB, the nearest colour by delta-E.
+std::vector<TRgbF> FloydSteinberg(const std::vector<TRgbF>& Target, int W, int H) {
+  const auto& P = ShownPalette(Palette);
+  std::vector<TLab> Lab;
+  for (int V = 0; V < 256; V += 2)
+    Lab.push_back(RgbToLab(ToRgbF(P[std::size_t(V)])));
+  std::vector<TRgbF> Work = Target, Out(Target.size());
+  for (int Y = 0; Y < H; ++Y)
+    for (int X = 0; X < W; ++X) {
+      TRgbF& C = Work[std::size_t(Y * W + X)];
+      C = {std::clamp(C.R, 0.0f, 255.0f), std::clamp(C.G, 0.0f, 255.0f),
+           std::clamp(C.B, 0.0f, 255.0f)};
+      const TLab L = RgbToLab(C);
+      int Best = 0;
+      float BestD = std::numeric_limits<float>::max();
+      for (std::size_t V = 0; V < Lab.size(); ++V)
+        if (const float D = DeltaESquared(L, Lab[V]); D < BestD) {
+          BestD = D;
+          Best = int(V);
+        }
+      const TRgbF S = ToRgbF(P[std::size_t(2 * Best)]);
+      Out[std::size_t(Y * W + X)] = S;
+      const TRgbF E{C.R - S.R, C.G - S.G, C.B - S.B};
+      const auto Add = [&](int Dx, int Dy, float F) {
+        if (X + Dx < 0 || X + Dx >= W || Y + Dy >= H)
+          return;
+        TRgbF& N = Work[std::size_t((Y + Dy) * W + X + Dx)];
+        N = {N.R + E.R * F, N.G + E.G * F, N.B + E.B * F};
+      };
+      Add(1, 0, 7 / 16.0f);
+      Add(-1, 1, 3 / 16.0f);
+      Add(0, 1, 5 / 16.0f);
+      Add(1, 1, 1 / 16.0f);
+    }
+  return Out;
+}
+
+double CpuSeconds(std::clock_t From) {
+  return double(std::clock() - From) / CLOCKS_PER_SEC;
+}
+
+} // namespace
+
+int main(int argc, char* argv[]) {
+  if (argc != 3) {
+    std::cerr << "usage: quorvel-bench-fit PICTURE-FOLDER WORK-FOLDER\n";
+    return 2;
+  }
+  const std::string Work = fs::absolute(argv[2]).string();
+  fs::create_directories(Work);
+  std::vector<fs::path> Pictures;
+  for (const auto& Entry : fs::directory_iterator(argv[1]))
+    if (Entry.path().extension() == ".png")
+      Pictures.push_back(Entry.path());
+  std::sort(Pictures.begin(), Pictures.end());
+
+  // The palette as a picture, for ImageMagick's -remap.
+  TBitmap PaletteImage(128, 1);
+  for (int V = 0; V < 128; ++V)
+    PaletteImage.SetPixel(V, 0, ShownPalette(Palette)[std::size_t(2 * V)]);
+  SavePngFile(PaletteImage, Work + "/palette.png");
+
+  const int W = fit::AtariWidth, H = fit::Height;
+  std::printf("Fit to Atari, PAL palette, delta-E CIE76 on Atari pixels (pairs averaged)\n\n");
+  std::printf("| picture | floor | none | none/floor | LP floor | diffusion LP | diff/LP floor | "
+              "plain FS LP | FS/LP floor | lines | exact | fit cpu s (none, diffusion) |\n");
+  std::printf("|---|---|---|---|---|---|---|---|---|---|---|---|\n");
+  double SumNone = 0, SumDiff = 0, SumFs = 0, WorstNone = 0, WorstDiff = 0;
+  for (const fs::path& File : Pictures) {
+    const TBitmap Picture = LoadPictureFile(File.string());
+    std::clock_t Start = std::clock();
+    const TFitResult None = Fit(Picture, {TFitDither::None, Palette});
+    const double NoneCpu = CpuSeconds(Start);
+    Start = std::clock();
+    const TFitResult Diff = Fit(Picture, {TFitDither::Diffusion, Palette});
+    const double DiffCpu = CpuSeconds(Start);
+    const TCheck NoneCheck = Check(None, Work), DiffCheck = Check(Diff, Work);
+
+    const double Floor = None.FloorDeltaE;
+    const double NoneE = MeanDeltaE(None.Target, Shown(None.Codes), W, H);
+    const double LpFloor = LowPassMeanDeltaE(None.Target, None.Floor, W, H);
+    const double LpDiff = LowPassMeanDeltaE(Diff.Target, Shown(Diff.Codes), W, H);
+    const double LpFs = LowPassMeanDeltaE(None.Target, FloydSteinberg(None.Target, W, H), W, H);
+    SumNone += NoneE / Floor;
+    SumDiff += LpDiff / LpFloor;
+    SumFs += LpFs / LpFloor;
+    WorstNone = std::max(WorstNone, NoneE / Floor);
+    WorstDiff = std::max(WorstDiff, LpDiff / LpFloor);
+    std::printf("| %s | %.2f | %.2f | %.2f | %.2f | %.2f | %.2f | %.2f | %.2f | %d, %d | "
+                "%.1f%%, %.1f%% | %.3f, %.3f |\n",
+                File.filename().string().c_str(), Floor, NoneE, NoneE / Floor, LpFloor, LpDiff,
+                LpDiff / LpFloor, LpFs, LpFs / LpFloor, NoneCheck.Lines, DiffCheck.Lines,
+                NoneCheck.Exact, DiffCheck.Exact, NoneCpu, DiffCpu);
+  }
+  const double N = double(std::max<std::size_t>(1, Pictures.size()));
+  std::printf("\nnone/floor: mean %.2f (target <= 1.05), worst %.2f (target <= 1.10)\n",
+              SumNone / N, WorstNone);
+  std::printf("diffusion LP/LP floor: mean %.2f (target <= 0.6), worst %.2f (target <= 1.0)\n",
+              SumDiff / N, WorstDiff);
+  std::printf("plain Floyd-Steinberg LP/LP floor: mean %.2f (comparison, no rule)\n", SumFs / N);
+  return 0;
+}
