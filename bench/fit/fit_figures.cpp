@@ -120,7 +120,7 @@ int main(int argc, char* argv[]) {
   const std::string Work = fs::absolute(argv[2]).string();
   fs::create_directories(Work);
   std::vector<fs::path> Pictures;
-  for (const auto& Entry : fs::directory_iterator(argv[1]))
+  for (const auto& Entry : fs::directory_iterator(fs::absolute(argv[1])))
     if (Entry.path().extension() == ".png")
       Pictures.push_back(Entry.path());
   std::sort(Pictures.begin(), Pictures.end());

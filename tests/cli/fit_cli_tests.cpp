@@ -1,0 +1,68 @@
+// quorvel fit run as a process: the fitted picture and its row-by-row files beside the
+// original, a fitted picture kept as it is, and the convert command's messages for a picture
+// that cannot be read.
+
+#include "platform/picture_file.h"
+#include "run_quorvel.h"
+#include "support/test_files.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <regex>
+#include <string>
+
+namespace quorvel {
+namespace {
+
+namespace fs = std::filesystem;
+using test::ReadBytes;
+using test::RunQuorvel;
+using test::TTempDir;
+
+TEST(CliFit, WritesTheFittedPictureAndKeepsOneThatFits) {
+  TTempDir Folder;
+  fs::copy_file(std::string(QUORVEL_PICTURES) + "/storm.png", Folder.Path() / "storm.png");
+  const test::TRun First = RunQuorvel(Folder.Path(), {"fit", "--dither", "diffusion", "storm.png"});
+  ASSERT_EQ(First.Status, 0) << First.Err;
+  EXPECT_TRUE(
+      std::regex_match(First.Out, std::regex(".*storm\\.png: fitted, mean \xCE\x94"
+                                             "E [0-9]+\\.[0-9]{2} \\(floor [0-9]+\\.[0-9]{2}\\), "
+                                             "240 of 240 lines in all their colours\n")))
+      << First.Out;
+  EXPECT_TRUE(First.Err.empty()) << First.Err;
+  const TBitmap Fitted = LoadPictureFile(Folder.File("storm_fit.png"));
+  EXPECT_EQ(Fitted.Width(), 384);
+  EXPECT_EQ(Fitted.Height(), 240);
+
+  // Fitting the fitted picture again keeps it, and its conversion is the same byte for byte.
+  const test::TRun Second = RunQuorvel(Folder.Path(), {"fit", "storm_fit.png"});
+  ASSERT_EQ(Second.Status, 0) << Second.Err;
+  EXPECT_NE(Second.Out.find("240 of 240 lines"), std::string::npos) << Second.Out;
+  EXPECT_TRUE(LoadPictureFile(Folder.File("storm_fit_fit.png")) == Fitted);
+  for (const char* Extension : {".mic", ".inv", ".col"})
+    EXPECT_EQ(ReadBytes(Folder.File(std::string("storm") + Extension)),
+              ReadBytes(Folder.File(std::string("storm_fit") + Extension)))
+        << Extension;
+}
+
+TEST(CliFit, RefusesWhatConvertRefuses) {
+  TTempDir Folder;
+  test::WriteBytes(Folder.File("broken.png"), {0x89, 'P', 'N', 'G', 1, 2, 3});
+  const test::TRun Missing = RunQuorvel(Folder.Path(), {"fit", "missing.png"});
+  EXPECT_EQ(Missing.Status, 1);
+  EXPECT_NE(Missing.Err.find("missing.png: File not exists."), std::string::npos) << Missing.Err;
+  const test::TRun Broken = RunQuorvel(Folder.Path(), {"fit", "broken.png"});
+  EXPECT_EQ(Broken.Status, 1);
+  EXPECT_NE(Broken.Err.find("broken.png: "), std::string::npos) << Broken.Err;
+  EXPECT_FALSE(fs::exists(Folder.Path() / "broken_fit.png"));
+  EXPECT_EQ(RunQuorvel(Folder.Path(), {"fit", "--dither", "random", "x.png"}).Status, 2);
+  EXPECT_EQ(RunQuorvel(Folder.Path(), {"fit", "--palette", "secam", "x.png"}).Status, 2);
+}
+
+} // namespace
+} // namespace quorvel
+
+int main(int argc, char** argv) {
+  return quorvel::test::RunCommandLineTests(argc, argv);
+}
