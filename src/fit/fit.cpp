@@ -673,10 +673,10 @@ void LastLineError(const TRowWork& W, const TRowPlan& Plan, std::vector<TRgbF>& 
 
 TRowPlan FitRow(const TRowWork& W, const TFitOptions& Options, const THeld& Held, bool FirstRow,
                 std::vector<TRgbF>& Carry) {
-  // Colours and cells for the undithered row, refined twice on the pixels they won.
+  // Colours and cells for the undithered row, refined on the pixels they won while that helps.
   std::vector<int> Colors = ChooseColors(W);
   TAssignment Best = Assign(W, Colors);
-  for (int Round = 0; Round < 2; ++Round) {
+  for (int Round = 0; Round < 6; ++Round) {
     const TAssignment Next = Assign(W, Refit(W, Best.Plan));
     if (Next.Cost + 1e-3f >= Best.Cost)
       break;
@@ -692,11 +692,11 @@ TRowPlan FitRow(const TRowWork& W, const TFitOptions& Options, const THeld& Held
     OrderedDither(W, Plan, Best.Allowed);
     break;
   case TFitDither::Diffusion: {
-    // The nearest colours, and the same spread wider, each diffused; the row keeps what looks
-    // closest from a little way off, undithered included.
+    // The nearest colours, and the same spread ever wider, each diffused; the row keeps what
+    // looks closest from a little way off, undithered included.
     float BestCost = LowPassCost(W, Plan);
     bool Dithered = false;
-    for (const float Spread : {1.0f, 1.35f}) {
+    for (const float Spread : {1.0f, 1.35f, 1.7f, 2.1f}) {
       const std::vector<int> Wide =
           Spread == 1.0f ? Refit(W, Best.Plan) : Enclosing(W, Refit(W, Best.Plan), Spread);
       const TAssignment Cells = Assign(W, Wide);
