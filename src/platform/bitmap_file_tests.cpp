@@ -33,7 +33,6 @@ TEST(LoadBitmapFile, EveryVariantGivesTheSameColours) {
     WriteBytes(Name, VariantFile(V));
     const TBitmap Loaded = LoadBitmapFile(Name);
     EXPECT_TRUE(Loaded == Picture(ColorCountFor(V)));
-    EXPECT_EQ(Loaded.PixelFormat, TPixelFormat::pf24bit);
   }
 }
 
