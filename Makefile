@@ -61,7 +61,7 @@ windows: windows-tree
 test-windows: windows test-build
 	cmake --build $(WINDOWS_DIR) -j $(JOBS) --target quorvel_unit_tests
 	cmake --build $(TEST_DIR) -j $(JOBS) --target quorvel make-samples quorvel_windows_pictures
-	./scripts/windows-test $(WINDOWS_DIR) $(TEST_DIR)
+	WINEPREFIX=$(WINDOWS_CACHE)/wine ./scripts/windows-test $(WINDOWS_DIR) $(TEST_DIR)
 
 bench: deps
 	@./scripts/install-deps bench

@@ -32,6 +32,8 @@ using test::TTempDir;
 using test::WriteBytes;
 using TBytes = std::vector<unsigned char>;
 
+// The assembler runs through a POSIX shell: the Windows build runs the tests that need neither.
+#ifndef _WIN32
 // Two sets whose every byte differs from its neighbours, codes with and without the inverse
 // bit, rows that switch sets, and colour tables with a value on every line the picture covers.
 TAtariScreen HandMadeScreen() {
@@ -51,8 +53,6 @@ TAtariScreen HandMadeScreen() {
   return Screen;
 }
 
-// The assembler runs through a POSIX shell: the Windows build runs the tests that need neither.
-#ifndef _WIN32
 int Shell(const std::string& Command) {
   const int Status = std::system(Command.c_str());
   return WIFEXITED(Status) ? WEXITSTATUS(Status) : -1;
