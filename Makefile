@@ -21,6 +21,8 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 WINDOWS_DIR ?= build-windows
 # The libraries built for Windows, kept between runs and between clones.
 WINDOWS_CACHE ?= $(HOME)/.cache/quorvel-windows
+# Compiled files are kept there too (ccache): a fresh clone, as CI's, recompiles only what changed.
+WINDOWS_CCACHE = CCACHE_DIR=$(WINDOWS_CACHE)/ccache CCACHE_BASEDIR=$(CURDIR)
 
 .PHONY: deps build run test test-build bench fuzz windows windows-tree test-windows format clean
 
@@ -52,14 +54,14 @@ windows-tree: deps
 	prefix=$$(./scripts/windows-libraries $(WINDOWS_CACHE) | tail -n 1) && \
 	cmake -S . -B $(WINDOWS_DIR) -DCMAKE_TOOLCHAIN_FILE=cmake/toolchains/windows-x86_64.cmake \
 	  -DQUORVEL_WINDOWS_PREFIX="$$prefix" -DCMAKE_BUILD_TYPE=Release -DQUORVEL_WINDOW=OFF \
-	  -DQUORVEL_TESTS=ON
+	  -DQUORVEL_TESTS=ON -DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache
 
 windows: windows-tree
-	cmake --build $(WINDOWS_DIR) -j $(JOBS) --target quorvel-windows-zip
+	$(WINDOWS_CCACHE) cmake --build $(WINDOWS_DIR) -j $(JOBS) --target quorvel-windows-zip
 
 # Compared with the command line of the sanitizer build, which make test builds anyway.
 test-windows: windows test-build
-	cmake --build $(WINDOWS_DIR) -j $(JOBS) --target quorvel_unit_tests
+	$(WINDOWS_CCACHE) cmake --build $(WINDOWS_DIR) -j $(JOBS) --target quorvel_unit_tests
 	cmake --build $(TEST_DIR) -j $(JOBS) --target quorvel make-samples quorvel_windows_pictures
 	WINEPREFIX=$(WINDOWS_CACHE)/wine ./scripts/windows-test $(WINDOWS_DIR) $(TEST_DIR)
 
