@@ -19,6 +19,10 @@
 #include <string>
 #include <vector>
 
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
 using namespace quorvel;
 using quorvel::cli::TArguments;
 using quorvel::cli::TOptionDef;
@@ -320,13 +324,43 @@ int RunCommand(const TArgumentList& Arguments) {
   return UsageError("unknown command \"" + Command + "\"");
 }
 
+// The arguments, the program's name first, in UTF-8 like every file name inside the program.
+TArgumentList ProgramArguments(int argc, char* argv[]) {
+#ifdef _WIN32
+  // Windows hands main the arguments in the console's code page, which loses every letter
+  // outside it: the wide command line has them all.
+  int Count = 0;
+  wchar_t** Wide = CommandLineToArgvW(GetCommandLineW(), &Count);
+  if (Wide) {
+    TArgumentList Arguments;
+    for (int Index = 0; Index < Count; ++Index) {
+      const int Size =
+          WideCharToMultiByte(CP_UTF8, 0, Wide[Index], -1, nullptr, 0, nullptr, nullptr);
+      std::string Argument(Size > 0 ? std::size_t(Size) : 1, '\0');
+      WideCharToMultiByte(CP_UTF8, 0, Wide[Index], -1, Argument.data(), Size, nullptr, nullptr);
+      Argument.resize(Argument.size() - 1);
+      Arguments.push_back(std::move(Argument));
+    }
+    LocalFree(Wide);
+    if (!Arguments.empty())
+      return Arguments;
+  }
+#endif
+  return TArgumentList(argv, argv + argc);
+}
+
 } // namespace
 
 int main(int argc, char* argv[]) {
   PrepareMemoryForShortRun();
   // A file-size limit then fails a write with a message instead of ending the program.
   IgnoreFileSizeSignal();
-  const int Status = RunCommand(TArgumentList(argv + 1, argv + argc));
+#ifdef _WIN32
+  // Messages name files in UTF-8; the console shows them as such.
+  SetConsoleOutputCP(CP_UTF8);
+#endif
+  const TArgumentList Arguments = ProgramArguments(argc, argv);
+  const int Status = RunCommand(TArgumentList(Arguments.begin() + 1, Arguments.end()));
   // Status lines that could not be written (a full disk, a closed pipe) are a failure too.
   errno = 0;
   std::cout.flush();

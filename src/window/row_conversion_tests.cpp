@@ -115,9 +115,10 @@ struct TExpected {
 };
 
 TExpected ExpectRows(const TBitmap& Picture) {
-  // Each "Analyze BMP" moves the current folder to the strip's; the caller's must stay.
-  const TCurrentDirGuard Back{fs::current_path()};
   TTempDir Folder;
+  // Each "Analyze BMP" moves the current folder to the strip's; the caller's must stay. It is
+  // back before the folder goes: Windows cannot remove the current folder.
+  const TCurrentDirGuard Back{fs::current_path()};
   TExpected E;
   E.Inv.assign(1440, 0);
   E.Col.assign(1280, 0);
@@ -153,21 +154,34 @@ public:
   }
 };
 
+#ifdef _WIN32
+// Windows takes its temporary folder from TMP.
+constexpr const char* TempVariable = "TMP";
+int setenv(const char* Name, const char* Value, int) {
+  return _putenv_s(Name, Value);
+}
+int unsetenv(const char* Name) {
+  return _putenv_s(Name, "");
+}
+#else
+constexpr const char* TempVariable = "TMPDIR";
+#endif
+
 // The picture lives in its own folder, and the system's temporary folder is one of the test's
 // own, so that whatever the command leaves behind in either shows up.
 class RowConversion : public ::testing::Test {
 protected:
   void SetUp() override {
-    if (const char* Old = std::getenv("TMPDIR"))
+    if (const char* Old = std::getenv(TempVariable))
       FOldTmp = Old;
-    setenv("TMPDIR", Temp.Path().c_str(), 1);
+    setenv(TempVariable, Temp.Path().string().c_str(), 1);
     Form = std::make_unique<TForm1>(Ui, Folder.Path().string());
   }
   void TearDown() override {
     if (FOldTmp)
-      setenv("TMPDIR", FOldTmp->c_str(), 1);
+      setenv(TempVariable, FOldTmp->c_str(), 1);
     else
-      unsetenv("TMPDIR");
+      unsetenv(TempVariable);
   }
 
   // "Analyze BMP" of the picture saved under Name, which must succeed.
@@ -411,7 +425,7 @@ TEST_F(RowConversion, MergeErrorLeavesTheEarlierFiles) {
 TEST_F(RowConversion, NeedsNoTemporaryFolder) {
   ASSERT_NO_FATAL_FAILURE(Analyze(RowsDifferPicture()));
   const std::string Missing = (Temp.Path() / "none").string();
-  setenv("TMPDIR", Missing.c_str(), 1);
+  setenv(TempVariable, Missing.c_str(), 1);
 
   State().Button3.Click();
 
