@@ -4,6 +4,10 @@
 # make bench  build and run the benchmarks
 # make fuzz   build the bitmap fuzz target with clang and run it for FUZZ_SECONDS (default 60);
 #             FUZZ_TARGET=loader fuzzes the loader alone, many times faster
+# make windows       cross-build the command line for Windows: build-windows/quorvel.exe and
+#                    build-windows/quorvel-windows-x86_64.zip
+# make test-windows  run the core's unit tests and quorvel.exe under Wine, the program's files
+#                    compared with the Linux build's (tests/windows/cases.txt)
 
 BUILD_DIR ?= build
 TEST_DIR ?= build-asan
@@ -14,8 +18,13 @@ FUZZ_TARGET ?= bitmap
 # Every run writes the input and the conversion's files: a memory file system where there is one.
 FUZZ_TMPDIR ?= $(if $(wildcard /dev/shm),/dev/shm,/tmp)
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
+WINDOWS_DIR ?= build-windows
+# The libraries built for Windows, kept between runs and between clones.
+WINDOWS_CACHE ?= $(HOME)/.cache/quorvel-windows
+# Compiled files are kept there too (ccache): a fresh clone, as CI's, recompiles only what changed.
+WINDOWS_CCACHE = CCACHE_DIR=$(WINDOWS_CACHE)/ccache CCACHE_BASEDIR=$(CURDIR)
 
-.PHONY: deps build run test bench fuzz format clean
+.PHONY: deps build run test test-build bench fuzz windows windows-tree test-windows format clean
 
 deps:
 	@./scripts/install-deps
@@ -32,10 +41,29 @@ run: build
 	  ./$(BUILD_DIR)/quorvel-creator; \
 	fi
 
-test: deps
-	cmake -S . -B $(TEST_DIR) -DCMAKE_BUILD_TYPE=Debug -DQUORVEL_SANITIZE=ON -DQUORVEL_TESTS=ON
+test: test-build
 	cmake --build $(TEST_DIR) -j $(JOBS)
 	cd $(TEST_DIR) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
+
+test-build: deps
+	cmake -S . -B $(TEST_DIR) -DCMAKE_BUILD_TYPE=Debug -DQUORVEL_SANITIZE=ON -DQUORVEL_TESTS=ON
+
+# The Windows tree: the libraries and the command line without Qt, with the unit tests.
+windows-tree: deps
+	@./scripts/install-deps windows
+	prefix=$$(./scripts/windows-libraries $(WINDOWS_CACHE) | tail -n 1) && \
+	cmake -S . -B $(WINDOWS_DIR) -DCMAKE_TOOLCHAIN_FILE=cmake/toolchains/windows-x86_64.cmake \
+	  -DQUORVEL_WINDOWS_PREFIX="$$prefix" -DCMAKE_BUILD_TYPE=Release -DQUORVEL_WINDOW=OFF \
+	  -DQUORVEL_TESTS=ON -DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache
+
+windows: windows-tree
+	$(WINDOWS_CCACHE) cmake --build $(WINDOWS_DIR) -j $(JOBS) --target quorvel-windows-zip
+
+# Compared with the command line of the sanitizer build, which make test builds anyway.
+test-windows: windows test-build
+	$(WINDOWS_CCACHE) cmake --build $(WINDOWS_DIR) -j $(JOBS) --target quorvel_unit_tests
+	cmake --build $(TEST_DIR) -j $(JOBS) --target quorvel make-samples quorvel_windows_pictures
+	WINEPREFIX=$(WINDOWS_CACHE)/wine ./scripts/windows-test $(WINDOWS_DIR) $(TEST_DIR)
 
 bench: deps
 	@./scripts/install-deps bench
@@ -66,4 +94,4 @@ format:
 	clang-format -i $$(git ls-files '*.cpp' '*.h')
 
 clean:
-	rm -rf $(BUILD_DIR) $(TEST_DIR) $(BENCH_DIR) $(FUZZ_DIR)
+	rm -rf $(BUILD_DIR) $(TEST_DIR) $(BENCH_DIR) $(FUZZ_DIR) $(WINDOWS_DIR)

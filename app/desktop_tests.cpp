@@ -142,7 +142,7 @@ TEST(DesktopWindow, BoxesOpenOverViewsThatAreUpToDate) {
     SCOPED_TRACE(Case.Name);
     Ui.Answers.push_back(Before);
     Window.ButtonPeer(1)->click();
-    ASSERT_TRUE(Window.Form().State.Analyzed);
+    ASSERT_TRUE(Window.Form().Session.AnalysisDone);
     Ui.Snapshots.clear();
 
     Ui.Answers.push_back(Case.Picture());
@@ -237,7 +237,7 @@ TEST_F(DesktopWindowTest, DroppedPictureIsAnalysedAsIfChosen) {
   ASSERT_TRUE(Drop(Window.get(), Data));
 
   EXPECT_TRUE(Ui.Errors.empty());
-  EXPECT_TRUE(S().Analyzed);
+  EXPECT_TRUE(Session().AnalysisDone);
   EXPECT_TRUE(Ui.LastFilter.empty()) << "the dialog was shown";
   EXPECT_EQ(Window->windowTitle().toStdString(), "Quorvel Creator v1.4 (" + File + ")");
   EXPECT_TRUE(AllPixels(S().Image1.Picture(), 384, 240, Blue));
@@ -403,7 +403,7 @@ TEST_F(DesktopWindowTest, ShortcutsReachTheCommandsAndShowInTheTooltips) {
     Ui.Answers.push_back(File);
     QTest::keyClick(Window.get(), Keys.key(), Keys.keyboardModifiers());
     EXPECT_TRUE(Ui.Answers.empty()) << "the dialog was not shown";
-    EXPECT_TRUE(S().Analyzed);
+    EXPECT_TRUE(Session().AnalysisDone);
   }
 
   // F5 then analyses the same file again without asking.

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/controls.h"
+#include "window/controls.h"
 
 #include <QImage>
 #include <QWidget>

@@ -1,7 +1,7 @@
 #include "main_window.h"
 #include "platform/file_writer.h"
-#include "platform/scripted_ui.h"
 #include "qt_ui.h"
+#include "window/scripted_ui.h"
 
 #include <QApplication>
 #include <QPushButton>

@@ -269,7 +269,6 @@ void TMainWindow::dropEvent(QDropEvent* Event) {
 }
 
 void TMainWindow::closeEvent(QCloseEvent* Event) {
-  FForm->FormClose();
   Event->accept();
 }
 

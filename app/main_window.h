@@ -1,9 +1,9 @@
 #pragma once
 
-#include "form/form1.h"
 #include "image_peer.h"
 #include "platform/file_watch.h"
 #include "up_to_date_ui.h"
+#include "window/form1.h"
 
 #include <QWidget>
 

@@ -114,7 +114,7 @@ protected:
   }
 
   bool NoMarks() {
-    for (const auto& Column : S().PmgMarks)
+    for (const auto& Column : Session().PmgMarks)
       for (const auto& Row : Column)
         for (std::uint8_t Mark : Row)
           if (Mark)
@@ -274,7 +274,7 @@ TEST_F(MainWindow, SuccessShowsThePathAndEnablesInspection) {
     ExpectEnabled({"Button2", "Button3", "Image2", "Image4"}, true);
     EXPECT_TRUE(AllPixels(S().Image6.Picture(), 72, 33, Case.Replacement));
     EXPECT_TRUE(ShowsItsModel(Peer(6)));
-    EXPECT_TRUE(S().AnalyzedBitmap == S().Image1.Picture());
+    EXPECT_TRUE(Session().Analyzed == S().Image1.Picture());
     EXPECT_EQ(fs::current_path(), Pictures.Path());
   }
   EXPECT_TRUE(StripShows(S().Image2.Picture(), {}));
@@ -293,9 +293,9 @@ TEST_F(MainWindow, LoadedPictureSitsInTheTopLeftCorner) {
       return X < Width && Y < Height ? Blocks(X, Y) : clBlack;
     };
     EXPECT_TRUE(PixelsAre(S().Image1.Picture(), 384, 240, Corner));
-    EXPECT_TRUE(PixelsAre(S().ReferenceBitmap, 384, 240, Corner));
+    EXPECT_TRUE(PixelsAre(Session().Reference, 384, 240, Corner));
     EXPECT_TRUE(ShowsItsModel(Peer(1)));
-    EXPECT_TRUE(PixelsAre(S().WorkBitmap, Width, Height, Blocks));
+    EXPECT_TRUE(PixelsAre(Session().Loaded, Width, Height, Blocks));
 
     // "Save New BMP" writes the loaded picture's size; what lies beyond Image1 keeps its pixels.
     QTest::mouseClick(Window->ButtonPeer(4), Qt::LeftButton);
@@ -338,7 +338,7 @@ TEST_F(MainWindow, FailedAttemptResetsTheViewsAndKeepsTheTitle) {
 
     AnalyzeBmp(Case.Answer);
 
-    EXPECT_FALSE(S().Analyzed);
+    EXPECT_FALSE(Session().AnalysisDone);
     EXPECT_TRUE(NoMarks());
     ExpectViewsReset();
     if (Case.Unreadable)

@@ -2,8 +2,8 @@
 
 #include "image_peer.h"
 #include "platform/file_services.h"
-#include "platform/user_interface.h"
 #include "preview/png_file.h"
+#include "window/user_interface.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/bitmap.h"
-#include "platform/user_interface.h"
+#include "window/user_interface.h"
 
 #include <QWidget>
 

@@ -152,7 +152,7 @@ protected:
     for (int C = 0; C < 48; ++C)
       for (int R = 0; R < 31; ++R)
         for (int K = 0; K < 64; ++K)
-          if (S().PmgMarks[C][R][K])
+          if (Session().PmgMarks[C][R][K])
             Set.insert({C, R, K});
     return Set;
   }
@@ -197,7 +197,7 @@ TEST_F(RowPalettes, RightClickTakesTheSwatchUnderTheLastMove) {
   // A right click is no click: nothing is marked and nothing reloaded.
   EXPECT_TRUE(Marks().empty());
   EXPECT_TRUE(AllPixels(S().Image5.Picture(), 384, 240, clBlack));
-  EXPECT_TRUE(S().Image1.Picture() == S().AnalyzedBitmap);
+  EXPECT_TRUE(S().Image1.Picture() == Session().Analyzed);
 }
 
 TEST_F(RowPalettes, LeftClickWithoutASwatchChangesNothing) {

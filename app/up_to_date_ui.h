@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/user_interface.h"
+#include "window/user_interface.h"
 
 #include <functional>
 

@@ -5,8 +5,8 @@
 
 #include "main_window.h"
 #include "platform/bitmap_file.h"
-#include "platform/scripted_ui.h"
 #include "support/test_files.h"
+#include "window/scripted_ui.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -59,6 +59,7 @@ protected:
   }
 
   TState& S() { return Window->Form().State; }
+  TSession& Session() { return Window->Form().Session; }
   TImagePeer* Peer(int Number) { return Window->ImagePeer(Number); }
 
   std::string WritePicture(const std::string& Name, const TBitmap& Picture) {
@@ -76,7 +77,7 @@ protected:
   void AnalyzeOk(const std::string& FileName) {
     AnalyzeBmp(FileName);
     ASSERT_TRUE(Ui.Errors.empty()) << Ui.Errors.front();
-    ASSERT_TRUE(S().Analyzed) << FileName;
+    ASSERT_TRUE(Session().AnalysisDone) << FileName;
   }
 
   // A pointer move. The platform drops a move to where the pointer already is, which a real

@@ -2,7 +2,7 @@
 
 #include "convert/conversion.h"
 #include "platform/bitmap_file.h"
-#include "platform/scripted_ui.h"
+#include "window/scripted_ui.h"
 
 #include <filesystem>
 #include <memory>

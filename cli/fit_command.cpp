@@ -4,22 +4,11 @@
 #include "fit_command.h"
 
 #include "arguments.h"
-#include "atari/atari_files.h"
-#include "atari/atari_screen.h"
-#include "atari/register_schedule.h"
-#include "color/atari_palette.h"
-#include "color/color_table.h"
 #include "fit/fit.h"
-#include "form/form1.h"
-#include "platform/console_ui.h"
 #include "platform/file_services.h"
-#include "platform/picture_file.h"
-#include "preview/png_file.h"
-#include "rows/row_conversion.h"
+#include "session/session.h"
 
-#include <cstdio>
 #include <iostream>
-#include <memory>
 
 namespace quorvel::cli {
 
@@ -46,110 +35,31 @@ const char* const FitUsage =
     "Prints \"PICTURE: fitted, mean delta-E A (floor B), N of 240 lines in all their colours\".\n"
     "Exit status: 0 when every picture was fitted, 1 when any was not, 2 for a usage error.\n";
 
-struct TConverted {
-  bool Completed = false;
-  TAtariScreen Screen;
-  TRegisterSchedule Schedule;
-};
-
-// "Analyze ROWs" of Picture shown in the window as the picture File: its merged files land
-// beside File.
-TConverted ConvertRows(TConsoleUi& Ui, const TBitmap& Picture, const std::string& File,
-                       const std::string& ProgramFolder) {
-  TConverted Converted;
-  auto Form = std::make_unique<TForm1>(Ui, ProgramFolder);
-  Form->State.Image1.SetPicture(Picture);
-  Form->State.OpenDialog1.FileName = File;
-  SetCurrentDir(ExtractFilePath(File));
-  const TCommandResult Result = AnalyzeRows(Form->State, TConvertOptions{});
-  if (Result.Stop == TStopReason::Failed)
-    Ui.ShowError(Result.Message);
-  if (!Result.Completed())
-    return Converted;
-  Converted.Screen = BuildAtariScreen(ReadScreenFiles(ChangeFileExt(File, ".mic")));
-  Converted.Schedule = ScheduleRegisters(Converted.Screen);
-  Converted.Completed = true;
-  return Converted;
-}
-
-// Whether the viewer shows every Atari pixel of Picture in the colour the conversion gives it.
-bool ShowsExactly(const TBitmap& Picture, const TConverted& Converted) {
-  if (!Converted.Completed || Converted.Schedule.ExactLines != fit::Height)
+bool FitOne(const std::string& File, const TFitOptions& Options, bool Xex,
+            void (*PrintStatus)(const std::string&)) {
+  auto Tell = [&](const std::string& Text) { std::cerr << File << ": " << Text << std::endl; };
+  TSession Session;
+  Session.PictureFile = File;
+  const TFitCommandResult Result = FitPicture(Session, Options);
+  if (!Result.Completed()) {
+    Tell(Result.Message);
     return false;
-  const std::vector<std::uint8_t> Data = RenderDataCodes(Converted.Screen);
-  for (int Y = 0; Y < fit::Height; ++Y)
-    for (int X = 0; X < fit::AtariWidth; ++X)
-      if ((Data[std::size_t(Y) * fit::AtariWidth + std::size_t(X)] & 0xFE) !=
-          AtariColorOf(RgbToAtari(Picture.Pixel(2 * X, Y))))
-        return false;
+  }
+  if (Xex) {
+    const TExportResult Export = ExportForAtari(Session);
+    if (!Export.Completed()) {
+      Tell(Export.Message);
+      return false;
+    }
+    PrintStatus(File + ": " + Export.Note);
+  }
+  PrintStatus(File + ": " + Result.Summary());
   return true;
-}
-
-std::string Figure(double Value) {
-  char Text[32];
-  std::snprintf(Text, sizeof Text, "%.2f", Value);
-  return Text;
-}
-
-bool FitPicture(const std::string& File, const TFitOptions& Options, bool Xex,
-                const std::string& ProgramFolder, void (*PrintStatus)(const std::string&)) {
-  TConsoleUi Ui(std::cerr, File);
-  TBitmap Original;
-  if (!FileExists(File)) {
-    Ui.MessageBox("File not exists.", "File...");
-    return false;
-  }
-  try {
-    Original = LoadPictureFile(File);
-  } catch (const std::exception& Error) {
-    Ui.ShowError(Error.what());
-    return false;
-  }
-  const std::string Base = ChangeFileExt(File, "");
-  try {
-    // A picture the Atari already shows exactly stays as it is.
-    TBitmap Fitted = Original;
-    TConverted Converted;
-    if (Original.Width() == fit::Width && Original.Height() == fit::Height) {
-      // Only a trial: a picture that does not fit says so in messages nobody needs to see.
-      std::ostream Nowhere(nullptr);
-      TConsoleUi Quiet(Nowhere, File);
-      Converted = ConvertRows(Quiet, Original, File, ProgramFolder);
-    }
-    if (!ShowsExactly(Original, Converted)) {
-      Fitted = Fit(Original, Options).Picture;
-      Converted = ConvertRows(Ui, Fitted, File, ProgramFolder);
-      if (!Converted.Completed)
-        return false;
-    }
-    SavePngFile(Fitted, Base + "_fit.png");
-    if (Xex)
-      PrintStatus(File + ": " + DescribeExport(ExportForAtari(Base + ".mic", Base + ".mic")));
-
-    // What the viewer shows, in the chosen palette, against the picture on the screen.
-    const std::array<TColor, 256>& Palette = ShownPalette(Options.Palette);
-    const std::vector<std::uint8_t> Codes = RenderViewerCodes(Converted.Screen, Converted.Schedule);
-    const std::vector<TRgbF> Target = AtariPixels(ToScreenSize(Original));
-    std::vector<TRgbF> Shown(Codes.size());
-    for (std::size_t I = 0; I < Codes.size(); ++I)
-      Shown[I] = ToRgbF(Palette[Codes[I]]);
-    const double Mean = MeanDeltaE(Target, Shown, fit::AtariWidth, fit::Height);
-    const double Floor =
-        MeanDeltaE(Target, NearestColors(Target, Options.Palette), fit::AtariWidth, fit::Height);
-    PrintStatus(File + ": fitted, mean \u0394E " + Figure(Mean) + " (floor " + Figure(Floor) +
-                "), " + std::to_string(Converted.Schedule.ExactLines) +
-                " of 240 lines in all their colours");
-    return true;
-  } catch (const std::exception& Error) {
-    Ui.ShowError(Error.what());
-    return false;
-  }
 }
 
 } // namespace
 
-int RunFit(const std::vector<std::string>& Arguments, const std::string& ProgramFolder,
-           void (*PrintStatus)(const std::string&)) {
+int RunFit(const std::vector<std::string>& Arguments, void (*PrintStatus)(const std::string&)) {
   TArguments Parsed;
   std::string Error;
   if (!Parsed.Parse(Arguments,
@@ -191,15 +101,14 @@ int RunFit(const std::vector<std::string>& Arguments, const std::string& Program
   if (Parsed.Positional().empty())
     return Usage("no picture given");
 
-  // Each conversion makes its picture's folder the current one, so every name is made
-  // absolute first.
+  // Names are made absolute once, so that the messages and the files named after a picture
+  // do not depend on the current folder.
   std::vector<std::string> Absolute;
   for (const std::string& Picture : Parsed.Positional())
     Absolute.push_back(ExpandFileName(Picture));
   bool AllFitted = true;
   for (const std::string& Picture : Absolute)
-    AllFitted = FitPicture(Picture, Options, Parsed.IsSet("--xex"), ProgramFolder, PrintStatus) &&
-                AllFitted;
+    AllFitted = FitOne(Picture, Options, Parsed.IsSet("--xex"), PrintStatus) && AllFitted;
   return AllFitted ? ExitOk : ExitFailed;
 }
 

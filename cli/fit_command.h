@@ -7,7 +7,6 @@ namespace quorvel::cli {
 
 // quorvel fit [--dither none|ordered|diffusion] [--palette pal|ntsc|program] [--xex] PICTURE...
 // Returns the exit status; prints its status lines through PrintStatus.
-int RunFit(const std::vector<std::string>& Arguments, const std::string& ProgramFolder,
-           void (*PrintStatus)(const std::string&));
+int RunFit(const std::vector<std::string>& Arguments, void (*PrintStatus)(const std::string&));
 
 } // namespace quorvel::cli

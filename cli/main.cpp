@@ -1,18 +1,17 @@
 // quorvel: the conversion of the window, run from scripts and build pipelines. For every picture
-// it does what a user does in the window: "Analyze BMP" with that picture chosen in the file
-// dialog, then optionally "Analyze ROWs", "Save unused colors", "Atari preview" and "Export for
-// Atari". It also renders the preview of data files that already exist, and exports them.
+// it runs the commands a user runs in the window: "Analyze BMP" with that picture, then
+// optionally "Analyze ROWs", "Save unused colors", "Atari preview" and "Export for Atari". It
+// also renders the preview of data files that already exist, and exports them.
 
 #include "arguments.h"
 #include "atari/atari_files.h"
 #include "fit_command.h"
-#include "form/form1.h"
-#include "platform/console_ui.h"
 #include "platform/file_services.h"
 #include "platform/file_writer.h"
 #include "platform/process_memory.h"
 #include "preview/atari_preview.h"
 #include "preview/png_file.h"
+#include "session/session.h"
 #include "watch.h"
 
 #include <cerrno>
@@ -20,6 +19,10 @@
 #include <memory>
 #include <string>
 #include <vector>
+
+#ifdef _WIN32
+#include <windows.h>
+#endif
 
 using namespace quorvel;
 using quorvel::cli::TArguments;
@@ -126,57 +129,49 @@ std::string ReadPreviewChoice(const TArguments& Parsed, TPreviewChoice& Choice) 
   return "";
 }
 
-// On the command line, showing the preview means writing it beside the picture and printing
-// its figure. A failure ends the handler and reaches the error stream like any other.
-class TCommandLineUi : public TConsoleUi {
-public:
-  TCommandLineUi(std::ostream& Err, const std::string& Picture, TPreviewChoice Choice)
-      : TConsoleUi(Err, Picture), FPicture(Picture), FChoice(Choice) {}
-
-  void ShowPreview(const TBitmap& Preview, const std::string& Figure,
-                   const std::string& SaveName) override {
-    SavePngFile(Preview, SaveName);
-    PrintStatus(FPicture + ": preview " + SaveName + ", " + Figure);
-  }
-  // The chosen view is written; the figure as the Atari shows the picture follows on a line
-  // of its own.
-  void ShowAtariPreview(const TPreviewViews& Views) override {
-    ShowPreview(Views.Draw(FChoice), Views.Figure, Views.SaveName);
-    PrintStatus(FPicture + ": on the Atari, " + Views.AtariFigure);
-  }
-
-private:
-  std::string FPicture;
-  TPreviewChoice FChoice;
-};
-
-// Runs the window's commands on one picture; true when all of them completed. The commands
-// show their own messages; an error that ended one is printed here.
-bool ConvertPicture(const std::string& Picture, const TConvertSteps& Steps,
-                    const std::string& ProgramFolder) {
-  TCommandLineUi Ui(std::cerr, Picture, Steps.PreviewChoice);
-  auto Form = std::make_unique<TForm1>(Ui, ProgramFolder);
-  ShowConvertOptions(Form->State, Steps.Options);
+// Runs the commands on one picture; true when all of them completed. Every message goes to
+// the error stream as "PICTURE: TEXT" in the order the window would show its boxes; files
+// that the window writes where bare names land go into the picture's folder.
+bool ConvertPicture(const std::string& Picture, const TConvertSteps& Steps) {
+  auto Tell = [&](const std::string& Text) { std::cerr << Picture << ": " << Text << std::endl; };
   auto Completed = [&](const TCommandResult& Result) {
-    if (Result.Stop == TStopReason::Failed)
-      Ui.ShowError(Result.Message);
+    for (const std::string& Warning : Result.Warnings)
+      Tell(Warning);
+    if (!Result.Completed())
+      Tell(Result.Message);
     return Result.Completed();
   };
+  const std::string Folder = ExtractFilePath(Picture);
 
-  // "Analyze ROWs" leaves the colour table of its last row behind; the picture's is this one.
-  const TAnalysisResult Analysis = Form->AnalyzeBmp();
+  TSession Session;
+  Session.Options = Steps.Options;
+  ResetForAnalysis(Session);
+  const TAnalysisResult Analysis = AnalyzeFile(Session, Picture);
   if (!Completed(Analysis))
     return false;
-  if (Steps.Rows && !Completed(Form->AnalyzeRows()))
+  if (Steps.Rows && !Completed(AnalyzeRows(Session, Folder)))
     return false;
-  if (Steps.SaveUnused && !Completed(Form->SaveUnusedColors()))
+  if (Steps.SaveUnused && !Completed(SaveUnusedColors(Session, Folder)))
     return false;
-  if (Steps.Preview && !Completed(Form->ShowAtariPreview()))
-    return false;
-  if (Steps.Xex) {
-    if (!Completed(Form->ExportForAtari()))
+  if (Steps.Preview) {
+    const TPreviewResult Preview = AtariPreview(Session);
+    if (!Completed(Preview))
       return false;
-    PrintStatus(Picture + ": " + Form->State.ExportNote);
+    const TPreviewViews& Views = Preview.Views;
+    try {
+      SavePngFile(Views.Draw(Steps.PreviewChoice), Views.SaveName);
+    } catch (const std::exception& Error) {
+      Tell(Error.what());
+      return false;
+    }
+    PrintStatus(Picture + ": preview " + Views.SaveName + ", " + Views.Figure);
+    PrintStatus(Picture + ": on the Atari, " + Views.AtariFigure);
+  }
+  if (Steps.Xex) {
+    const TExportResult Export = ExportForAtari(Session);
+    if (!Completed(Export))
+      return false;
+    PrintStatus(Picture + ": " + Export.Note);
   }
   PrintStatus(Picture + ": converted, " + std::to_string(Analysis.Colors) + " colors");
   return true;
@@ -200,7 +195,7 @@ bool Choose(const TArguments& Parsed, const std::string& Option,
   return false;
 }
 
-int Convert(const TArgumentList& Arguments, const std::string& ProgramFolder) {
+int Convert(const TArgumentList& Arguments) {
   TArguments Parsed;
   std::string Error;
   // One line per option here, and one where it is read below.
@@ -236,19 +231,18 @@ int Convert(const TArgumentList& Arguments, const std::string& ProgramFolder) {
 
   if (Parsed.Positional().empty())
     return UsageError("no picture given");
-  // Each picture's folder becomes the current folder in turn, as the file dialog makes it, so
-  // every name is made absolute before the first one is converted.
+  // Names are made absolute once, so that the messages and the files named after a picture
+  // stay the same whatever happens to the current folder meanwhile.
   std::vector<std::string> Absolute;
   for (const std::string& Picture : Parsed.Positional())
     Absolute.push_back(ExpandFileName(Picture));
 
   if (Steps.Watch)
-    return ConvertAndWatch(Absolute, [&](const std::string& Picture) {
-      return ConvertPicture(Picture, Steps, ProgramFolder);
-    });
+    return ConvertAndWatch(
+        Absolute, [&](const std::string& Picture) { return ConvertPicture(Picture, Steps); });
   bool AllConverted = true;
   for (const std::string& Picture : Absolute)
-    AllConverted = ConvertPicture(Picture, Steps, ProgramFolder) && AllConverted;
+    AllConverted = ConvertPicture(Picture, Steps) && AllConverted;
   return AllConverted ? ExitOk : ExitFailed;
 }
 
@@ -313,7 +307,7 @@ int Export(const TArgumentList& Arguments) {
   return ExitOk;
 }
 
-int RunCommand(const TArgumentList& Arguments, const std::string& ProgramFolder) {
+int RunCommand(const TArgumentList& Arguments) {
   if (Arguments.empty())
     return UsageError("no command given");
   const std::string& Command = Arguments.front();
@@ -323,14 +317,39 @@ int RunCommand(const TArgumentList& Arguments, const std::string& ProgramFolder)
   }
   const TArgumentList Rest(Arguments.begin() + 1, Arguments.end());
   if (Command == "convert")
-    return Convert(Rest, ProgramFolder);
+    return Convert(Rest);
   if (Command == "preview")
     return Preview(Rest);
   if (Command == "export")
     return Export(Rest);
   if (Command == "fit")
-    return cli::RunFit(Rest, ProgramFolder, PrintStatus);
+    return cli::RunFit(Rest, PrintStatus);
   return UsageError("unknown command \"" + Command + "\"");
+}
+
+// The arguments, the program's name first, in UTF-8 like every file name inside the program.
+TArgumentList ProgramArguments(int argc, char* argv[]) {
+#ifdef _WIN32
+  // Windows hands main the arguments in the console's code page, which loses every letter
+  // outside it: the wide command line has them all.
+  int Count = 0;
+  wchar_t** Wide = CommandLineToArgvW(GetCommandLineW(), &Count);
+  if (Wide) {
+    TArgumentList Arguments;
+    for (int Index = 0; Index < Count; ++Index) {
+      const int Size =
+          WideCharToMultiByte(CP_UTF8, 0, Wide[Index], -1, nullptr, 0, nullptr, nullptr);
+      std::string Argument(Size > 0 ? std::size_t(Size) : 1, '\0');
+      WideCharToMultiByte(CP_UTF8, 0, Wide[Index], -1, Argument.data(), Size, nullptr, nullptr);
+      Argument.resize(Argument.size() - 1);
+      Arguments.push_back(std::move(Argument));
+    }
+    LocalFree(Wide);
+    if (!Arguments.empty())
+      return Arguments;
+  }
+#endif
+  return TArgumentList(argv, argv + argc);
 }
 
 } // namespace
@@ -339,7 +358,12 @@ int main(int argc, char* argv[]) {
   PrepareMemoryForShortRun();
   // A file-size limit then fails a write with a message instead of ending the program.
   IgnoreFileSizeSignal();
-  const int Status = RunCommand(TArgumentList(argv + 1, argv + argc), ExecutableFolder(argv[0]));
+#ifdef _WIN32
+  // Messages name files in UTF-8; the console shows them as such.
+  SetConsoleOutputCP(CP_UTF8);
+#endif
+  const TArgumentList Arguments = ProgramArguments(argc, argv);
+  const int Status = RunCommand(TArgumentList(Arguments.begin() + 1, Arguments.end()));
   // Status lines that could not be written (a full disk, a closed pipe) are a failure too.
   errno = 0;
   std::cout.flush();

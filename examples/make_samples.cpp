@@ -30,7 +30,7 @@ TColor Atari(int Value) {
 // Draws in Atari pixels: both screen pixels of a pair always get the same colour.
 class TCanvasAtari {
 public:
-  TCanvasAtari() : FBitmap(2 * AtariWidth, Height) { FBitmap.PixelFormat = TPixelFormat::pf24bit; }
+  TCanvasAtari() : FBitmap(2 * AtariWidth, Height) {}
 
   void Plot(int X, int Y, TColor Color) {
     if (X < 0 || X >= AtariWidth || Y < 0 || Y >= Height)

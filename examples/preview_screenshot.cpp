@@ -2,10 +2,10 @@
 // preview of its data files and saves a picture of that window, drawn off screen. It makes the
 // README's screenshot; it writes the picture's data files beside it as the window would.
 
-#include "form/form1.h"
 #include "platform/file_services.h"
-#include "platform/scripted_ui.h"
 #include "preview_window.h"
+#include "window/form1.h"
+#include "window/scripted_ui.h"
 
 #include <QApplication>
 #include <QPixmap>

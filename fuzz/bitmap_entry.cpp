@@ -1,10 +1,10 @@
 #include "bitmap_entry.h"
 
-#include "form/form1.h"
 #include "platform/bitmap_file.h"
 #include "platform/errors.h"
 #include "platform/picture_limits.h"
-#include "platform/scripted_ui.h"
+#include "window/form1.h"
+#include "window/scripted_ui.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -99,7 +99,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
   Form.State.RadioGroup1.ItemIndex = int(Size & 1);
   Form.State.RadioGroup2.ItemIndex = int(Size >> 1 & 1);
   Form.Run([&] { Form.Button1Click(); });
-  if (Form.State.Analyzed) {
+  if (Form.Session.AnalysisDone) {
     Form.Run([&] { Form.Button2Click(); });
     Form.Run([&] { Form.ButtonPreviewClick(); });
   }

@@ -8,8 +8,6 @@
 #include "atari/atari_screen.h"
 #include "atari/register_schedule.h"
 #include "fit/fit.h"
-#include "form/form1.h"
-#include "platform/console_ui.h"
 #include "platform/file_services.h"
 #include "platform/picture_file.h"
 #include "preview/png_file.h"
@@ -39,17 +37,12 @@ struct TCheck {
   double Exact = 0;
 };
 
-TCheck Check(const TFitResult& Fitted, const std::string& Work) {
-  std::ostream Nowhere(nullptr);
-  TConsoleUi Ui(Nowhere, "fitted");
-  auto Form = std::make_unique<TForm1>(Ui, Work);
-  Form->State.Image1.SetPicture(Fitted.Picture);
-  Form->State.OpenDialog1.FileName = Work + "/fitted.png";
-  SetCurrentDir(Work);
+TCheck Check(const TFitResult& Fitted) {
   TCheck C;
-  if (!AnalyzeRows(Form->State, TConvertOptions{}).Completed())
+  const TRowsConversion Rows = ConvertRows(Fitted.Picture, TConvertOptions{});
+  if (!Rows.Complete())
     return C;
-  const TAtariScreen Screen = BuildAtariScreen(ReadScreenFiles(Work + "/fitted.mic"));
+  const TAtariScreen Screen = BuildAtariScreen(Rows.ScreenData());
   const TRegisterSchedule Schedule = ScheduleRegisters(Screen);
   const std::vector<std::uint8_t> Viewer = RenderViewerCodes(Screen, Schedule);
   std::size_t Same = 0;
@@ -145,7 +138,7 @@ int main(int argc, char* argv[]) {
     Start = std::clock();
     const TFitResult Diff = Fit(Picture, {TFitDither::Diffusion, Palette});
     const double DiffCpu = CpuSeconds(Start);
-    const TCheck NoneCheck = Check(None, Work), DiffCheck = Check(Diff, Work);
+    const TCheck NoneCheck = Check(None), DiffCheck = Check(Diff);
 
     const double Floor = None.FloorDeltaE;
     const double NoneE = MeanDeltaE(None.Target, Shown(None.Codes), W, H);

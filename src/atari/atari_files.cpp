@@ -14,8 +14,24 @@ namespace quorvel {
 
 namespace {
 
-constexpr int CharacterBytes = 8;
+using atari::CharacterBytes;
+// Bytes per .byte line of the source.
 constexpr int BytesPerLine = 16;
+
+// The block NAME.asm lays out, from the machine's figures: the screen, the set of each row,
+// the colour tables on pages, the sets on 1 KB.
+constexpr int AlignUp(int Offset, int Boundary) {
+  return (Offset + Boundary - 1) / Boundary * Boundary;
+}
+constexpr int ScreenBytes = atari::Columns * atari::Rows;
+constexpr int RowSetOffset = ScreenBytes;
+constexpr int ColorsOffset = AlignUp(RowSetOffset + atari::Rows, 256);
+constexpr int ColorsEnd = ColorsOffset + screen::RegisterTables * screen::RegisterTableSize;
+constexpr int FontsOffset = AlignUp(ColorsEnd, atari::SetBytes);
+
+std::string Hex4(int Value) {
+  return "$" + IntToHex(std::uint32_t(Value), 4);
+}
 
 void WriteBytes(std::ostream& Out, const std::uint8_t* Bytes, int Count,
                 const std::string& Comment = "") {
@@ -48,6 +64,9 @@ bool SameFile(const std::string& A, const std::string& B) {
 
 const char* const RegisterLabels[screen::RegisterTables] = {"colbk", "colpf0", "colpf1", "colpf2",
                                                             "colpf3"};
+const char* const RegisterRoles[screen::RegisterTables] = {
+    "bit pair 00", "bit pair 01", "bit pair 10", "bit pair 11 of an ordinary character",
+    "bit pair 11 of an inverse character"};
 
 } // namespace
 
@@ -82,20 +101,26 @@ std::string AssemblerSource(const TAtariScreen& Screen, const std::string& FileN
          "; offset  label     contents\n"
          "; $0000   screen    30 rows of 48 character codes, bit 7 set for an inverse\n"
          ";                   character: the bytes of "
-      << Base
-      << ".scr\n"
-         "; $05A0   row_set   30 bytes, the set each row uses: store >fonts + 4 * set in\n"
-         ";                   CHBASE ($D409) before the row's first scanline\n"
-         "; $0600   colors    five colour tables of 256 bytes, one byte per scanline 0-239 of\n"
+      << Base << ".scr\n"
+      << "; " << Hex4(RowSetOffset)
+      << "   row_set   30 bytes, the set each row uses: store >fonts + 4 * set in\n"
+      << ";                   CHBASE ($" << IntToHex(atari::reg::CHBASE, 4)
+      << ") before the row's first scanline\n"
+      << "; " << Hex4(ColorsOffset)
+      << "   colors    five colour tables of 256 bytes, one byte per scanline 0-239 of\n"
          ";                   the picture, 240-255 are 0: the bytes of "
-      << Base
-      << ".col\n"
-         "; $0600     colbk   COLBK  ($D01A), bit pair 00\n"
-         "; $0700     colpf0  COLPF0 ($D016), bit pair 01\n"
-         "; $0800     colpf1  COLPF1 ($D017), bit pair 10\n"
-         "; $0900     colpf2  COLPF2 ($D018), bit pair 11 of an ordinary character\n"
-         "; $0A00     colpf3  COLPF3 ($D019), bit pair 11 of an inverse character\n"
-         "; $0C00   fonts     FONT_SETS character sets of 128 characters, 8 bytes each, 1 KB\n"
+      << Base << ".col\n";
+  for (int Table = 0; Table < screen::RegisterTables; ++Table) {
+    const std::string Label = RegisterLabels[Table];
+    std::string Register = Label;
+    for (char& C : Register)
+      C = char(std::toupper(static_cast<unsigned char>(C)));
+    Out << "; " << Hex4(ColorsOffset + Table * screen::RegisterTableSize) << "     " << Label
+        << std::string(8 - Label.size(), ' ') << Register << std::string(7 - Register.size(), ' ')
+        << "($" << IntToHex(atari::reg::Color[Table], 4) << "), " << RegisterRoles[Table] << "\n";
+  }
+  Out << "; " << Hex4(FontsOffset)
+      << "   fonts     FONT_SETS character sets of 128 characters, 8 bytes each, 1 KB\n"
          ";                   a set: the bytes of "
       << Base
       << ".fnt\n"
@@ -125,14 +150,17 @@ std::string AssemblerSource(const TAtariScreen& Screen, const std::string& FileN
   }
   Out << "\nrow_set:\n";
   WriteTable(Out, Screen.RowSet.data(), atari::Rows);
-  Out << "        .res    $0600 - $05A0 - 30\n"
+  Out << "        .res    " << Hex4(ColorsOffset) << " - " << Hex4(RowSetOffset) << " - "
+      << atari::Rows
+      << "\n"
          "\ncolors:\n";
   for (int Table = 0; Table < screen::RegisterTables; ++Table) {
     Out << RegisterLabels[Table] << ":\n";
     WriteTable(Out, Screen.Registers.data() + Table * screen::RegisterTableSize,
                screen::RegisterTableSize);
   }
-  Out << "        .res    $0C00 - $0B00\n"
+  Out << "        .res    " << Hex4(FontsOffset) << " - " << Hex4(ColorsEnd)
+      << "\n"
          "\nfonts:\n";
   for (std::size_t Set = 0; Set < Screen.Sets.size(); ++Set) {
     Out << "; set " << Set << '\n';

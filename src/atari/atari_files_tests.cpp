@@ -10,7 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
 #include <sys/wait.h>
+#endif
 
 #include <cstdlib>
 #include <filesystem>
@@ -30,6 +32,8 @@ using test::TTempDir;
 using test::WriteBytes;
 using TBytes = std::vector<unsigned char>;
 
+// The assembler runs through a POSIX shell: the Windows build runs the tests that need neither.
+#ifndef _WIN32
 // Two sets whose every byte differs from its neighbours, codes with and without the inverse
 // bit, rows that switch sets, and colour tables with a value on every line the picture covers.
 TAtariScreen HandMadeScreen() {
@@ -142,6 +146,7 @@ TEST(AssemblerSource, RefusesToLinkOffA1KBoundary) {
   EXPECT_NE(Linked.Messages.find("the picture must start on a 1 KB boundary"), std::string::npos)
       << Linked.Messages;
 }
+#endif
 
 // A one-row picture's data files, as "Analyze BMP" writes them: two colours in stripes.
 void WriteDataFiles(const std::string& Mic) {
@@ -181,6 +186,7 @@ TEST(ExportForAtari, WritesTheViewerAndTheDataBesideTheChosenName) {
     ++Count;
   EXPECT_EQ(Count, 3u + 4u);
 
+#ifndef _WIN32
   // The source gives a programmer what the other files and the colour file hold, byte for byte.
   ASSERT_EQ(Shell("ca65 --version >/dev/null 2>&1"), 0);
   const TTempDir Work;
@@ -191,6 +197,7 @@ TEST(ExportForAtari, WritesTheViewerAndTheDataBesideTheChosenName) {
   EXPECT_EQ(Linked.At("screen", 1440), ReadBytes(Dir.File("picture.scr")));
   EXPECT_EQ(Linked.At("colors", 1280), ReadBytes(Dir.File("data.col")));
   EXPECT_EQ(Linked.Labels.at("FONT_SETS"), unsigned(Export.Sets));
+#endif
 }
 
 TEST(ExportForAtari, FailsNamingTheFileAndLeavesEveryOldFileAsItWas) {

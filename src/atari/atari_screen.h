@@ -1,17 +1,12 @@
 #pragma once
 
-#include "output/screen_files.h"
+#include "atari/screen_data.h"
 
 #include <array>
 #include <cstdint>
 #include <vector>
 
 namespace quorvel {
-
-namespace atari {
-constexpr int Columns = 48, Rows = 30, Lines = 240, Pixels = 192; // Atari pixels per line
-constexpr int SetCharacters = 128, SetBytes = 1024;
-} // namespace atari
 
 // The screen a character-mode display program shows: character sets built from the 4 x 8 cells,
 // character codes (bit 7: inverse), the set of each row, and the five colour tables of the .col

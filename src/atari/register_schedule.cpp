@@ -7,7 +7,6 @@ namespace quorvel {
 namespace {
 
 // GTIA keeps only the upper seven bits of a colour value.
-constexpr std::uint8_t ColorBits = 0xFE;
 
 std::uint8_t DataValue(const TAtariScreen& Screen, int Register, int Y) {
   if (Y >= Screen.Lines)
@@ -118,7 +117,7 @@ TRegisterSchedule ScheduleRegisters(const TAtariScreen& Screen) {
     for (int X = 0; X < atari::Pixels; ++X)
       ++Pixels[Y][ShownRegister(Screen, X, Y)];
     for (int R = 0; R < atari::ColorRegisters; ++R)
-      Wanted[Y][R] = DataValue(Screen, R, Y) & ColorBits;
+      Wanted[Y][R] = DataValue(Screen, R, Y) & atari::ColorBits;
   }
   return ScheduleWrites(Pixels, Wanted, Screen.RowSet);
 }

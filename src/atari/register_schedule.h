@@ -8,21 +8,6 @@
 
 namespace quorvel {
 
-namespace atari {
-// The registers the per-line code writes: the five colour registers in the order of the .col
-// tables, then the character set's base.
-constexpr int Colbk = 0, Colpf0 = 1, Colpf1 = 2, Colpf2 = 3, Colpf3 = 4, Chbase = 5;
-constexpr int ColorRegisters = 5;
-
-// Writes that land before the first visible pixel of line L of a character row: in the
-// horizontal blank before it, with straight-line code that loads the values as immediates
-// (wide mode 4). A row's first line fetches the row's character codes too and holds the CPU,
-// and line 1 starts late because of it.
-constexpr int WritesBeforePixels(int LineOfRow) {
-  return LineOfRow < 2 ? 4 : 5;
-}
-} // namespace atari
-
 struct TRegisterWrite {
   std::uint8_t Register = 0; // atari::Colbk .. atari::Chbase
   std::uint8_t Value = 0;

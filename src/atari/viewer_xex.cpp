@@ -19,15 +19,7 @@ namespace quorvel {
 
 namespace {
 
-// ---- Hardware and OS addresses --------------------------------------------------------------
-constexpr std::uint16_t COLPF0 = 0xD016, COLPF1 = 0xD017, COLPF2 = 0xD018, COLPF3 = 0xD019;
-constexpr std::uint16_t COLBK = 0xD01A;
-constexpr std::uint16_t SKSTAT = 0xD20F; // bit 2 is 0 while a key is held down
-constexpr std::uint16_t DMACTL = 0xD400, CHACTL = 0xD401, DLISTL = 0xD402, DLISTH = 0xD403;
-constexpr std::uint16_t CHBASE = 0xD409, WSYNC = 0xD40A, VCOUNT = 0xD40B, NMIEN = 0xD40E;
-constexpr std::uint16_t DOSVEC = 0x000A; // where DOS (or the OS without one) wants control back
-constexpr std::uint16_t CH = 0x02FC;     // the OS's last key, $FF for none
-constexpr std::uint16_t RUNAD = 0x02E0;
+using namespace atari::reg;
 
 // DMACTL: wide playfield (3) with display-list DMA ($20); no player/missile DMA, which would
 // take the very cycles the row's first line writes in.
@@ -38,9 +30,6 @@ constexpr std::uint8_t AfterPicture = 124, BeforePicture = 3;
 
 // ANTIC display-list instructions.
 constexpr std::uint8_t Mode4 = 0x04, LoadMemoryScan = 0x40, JumpAndWait = 0x41;
-
-constexpr std::uint16_t ColorRegister[atari::ColorRegisters] = {COLBK, COLPF0, COLPF1, COLPF2,
-                                                                COLPF3};
 
 struct TImmediate {
   std::uint8_t Value;
@@ -146,7 +135,7 @@ void EmitLine(TAssembler& A, int Y, const TLineWrites& Writes, std::uint8_t Back
     if (W.Register == atari::Chbase)
       Stores.push_back({CHBASE, High(SetAddress(SetsAt, W.Value))});
     else
-      Stores.push_back({ColorRegister[W.Register], W.Value});
+      Stores.push_back({atari::reg::Color[W.Register], W.Value});
   if (Line == 0)
     while (Stores.size() < 4)
       Stores.push_back({COLBK, Background});
@@ -237,7 +226,7 @@ std::vector<std::uint8_t> BuildViewerXex(const TAtariScreen& Screen, const TRegi
     A.Sta(CHBASE); // the first row's set
     for (int R = 0; R < atari::ColorRegisters; ++R) {
       A.Lda(Imm(S.Shown[0][std::size_t(R)]));
-      A.Sta(ColorRegister[R]); // the first line's colours
+      A.Sta(atari::reg::Color[R]); // the first line's colours
     }
     A.Lda(SKSTAT);
     A.And(Imm(0x04));

@@ -1,168 +1,103 @@
 #include "convert/conversion.h"
 
-#include "output/report.h"
-#include "platform/file_services.h"
-#include "platform/user_interface.h"
-
 #include <algorithm>
-#include <cctype>
 
 namespace quorvel {
 
 namespace {
 
-// The report is named after the picture with ".txt"; a picture of that very name would be
-// overwritten by its own report.
-bool ReportWouldReplacePicture(const std::string& FileName) {
-  const std::string Report = ChangeFileExt(FileName, report::Extension);
-#if defined(_WIN32) || defined(__APPLE__)
-  return std::equal(
-      Report.begin(), Report.end(), FileName.begin(), FileName.end(),
-      [](unsigned char A, unsigned char B) { return std::tolower(A) == std::tolower(B); });
-#else
-  return Report == FileName;
-#endif
-}
-
-// Every screen pixel of the loaded picture takes part, odd columns included. Beyond the
-// working picture's 384 x 240 the loaded picture's own pixels count, so the colour limit
-// counts the colours the user drew.
-void TakeCensus(TState& S, int Width, int Height) {
-  const TCanvas& Picture = S.Image1.Canvas();
-  TColor Last = 0;
+// Every screen pixel of the picture takes part, odd columns and whatever lies beyond the
+// 384 x 240 that are converted included, so the colour limit counts the colours the user drew.
+void TakeCensus(TConversion& C, const TBitmap& Picture) {
+  const std::vector<TColor>& Pixels = Picture.Pixels();
   bool HaveLast = false;
-  for (int Y = 0; Y < Height; ++Y)
-    for (int X = 0; X < Width; ++X) {
-      const TColor Color =
-          X < PictureWidth && Y < PictureHeight ? Picture.Pixel(X, Y) : S.WorkBitmap.Pixel(X, Y);
-      if (HaveLast && Color == Last)
-        continue;
-      S.ColorTable.AddColor(Color);
-      Last = Color;
-      HaveLast = true;
-    }
+  TColor Last = 0;
+  for (TColor Color : Pixels) {
+    if (HaveLast && Color == Last)
+      continue;
+    C.ColorTable.AddColor(Color);
+    Last = Color;
+    HaveLast = true;
+  }
 }
 
-// Samples the left screen pixel of every Atari pixel of the analysed cells and paints the row
-// palettes. Answers whether some cell holds more than four colours.
-bool SampleRows(TState& S) {
-  const TCanvas& Picture = S.Image1.Canvas();
-  TCanvas& Palettes = S.Image4.Canvas();
-  bool CellWarning = false;
-  for (int R = 0; R < S.Rows; ++R) {
-    S.RowColorUsed[R].fill(0);
-    for (int C = 0; C < S.Columns; ++C) {
+// Samples the left screen pixel of every Atari pixel of the analysed cells.
+void SampleRows(TConversion& C, const TBitmap& Picture) {
+  C.PixelColors.assign(std::size_t(atari::Pixels) * atari::Lines, 0);
+  for (int R = 0; R < C.Rows; ++R) {
+    C.RowColorUsed[R].fill(0);
+    for (int Col = 0; Col < C.Columns; ++Col) {
       std::array<bool, ColorSlots> CellFlags{};
       for (int L = 0; L < 8; ++L)
         for (int P = 0; P < 4; ++P) {
-          const int K = S.ColorTable.FindColor(Picture.Pixel(8 * C + 2 * P, 8 * R + L)) & 0xFF;
+          const int X = 4 * Col + P, Y = 8 * R + L;
+          const int K = C.ColorTable.FindColor(Picture.Pixel(2 * X, Y)) & 0xFF;
+          C.PixelColors[std::size_t(Y) * atari::Pixels + std::size_t(X)] = std::uint8_t(K);
           CellFlags[K] = true;
-          S.RowColorUsed[R][K] = 1;
-          ++S.ColorTable[K].Count;
+          C.RowColorUsed[R][K] = 1;
+          ++C.ColorTable[K].Count;
         }
       const int N = int(std::count(CellFlags.begin(), CellFlags.end(), true));
-      S.CellColorCount[C][R] = std::uint8_t(N);
-      if (N > 4)
-        CellWarning = true;
+      C.CellColorCount[Col][R] = std::uint8_t(N);
+      C.CellWarning = C.CellWarning || N > 4;
     }
-    int Swatches = 0;
-    for (int K = 0; K < ColorSlots && Swatches < 16; ++K) {
-      if (!S.RowColorUsed[R][K])
-        continue;
-      Palettes.PenColor = S.ColorTable[K].Color;
-      Palettes.BrushColor = S.ColorTable[K].Color;
-      Palettes.Rectangle(8 * Swatches, 8 * R, 8 * Swatches + 7, 8 * R + 7);
-      ++Swatches;
-    }
-    S.RowColorCount[R] = std::uint8_t(Swatches);
+    C.RowColorCount[R] = std::uint8_t(C.RowPalette(R).size());
   }
-  return CellWarning;
 }
 
 // Ranks by decreasing count; equal counts keep index order. A colour never sampled keeps rank 0.
-void RankColors(TState& S) {
-  const int N = S.ColorTable.Count();
-  std::vector<bool> Picked(std::size_t(N), false);
-  std::uint8_t NextRank = 0;
-  for (int Pass = 0; Pass < N; ++Pass) {
-    std::uint32_t Maximum = 0;
-    int Choice = -1;
-    for (int K = 0; K < N; ++K)
-      if (!Picked[K] && S.ColorTable[K].Count > Maximum) {
-        Maximum = S.ColorTable[K].Count;
-        Choice = K;
-      }
-    if (Choice < 0)
-      break;
-    Picked[Choice] = true;
-    S.ColorTable[Choice].Rank = NextRank++;
-  }
-}
-
-// A message box that ends the command.
-void Stop(TState& S, TCommandResult& Result, TStopReason Reason, const std::string& Text,
-          const std::string& Caption) {
-  Result.StopWith(Reason, Text);
-  S.Ui->MessageBox(Text, Caption);
-}
-
-// WorkBitmap holds the picture and Image1 shows it: the analysis and every stage after it.
-void AnalyzeLoaded(TState& S, const std::string& FileName, const TConvertOptions& Options,
-                   TAnalysisFiles& Files, TAnalysisResult& Result) {
-  const TRect Area{0, 0, S.WorkBitmap.Width(), S.WorkBitmap.Height()};
-  S.ReferenceBitmap.Canvas().CopyRect(Area, S.WorkBitmap.Canvas(), Area);
-  const int Width = S.WorkBitmap.Width(), Height = S.WorkBitmap.Height();
-  S.Columns = std::uint8_t(std::min(Width / 8, MaxColumns));
-  S.Rows = std::uint8_t(std::min(Height / 8, MaxAnalyzedRows));
-
-  S.ColorTable.Reset();
-  TakeCensus(S, Width, Height);
-  Result.Colors = S.ColorTable.Count();
-  if (S.ColorTable.Count() > MaxColors)
-    return Stop(S, Result, TStopReason::TooManyColors, "Number of unique colors > 31", "BMP");
-  if (SampleRows(S)) {
-    const std::string Warning = "Number of unique colors in cell > 4";
-    Result.Warnings.push_back(Warning);
-    S.Ui->MessageBox(Warning, "BMP");
-  }
-  RankColors(S);
-
-  WriteReportHead(S, FileName, Files);
-  EncodeBitmap(S, Options, Files);
-  WriteColorRegisters(S, Files);
-  Files.Commit();
-  S.Analyzed = true;
+void RankColors(TConversion& C) {
+  std::vector<std::uint32_t> Counts;
+  for (int K = 0; K < C.ColorTable.Count(); ++K)
+    Counts.push_back(C.ColorTable[K].Count);
+  RankByCount(Counts.data(), int(Counts.size()), 0,
+              [&](int K, int Place) { C.ColorTable[K].Rank = std::uint8_t(Place); });
 }
 
 } // namespace
 
-TAnalysisResult Analyze(TState& S, const std::string& FileName, const TConvertOptions& Options) {
-  TAnalysisResult Result;
-  TAnalysisFiles Files(FileName);
-  RunGuarded(Result, [&] {
-    if (ReportWouldReplacePicture(FileName))
-      return Stop(S, Result, TStopReason::ReportReplacesPicture,
-                  "The picture's file name ends in \".txt\", the name its report would get. "
-                  "Rename the picture to analyze it.",
-                  "BMP");
-    if (!FileExists(FileName))
-      return Stop(S, Result, TStopReason::FileMissing, "File not exists.", "File...");
-    LoadWorkBitmap(S, FileName);
-    AnalyzeLoaded(S, FileName, Options, Files, Result);
-  });
-  Result.Written = Files.Written();
-  return Result;
+std::vector<TColor> TConversion::RowPalette(int R) const {
+  std::vector<TColor> Palette;
+  for (int K = 0; K < ColorSlots && Palette.size() < 16; ++K)
+    if (RowColorUsed[R][K])
+      Palette.push_back(ColorTable[K].Color);
+  return Palette;
 }
 
-TAnalysisResult AnalyzeBitmap(TState& S, const TBitmap& Picture, const std::string& FileName,
-                              const TConvertOptions& Options, TAnalysisFiles& Files) {
-  TAnalysisResult Result;
-  RunGuarded(Result, [&] {
-    ShowWorkBitmap(S, Picture);
-    AnalyzeLoaded(S, FileName, Options, Files, Result);
-  });
-  Result.Written = Files.Written();
-  return Result;
+std::vector<std::uint8_t> TConversion::BitmapFileBytes() const {
+  std::vector<std::uint8_t> Bytes(Bitmap.begin(),
+                                  Bitmap.begin() + std::ptrdiff_t(Rows) * screen::BytesPerRow);
+  Bytes.insert(Bytes.end(), ColorBytes.begin(), ColorBytes.end());
+  return Bytes;
+}
+
+void AnalyzePicture(TConversion& C, const TBitmap& Picture) {
+  C.Columns = std::min(Picture.Width() / 8, MaxColumns);
+  C.Rows = std::min(Picture.Height() / 8, MaxAnalyzedRows);
+  C.ColorTable.Reset();
+  TakeCensus(C, Picture);
+  C.Colors = C.ColorTable.Count();
+  if (C.Colors > MaxColors) {
+    C.TooManyColors = true;
+    return;
+  }
+  SampleRows(C, Picture);
+  RankColors(C);
+}
+
+TConversion Convert(const TBitmap& Picture, const TConvertOptions& Options) {
+  TConversion C;
+  C.Unused = TBitmap(PictureWidth, PictureHeight);
+  AnalyzePicture(C, Picture);
+  if (!C.Complete())
+    return C;
+  AssignRowSlots(C);
+  for (int R = 0; R < DisplayRows; ++R)
+    std::copy(SlotPatterns.begin(), SlotPatterns.end(), C.RowPatterns[R].begin());
+  FindInverseCells(C, Options.InverseRows);
+  EncodeBitmap(C, Options);
+  FillColorRegisters(C);
+  return C;
 }
 
 } // namespace quorvel

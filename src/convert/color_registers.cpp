@@ -1,27 +1,24 @@
 #include "convert/conversion.h"
 
-#include "output/screen_files.h"
-#include "platform/file_services.h"
-
 namespace quorvel {
 
 // Each slot's colour goes to the register its fill pattern selects: 00 COLBAK, 01 COLPF0,
 // 10 COLPF1, 11 COLPF2 for slots 0-3, and COLPF3, which only inverse characters show, for
 // slot 4. A slot that a row does not use keeps the colour of the last row that used it, so
 // the register does not change needlessly between rows.
-void WriteColorRegisters(const TState& S, TAnalysisFiles& Files) {
-  screen::TRegisterTables Tables{};
+void FillColorRegisters(TConversion& C) {
+  screen::TRegisterTables& Tables = C.Registers;
   std::array<std::uint8_t, 5> SlotColors{};
-  for (int R = 0; R < S.Rows; ++R) {
+  for (int R = 0; R < C.Rows; ++R) {
     for (int K = 0; K < ColorSlots; ++K) {
-      const int Slot = S.RowSlots[R][K].Slot;
+      const int Slot = C.RowSlots[R][K].Slot;
       if (Slot >= 0 && Slot <= 4)
-        SlotColors[Slot] = S.ColorTable[K].AtariColor;
+        SlotColors[Slot] = C.ColorTable[K].AtariColor;
     }
     for (int L = 0; L < 8; ++L)
       for (int Slot = 0; Slot < 5; ++Slot) {
         int Table;
-        switch (S.RowPatterns[R][Slot]) {
+        switch (C.RowPatterns[R][Slot]) {
         case 0x00:
           Table = 0;
           break;
@@ -40,7 +37,6 @@ void WriteColorRegisters(const TState& S, TAnalysisFiles& Files) {
         Tables[std::size_t(Table) * screen::RegisterTableSize + 8 * R + L] = SlotColors[Slot];
       }
   }
-  Files.WriteRegisters(Tables);
 }
 
 } // namespace quorvel

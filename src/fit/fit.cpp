@@ -765,7 +765,6 @@ TFitResult Fit(const TBitmap& Picture, const TFitOptions& Options) {
   TFitResult Result;
   Result.Target = AtariPixels(ToScreenSize(Picture));
   Result.Picture = TBitmap(fit::Width, fit::Height);
-  Result.Picture.PixelFormat = TPixelFormat::pf24bit;
   Result.Codes.resize(Result.Target.size());
   Result.Shown.resize(Result.Target.size());
   Result.Floor.resize(Result.Target.size());

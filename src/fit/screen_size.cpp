@@ -45,7 +45,6 @@ TBitmap ToScreenSize(const TBitmap& Picture) {
   if (W == Width && H == Height)
     return Picture;
   TBitmap Screen(Width, Height);
-  Screen.PixelFormat = TPixelFormat::pf24bit;
   if (W <= 0 || H <= 0)
     return Screen;
   if (W == Width / 2 && H == Height) {

@@ -81,12 +81,10 @@ TBitmap::TBitmap(int Width, int Height) : FCanvas(this) {
 }
 
 TBitmap::TBitmap(const TBitmap& Other)
-    : PixelFormat(Other.PixelFormat), FWidth(Other.FWidth), FHeight(Other.FHeight),
-      FPixels(Other.FPixels), FCanvas(this) {}
+    : FWidth(Other.FWidth), FHeight(Other.FHeight), FPixels(Other.FPixels), FCanvas(this) {}
 
 TBitmap& TBitmap::operator=(const TBitmap& Other) {
   if (this != &Other) {
-    PixelFormat = Other.PixelFormat;
     FWidth = Other.FWidth;
     FHeight = Other.FHeight;
     FPixels = Other.FPixels;
@@ -96,15 +94,14 @@ TBitmap& TBitmap::operator=(const TBitmap& Other) {
 }
 
 TBitmap::TBitmap(TBitmap&& Other) noexcept
-    : PixelFormat(Other.PixelFormat), FWidth(Other.FWidth), FHeight(Other.FHeight),
-      FPixels(std::move(Other.FPixels)), FCanvas(this) {
+    : FWidth(Other.FWidth), FHeight(Other.FHeight), FPixels(std::move(Other.FPixels)),
+      FCanvas(this) {
   Other.FWidth = Other.FHeight = 0;
   Other.FPixels.clear();
 }
 
 TBitmap& TBitmap::operator=(TBitmap&& Other) noexcept {
   if (this != &Other) {
-    PixelFormat = Other.PixelFormat;
     FWidth = Other.FWidth;
     FHeight = Other.FHeight;
     FPixels = std::move(Other.FPixels);

@@ -8,8 +8,6 @@ namespace quorvel {
 
 class TBitmap;
 
-enum class TPixelFormat { pfDevice, pf24bit };
-
 // Drawing on a bitmap. The pen and brush belong to the canvas, not to the pixels: a copy of a
 // bitmap starts with a fresh canvas (black pen, white brush), as a newly assigned picture does.
 class TCanvas {
@@ -54,8 +52,6 @@ public:
   void SetWidth(int Width) { SetSize(Width, FHeight); }
   void SetHeight(int Height) { SetSize(FWidth, Height); }
   void SetSize(int Width, int Height);
-
-  TPixelFormat PixelFormat = TPixelFormat::pfDevice;
 
   TCanvas& Canvas() { return FCanvas; }
   const TCanvas& Canvas() const { return FCanvas; }

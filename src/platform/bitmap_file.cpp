@@ -427,7 +427,6 @@ TBitmap TReader::ReadRows() {
       Bitmap.SetPixel(int(X), int(Y), Color);
     }
   }
-  Bitmap.PixelFormat = TPixelFormat::pf24bit;
   return Bitmap;
 }
 
@@ -499,7 +498,6 @@ TBitmap TReader::ReadRle() {
       });
     }
   }
-  Bitmap.PixelFormat = TPixelFormat::pf24bit;
   return Bitmap;
 }
 

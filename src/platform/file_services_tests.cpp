@@ -93,10 +93,17 @@ TEST(FileNames, IntToHex) {
 TEST(FileNames, ExpandFileNameMakesAbsolute) {
   TTempDir Dir;
   const TCurrentDirGuard Guard(Dir.Path());
-  const std::string Here = fs::current_path().string();
-  EXPECT_EQ(ExpandFileName("title.bmp"), Here + "/title.bmp");
-  EXPECT_EQ(ExpandFileName("a/../b/./title.bmp"), Here + "/b/title.bmp");
+  const fs::path Here = fs::current_path();
+  EXPECT_EQ(ExpandFileName("title.bmp"), (Here / "title.bmp").string());
+  EXPECT_EQ(ExpandFileName("a/../b/./title.bmp"), (Here / "b" / "title.bmp").string());
+#ifdef _WIN32
+  // A path from the root gets a drive (under Wine the one of the Unix root, not the current).
+  const fs::path Rooted = ToPath(ExpandFileName("/x/y.bmp"));
+  EXPECT_TRUE(Rooted.has_root_name()) << Rooted;
+  EXPECT_EQ(Rooted.relative_path(), fs::path("x\\y.bmp"));
+#else
   EXPECT_EQ(ExpandFileName("/x/y.bmp"), "/x/y.bmp");
+#endif
 }
 
 // Every failure names the file, so the error box can tell the user which one; an empty Reason

@@ -11,6 +11,12 @@
 #include <system_error>
 #include <utility>
 
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#include <sys/stat.h>
+#endif
+
 namespace quorvel {
 
 namespace fs = std::filesystem;
@@ -34,6 +40,27 @@ std::string ResolveLink(const std::string& FileName) {
     return FileName;
   const fs::path Target = fs::weakly_canonical(ToPath(FileName), Error);
   return Error ? FileName : FromPath(Target);
+}
+
+// Creates the file for writing, failing with EEXIST where one is: a temporary name that happens
+// to exist is never taken over.
+std::FILE* CreateNewFile(const std::string& FileName) {
+#ifdef _WIN32
+  // The C runtime mingw links (msvcrt) has no "x" mode for fopen.
+  const int Descriptor = _wopen(ToPath(FileName).c_str(),
+                                _O_CREAT | _O_EXCL | _O_WRONLY | _O_BINARY, _S_IREAD | _S_IWRITE);
+  if (Descriptor < 0)
+    return nullptr;
+  std::FILE* Handle = _fdopen(Descriptor, "wb");
+  if (!Handle) {
+    const int Error = errno;
+    _close(Descriptor);
+    errno = Error;
+  }
+  return Handle;
+#else
+  return OpenFileHandle(FileName, "wbx");
+#endif
 }
 
 } // namespace
@@ -77,8 +104,7 @@ void TStagedFile::Open() {
   for (int Attempt = 0; !FHandle; ++Attempt) {
     FTemporary = FInPlace ? FTarget : FTarget + "." + RandomTag() + ".part";
     errno = 0;
-    // "x": a temporary name that happens to exist is never taken over.
-    FHandle = OpenFileHandle(FTemporary, FInPlace ? "wb" : "wbx");
+    FHandle = FInPlace ? OpenFileHandle(FTemporary, "wb") : CreateNewFile(FTemporary);
     if (!FHandle) {
       const int Error = errno;
       if (Error != EEXIST || FInPlace || Attempt == 100) {

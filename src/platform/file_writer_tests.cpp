@@ -150,6 +150,8 @@ TEST(StagedFile, RefusedNamesAreNamedWithTheReason) {
 }
 
 // A device is written in place, and a link keeps pointing at the file it names.
+// /dev/null and symbolic links as any user makes them are POSIX's.
+#ifndef _WIN32
 TEST(StagedFile, DevicesAndLinksStayWhatTheyAre) {
   WriteWholeFile("/dev/null", "x", 1);
   EXPECT_TRUE(fs::is_character_file("/dev/null"));
@@ -162,6 +164,7 @@ TEST(StagedFile, DevicesAndLinksStayWhatTheyAre) {
   EXPECT_EQ(ReadBytes(Dir.File("target")), (TBytes{'n', 'e', 'w'}));
   EXPECT_EQ(Entries(Dir.Path()), (std::vector<std::string>{"link", "target"}));
 }
+#endif
 
 } // namespace
 } // namespace quorvel

@@ -109,7 +109,6 @@ public:
         }
       }
     }
-    Bitmap.PixelFormat = TPixelFormat::pf24bit;
     return Bitmap;
   }
 

@@ -96,7 +96,6 @@ TEST(PictureFile, PngOfEveryKindGivesTheDrawnColours) {
     test::WritePngFile(File, Picture, Kind);
     const TBitmap Loaded = LoadPictureFile(File);
     EXPECT_TRUE(SamePixels(Loaded, Picture));
-    EXPECT_EQ(Loaded.PixelFormat, TPixelFormat::pf24bit);
   }
 }
 

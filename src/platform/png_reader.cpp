@@ -161,7 +161,6 @@ public:
         Bitmap.SetPixel(int(X), int(Y), Color);
       }
     }
-    Bitmap.PixelFormat = TPixelFormat::pf24bit;
     return Bitmap;
   }
 

@@ -14,39 +14,24 @@ namespace quorvel {
 
 namespace {
 
-constexpr int AtariPixels = screen::BytesPerLine * 4;
+constexpr int AtariPixels = atari::Pixels;
 
-// Bit pairs 00, 01 and 10 always take tables 0-2. Pair 11 takes table 3 (COLPF2), except in an
-// inverse character, where the hardware shows it in COLPF3, table 4.
-int RegisterTable(const TScreenData& Data, int X, int Y) {
-  const std::uint8_t Byte = Data.Bitmap[std::size_t(Y) * screen::BytesPerLine + X / 4];
-  const int Pair = (Byte >> (6 - 2 * (X % 4))) & 3;
-  if (Pair != 3)
-    return Pair;
-  const std::uint8_t Cell =
-      Data.Inverse[std::size_t(Y / screen::LinesPerRow) * screen::BytesPerLine + X / 4];
-  return (Cell & screen::InverseCell) != 0 ? 4 : 3;
-}
+// The colour value of every Atari pixel, 192 a line, as the data files give them and as the
+// viewer shows them, both decoded from the one screen the viewer is built from. Lines the
+// bitmap file does not cover are black.
+struct TScreens {
+  std::vector<std::uint8_t> Decoded, Viewer;
+  int Lines;
+};
 
-// The colour value of every Atari pixel, 192 a line, as the data files give it. Lines the bitmap
-// file does not cover are black.
-std::vector<std::uint8_t> DecodedCodes(const TScreenData& Data) {
-  std::vector<std::uint8_t> Codes(std::size_t(AtariPixels) * screen::BufferLines, 0);
-  const int Lines = std::clamp(Data.Lines, 0, screen::BufferLines);
-  for (int Y = 0; Y < Lines; ++Y)
-    for (int X = 0; X < AtariPixels; ++X)
-      Codes[std::size_t(Y) * AtariPixels + std::size_t(X)] =
-          Data.Registers[std::size_t(RegisterTable(Data, X, Y)) * screen::RegisterTableSize +
-                         std::size_t(Y)];
-  return Codes;
-}
-
-// The same as the viewer program shows it, with the colour changes it puts off.
-std::vector<std::uint8_t> ViewerCodes(const TScreenData& Data) {
+TScreens DecodeScreens(const TScreenData& Data, bool Decoded, bool Viewer) {
   const TAtariScreen Screen = BuildAtariScreen(Data);
-  std::vector<std::uint8_t> Codes = RenderViewerCodes(Screen, ScheduleRegisters(Screen));
-  Codes.resize(std::size_t(AtariPixels) * screen::BufferLines);
-  return Codes;
+  TScreens Screens{{}, {}, Data.Lines};
+  if (Decoded)
+    Screens.Decoded = RenderDataCodes(Screen);
+  if (Viewer)
+    Screens.Viewer = RenderViewerCodes(Screen, ScheduleRegisters(Screen));
+  return Screens;
 }
 
 const std::array<TColor, 256>& PaletteOf(TPreviewPalette Palette) {
@@ -64,14 +49,13 @@ const std::array<TColor, 256>& PaletteOf(TPreviewPalette Palette) {
 TAtariPreview DrawCodes(const std::vector<std::uint8_t>& Codes, int Lines,
                         TPreviewPalette Palette) {
   TAtariPreview Preview;
-  Preview.Lines = std::clamp(Lines, 0, screen::BufferLines);
-  Preview.Screen = TBitmap(2 * AtariPixels, screen::BufferLines);
-  Preview.Screen.PixelFormat = TPixelFormat::pf24bit;
+  Preview.Lines = std::clamp(Lines, 0, atari::Lines);
+  Preview.Screen = TBitmap(2 * AtariPixels, atari::Lines);
   const std::array<TColor, 256>& Colors = PaletteOf(Palette);
   // A colour register ignores bit 0 of its value; the program's own palette has always shown
   // the value as it is, and the conversion only ever stores even values.
   const std::uint8_t Mask = Palette == TPreviewPalette::Program ? 0xFF : 0xFE;
-  for (int Y = 0; Y < screen::BufferLines; ++Y)
+  for (int Y = 0; Y < atari::Lines; ++Y)
     for (int X = 0; X < AtariPixels; ++X) {
       const TColor Color = Colors[Codes[std::size_t(Y) * AtariPixels + std::size_t(X)] & Mask];
       Preview.Screen.SetPixel(2 * X, Y, Color);
@@ -83,9 +67,9 @@ TAtariPreview DrawCodes(const std::vector<std::uint8_t>& Codes, int Lines,
 } // namespace
 
 TAtariPreview RenderAtariPreview(const TScreenData& Data, TPreviewChoice Choice) {
-  const std::vector<std::uint8_t> Codes =
-      Choice.Render == TPreviewRender::Viewer ? ViewerCodes(Data) : DecodedCodes(Data);
-  return DrawCodes(Codes, Data.Lines, Choice.Palette);
+  const bool Viewer = Choice.Render == TPreviewRender::Viewer;
+  const TScreens Screens = DecodeScreens(Data, !Viewer, Viewer);
+  return DrawCodes(Viewer ? Screens.Viewer : Screens.Decoded, Data.Lines, Choice.Palette);
 }
 
 TAtariPreview RenderAtariPreview(const std::string& BitmapFileName, TPreviewChoice Choice) {
@@ -94,12 +78,7 @@ TAtariPreview RenderAtariPreview(const std::string& BitmapFileName, TPreviewChoi
 
 TPreviewViews MakePreviewViews(const TScreenData& Data, const TBitmap& Picture,
                                const std::string& SaveName) {
-  struct TScreens {
-    std::vector<std::uint8_t> Decoded, Viewer;
-    int Lines;
-  };
-  const auto Screens =
-      std::make_shared<const TScreens>(TScreens{DecodedCodes(Data), ViewerCodes(Data), Data.Lines});
+  const auto Screens = std::make_shared<const TScreens>(DecodeScreens(Data, true, true));
   TPreviewViews Views;
   Views.Draw = [Screens](TPreviewChoice Choice) {
     const bool Viewer = Choice.Render == TPreviewRender::Viewer;

@@ -1,13 +1,33 @@
 #pragma once
 
-#include "output/screen_files.h"
+#include "atari/screen_data.h"
 #include "platform/bitmap.h"
-#include "platform/user_interface.h"
+#include <functional>
 
 #include <cstdint>
 #include <string>
 
 namespace quorvel {
+
+// What the Atari preview draws: the data files as a display program decodes them, or the screen
+// the viewer program really shows, with the colour changes it has to put off for lack of time.
+enum class TPreviewRender { DataFiles, Viewer };
+// The colours it is drawn in: the program's own Atari palette, or a PAL or NTSC television's.
+enum class TPreviewPalette { Program, Pal, Ntsc };
+
+struct TPreviewChoice {
+  TPreviewRender Render = TPreviewRender::DataFiles;
+  TPreviewPalette Palette = TPreviewPalette::Program;
+};
+
+// One preview with every choice it offers: Draw renders it for a choice, the figures count the
+// Atari pixels shown in their own colour as the data files say and as the Atari shows them.
+struct TPreviewViews {
+  std::function<TBitmap(TPreviewChoice)> Draw;
+  std::string Figure;
+  std::string AtariFigure;
+  std::string SaveName;
+};
 
 // The screen that a display program makes of the three data files, in the geometry of the
 // input picture: 384 x 240, every Atari pixel two screen pixels wide.

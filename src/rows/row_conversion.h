@@ -1,15 +1,49 @@
 #pragma once
 
-#include "platform/command_result.h"
-#include "state/choices.h"
-#include "state/working_state.h"
+#include "convert/conversion.h"
+#include "report/report.h"
+
+#include <functional>
+#include <string>
+#include <vector>
 
 namespace quorvel {
 
-// "Analyze ROWs": converts each of the 30 character rows of Image1 as a picture of its own and
-// merges their data into one set named after the picture, in the current folder. It stops
-// with RowsNotConverted, writing nothing, when a row cannot be converted; the merged files are
-// written completely or not at all.
-TCommandResult AnalyzeRows(TState& S, const TConvertOptions& Options);
+constexpr int StripCount = atari::Rows;
+
+// "Analyze ROWs": each of the 30 character rows of a 384 x 240 picture converted as a picture
+// of its own, 384 x 8, and their data merged into one screen.
+struct TRowsConversion {
+  std::vector<std::uint8_t> Bitmap; // 240 lines, no colour bytes
+  std::array<std::uint8_t, screen::InverseFileSize> Inverse{};
+  screen::TRegisterTables Registers{};
+  // The strips' unused pixels, together.
+  TBitmap Unused;
+  // The messages of the strips in the order they came: their cell warnings, and why a strip
+  // could not be converted.
+  std::vector<std::string> Warnings;
+  // The strips that could not be converted.
+  std::vector<int> Failed;
+  // The last strip, as converted on its own: what the window goes on showing after the merge.
+  TBitmap LastStrip;
+  TConversion LastConversion;
+  // The number of colours of the last strip whose colours could be counted: the count strip's
+  // first row goes on showing it.
+  std::uint8_t LastRowColorCount = 0;
+
+  bool Complete() const { return Failed.empty(); }
+  // The merged data as a display program loads them.
+  TScreenData ScreenData() const;
+  // "Rows not converted: 03, 17. No files were written."
+  std::string FailureText() const;
+};
+
+// Picture is the 384 x 240 picture the window shows. AfterStrip, when given, is called after
+// each strip with its number.
+TRowsConversion ConvertRows(const TBitmap& Picture, const TConvertOptions& Options,
+                            const std::function<void(int Strip)>& AfterStrip = {});
+
+// The merged files, NAME.mic, NAME.inv and NAME.col for Base "NAME" (which may hold a folder).
+std::vector<TNamedBytes> RowsFiles(const TRowsConversion& Rows, const std::string& Base);
 
 } // namespace quorvel

@@ -247,9 +247,9 @@ TEST(CliConvert, ReadOnlyFolderFails) {
   EXPECT_TRUE(Contains(R.Err, Pics + "pic.txt")) << R.Err;
 }
 
-// A write that fails part-way leaves no broken file: the data files completed before it stay,
-// the one that failed and the ones after it are not there, and the report, complete only when
-// the whole conversion is, is not there either. The message names the file and the reason.
+// A write that fails part-way leaves no broken file and no file of the new conversion at all:
+// the report and the three data files are written together or not. The message names the file
+// and the reason.
 struct TWriteFailureCase {
   const char* Name;
   const char* Blocked;           // a folder stands where this file goes, or "" for none
@@ -282,10 +282,9 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         TWriteFailureCase{"FolderAtReport", "pic.txt", "", "Is a folder, not a file", {}},
         TWriteFailureCase{"FolderAtInverseMap", "pic.inv", "", "Is a folder, not a file", {}},
-        TWriteFailureCase{"FolderAtBitmap", "pic.mic", "", "Is a folder, not a file", {"pic.inv"}},
-        TWriteFailureCase{
-            "FolderAtRegisters", "pic.col", "", "Is a folder, not a file", {"pic.inv", "pic.mic"}},
-        // 1024 bytes: the report fits, the inverse map of 1440 bytes does not.
+        TWriteFailureCase{"FolderAtBitmap", "pic.mic", "", "Is a folder, not a file", {}},
+        TWriteFailureCase{"FolderAtRegisters", "pic.col", "", "Is a folder, not a file", {}},
+        // 1024 bytes: the inverse map of 1440 bytes does not fit.
         TWriteFailureCase{"FileSizeLimit", "", "ulimit -f 2;", "File too large", {}}),
     [](const auto& Info) { return std::string(Info.param.Name); });
 

@@ -6,10 +6,10 @@
 #include "picture_generator.h"
 #include "reference_model.h"
 
-#include "form/form1.h"
-#include "platform/scripted_ui.h"
-#include "platform/user_interface.h"
 #include "support/test_files.h"
+#include "window/form1.h"
+#include "window/scripted_ui.h"
+#include "window/user_interface.h"
 
 #include <gtest/gtest.h>
 
@@ -147,7 +147,7 @@ void CompareLibrary(TComparison& C, const std::string& Picture, const TGenerated
   // A bitmap without pixels is the loader's to take or refuse; refused, it must leave nothing.
   if (Case.Picture.Pixels.empty() && Ui.Errors.size() == 1 &&
       Ui.Errors.front().find(Picture) != std::string::npos) {
-    if (Form.State.Analyzed)
+    if (Form.Session.AnalysisDone)
       C.Problems.push_back("library: Analyzed after the loader refused the picture");
     CompareFiles(C, "library", Picture, TModelResult{});
     return;
@@ -157,9 +157,9 @@ void CompareLibrary(TComparison& C, const std::string& Picture, const TGenerated
   if (Result.Completed() != Want.Converted)
     C.Problems.push_back(std::string("library: the analysis ") +
                          (Result.Completed() ? "completed" : "stopped: " + Result.Message));
-  if (Form.State.Analyzed != Want.Converted)
+  if (Form.Session.AnalysisDone != Want.Converted)
     C.Problems.push_back(std::string("library: Analyzed is ") +
-                         (Form.State.Analyzed ? "true" : "false"));
+                         (Form.Session.AnalysisDone ? "true" : "false"));
   std::vector<std::pair<std::string, std::string>> Shown;
   for (const auto& M : Ui.Messages)
     Shown.push_back({M.Text, M.Caption});
@@ -179,7 +179,7 @@ void CompareLibrary(TComparison& C, const std::string& Picture, const TGenerated
   ComparePicture(C, "Image3", Form.State.Image3.Picture(), Want.Unused);
   ComparePicture(C, "Image4", Form.State.Image4.Picture(), Want.Palettes);
 
-  const TState& S = Form.State;
+  const TConversion& S = Form.Session.Last;
   if (S.Columns != Want.Columns || S.Rows != Want.Rows)
     C.Problems.push_back("library: grid " + std::to_string(S.Columns) + " x " +
                          std::to_string(S.Rows));

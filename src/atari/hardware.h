@@ -1,0 +1,58 @@
+#pragma once
+
+#include <cstdint>
+
+namespace quorvel {
+
+// The machine, once: the mode-4 screen the program targets, the registers its display code
+// writes, and the time a line leaves for writing them. Everything else (the data files' layout,
+// the conversion's grid, the viewer, the .asm labels) is derived from here.
+namespace atari {
+
+// ANTIC mode 4 with a wide playfield: 48 characters of 4 x 8 two-bit pixels per row, 30 rows.
+constexpr int Columns = 48, Rows = 30;
+constexpr int CellPixels = 4, LinesPerRow = 8;
+constexpr int Lines = Rows * LinesPerRow;    // 240
+constexpr int Pixels = Columns * CellPixels; // 192 Atari pixels per line
+constexpr int BytesPerLine = Columns;        // four pixels a byte
+constexpr int CharacterBytes = LinesPerRow;  // a character is one byte per line
+constexpr int SetCharacters = 128;           // bit 7 of a code selects inverse, not a glyph
+constexpr int SetBytes = 1024;               // a set starts on a 1 KB boundary (CHBASE)
+constexpr std::uint8_t InverseCode = 0x80;
+// A picture on the PC shows every Atari pixel as two screen pixels side by side.
+constexpr int ScreenPixelsPerPixel = 2;
+constexpr int PictureWidth = Pixels * ScreenPixelsPerPixel; // 384
+constexpr int PictureHeight = Lines;                        // 240
+
+// The registers the per-line code writes: the five colour registers in the order of the .col
+// tables, then the character set's base.
+constexpr int Colbk = 0, Colpf0 = 1, Colpf1 = 2, Colpf2 = 3, Colpf3 = 4, Chbase = 5;
+constexpr int ColorRegisters = 5;
+// A colour register ignores bit 0 of what is written to it.
+constexpr std::uint8_t ColorBits = 0xFE;
+
+// Writes that land before the first visible pixel of line L of a character row: in the
+// horizontal blank before it, with straight-line code that loads the values as immediates
+// (wide mode 4). A row's first line fetches the row's character codes too and holds the CPU,
+// and line 1 starts late because of it.
+constexpr int WritesBeforePixels(int LineOfRow) {
+  return LineOfRow < 2 ? 4 : 5;
+}
+
+// Hardware and OS addresses.
+namespace reg {
+constexpr std::uint16_t COLPF0 = 0xD016, COLPF1 = 0xD017, COLPF2 = 0xD018, COLPF3 = 0xD019;
+constexpr std::uint16_t COLBK = 0xD01A;
+constexpr std::uint16_t SKSTAT = 0xD20F; // bit 2 is 0 while a key is held down
+constexpr std::uint16_t DMACTL = 0xD400, CHACTL = 0xD401, DLISTL = 0xD402, DLISTH = 0xD403;
+constexpr std::uint16_t CHBASE = 0xD409, WSYNC = 0xD40A, VCOUNT = 0xD40B, NMIEN = 0xD40E;
+constexpr std::uint16_t DOSVEC = 0x000A; // where DOS (or the OS without one) wants control back
+constexpr std::uint16_t CH = 0x02FC;     // the OS's last key, $FF for none
+constexpr std::uint16_t RUNAD = 0x02E0;
+// In the order of the .col tables.
+constexpr std::uint16_t Color[ColorRegisters] = {COLBK, COLPF0, COLPF1, COLPF2, COLPF3};
+} // namespace reg
+
+} // namespace atari
+
+} // namespace quorvel

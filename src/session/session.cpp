@@ -1,0 +1,409 @@
+#include "session/session.h"
+
+#include "atari/glyphs.h"
+#include "atari/register_schedule.h"
+#include "color/atari_palette.h"
+#include "platform/bitmap_file.h"
+#include "platform/file_services.h"
+#include "platform/picture_file.h"
+#include "preview/png_file.h"
+#include "report/report.h"
+
+#include <cstdio>
+
+#include <algorithm>
+#include <cctype>
+
+namespace quorvel {
+
+namespace {
+
+TBitmap BlackScreen() {
+  return TBitmap(PictureWidth, PictureHeight);
+}
+
+// Copies Source onto Dest from their top left corners, as far as both reach.
+void PasteTopLeft(TBitmap& Dest, const TBitmap& Source) {
+  const TRect Area{0, 0, Source.Width(), Source.Height()};
+  Dest.Canvas().CopyRect(Area, Source.Canvas(), Area);
+}
+
+// The report is named after the picture with ".txt"; a picture of that very name would be
+// overwritten by its own report.
+bool ReportWouldReplacePicture(const std::string& FileName) {
+  const std::string Report = ChangeFileExt(FileName, report::Extension);
+#if defined(_WIN32) || defined(__APPLE__)
+  return std::equal(
+      Report.begin(), Report.end(), FileName.begin(), FileName.end(),
+      [](unsigned char A, unsigned char B) { return std::tolower(A) == std::tolower(B); });
+#else
+  return Report == FileName;
+#endif
+}
+
+std::string InFolder(const std::string& Folder, const std::string& Name) {
+  if (Folder.empty())
+    return ExpandFileName(Name);
+  return ExpandFileName(IsPathDelimiter(Folder.back()) ? Folder + Name : Folder + "/" + Name);
+}
+
+// The loaded picture on the working view and, for the colour map, on the reference picture.
+void ShowLoaded(TSession& S, TBitmap Picture) {
+  S.Loaded = std::move(Picture);
+  PasteTopLeft(S.Shown, S.Loaded);
+}
+
+} // namespace
+
+TSession::TSession() = default;
+
+const char* MessageCaption(TStopReason Stop) {
+  return Stop == TStopReason::FileMissing ? "File..." : "BMP";
+}
+
+void ResetForAnalysis(TSession& S) {
+  for (auto& Column : S.PmgMarks)
+    for (auto& Row : Column)
+      Row.fill(0);
+  S.Loaded = BlackScreen();
+  S.Reference = BlackScreen();
+  S.Analyzed = BlackScreen();
+  S.Shown = BlackScreen();
+  S.Unused = BlackScreen();
+  S.ColorMap = BlackScreen();
+  S.Last = TConversion();
+  S.WorkspaceReset = true;
+  S.AnalysisDone = false;
+  S.RowCounts.fill(0);
+}
+
+TAnalysisResult AnalyzeFile(TSession& S, const std::string& FileName) {
+  TAnalysisResult Result;
+  S.PictureFile = FileName;
+  RunGuarded(Result, [&] {
+    if (ReportWouldReplacePicture(FileName))
+      return Result.StopWith(
+          TStopReason::ReportReplacesPicture,
+          "The picture's file name ends in \".txt\", the name its report would get. "
+          "Rename the picture to analyze it.");
+    if (!FileExists(FileName))
+      return Result.StopWith(TStopReason::FileMissing, "File not exists.");
+    ShowLoaded(S, LoadPictureFile(FileName));
+    PasteTopLeft(S.Reference, S.Loaded);
+
+    S.Last = Convert(S.Loaded, S.Options);
+    const TConversion& C = S.Last;
+    Result.Colors = C.Colors;
+    if (!C.Complete())
+      return Result.StopWith(TStopReason::TooManyColors, TooManyColorsText);
+    if (C.CellWarning)
+      Result.Warnings.push_back(CellWarningText);
+    std::copy(C.RowColorCount.begin(), C.RowColorCount.begin() + C.Rows, S.RowCounts.begin());
+    Result.Written = WriteConversionFiles(C, FileName);
+    S.Unused = C.Unused;
+    S.AnalysisDone = true;
+
+    S.Analyzed = S.Shown;
+    // The first swatch of row 0 becomes the replacement colour.
+    S.Replacement = SwatchColor(S, 0, 0);
+    S.PreviewFile = ChangeFileExt(FileName, screen::BitmapExtension);
+    // The preview compares only what the screen shows, so a huge picture is not kept twice.
+    const int Width = std::min(S.Loaded.Width(), PictureWidth);
+    const int Height = std::min(S.Loaded.Height(), PictureHeight);
+    S.PreviewPicture = TBitmap(Width, Height);
+    PasteTopLeft(S.PreviewPicture, S.Loaded);
+  });
+  return Result;
+}
+
+TCommandResult AnalyzeRows(TSession& S, const std::string& Folder,
+                           const std::function<void(int Strip)>& AfterStrip) {
+  TCommandResult Result;
+  RunGuarded(Result, [&] {
+    const TBitmap Cut = S.Shown;
+    TRowsConversion Rows = ConvertRows(Cut, S.Options, AfterStrip);
+    Result.Warnings = Rows.Warnings;
+
+    // Each row was converted as a picture of its own, in the workspace: what the window goes
+    // on showing is the last row's.
+    S.Loaded = Rows.LastStrip;
+    S.Shown = BlackScreen();
+    PasteTopLeft(S.Shown, Rows.LastStrip);
+    S.Reference = S.Shown;
+    S.Analyzed = BlackScreen();
+    S.ColorMap = BlackScreen();
+    S.Unused = Rows.LastConversion.Unused;
+    S.AnalysisDone = Rows.LastConversion.Complete();
+    // The count strip's first row shows the last row whose colours could be counted.
+    if (Rows.Failed.size() < std::size_t(StripCount))
+      S.RowCounts[0] = Rows.LastRowColorCount;
+    S.Last = std::move(Rows.LastConversion);
+    S.Last.Unused = TBitmap();
+
+    if (!Rows.Complete())
+      return Result.StopWith(TStopReason::RowsNotConverted, Rows.FailureText());
+    const std::string Base = InFolder(Folder, ChangeFileExt(ExtractFileName(S.PictureFile), ""));
+    Result.Written = WriteFileGroup(RowsFiles(Rows, Base));
+    S.Unused = std::move(Rows.Unused);
+    S.PreviewFile = Base + screen::BitmapExtension;
+    S.PreviewPicture = Cut;
+  });
+  return Result;
+}
+
+TCommandResult SaveUnusedColors(const TSession& S, const std::string& Folder) {
+  TCommandResult Result;
+  RunGuarded(Result, [&] {
+    const std::string Name = InFolder(Folder, ExtractFileName(S.PictureFile) + "_unused.bmp");
+    SaveBitmapFile(S.Unused, Name);
+    Result.Written.push_back(Name);
+  });
+  return Result;
+}
+
+TCommandResult SaveNewBmp(TSession& S, const std::string& Folder) {
+  TCommandResult Result;
+  RunGuarded(Result, [&] {
+    // Only the part the working view shows is copied; a larger picture keeps its own pixels
+    // beyond it.
+    PasteTopLeft(S.Loaded, S.Shown);
+    const std::string Name = InFolder(Folder, "test.bmp");
+    SaveBitmapFile(S.Loaded, Name);
+    Result.Written.push_back(Name);
+  });
+  return Result;
+}
+
+TCommandResult SaveColorMap(const TSession& S) {
+  TCommandResult Result;
+  RunGuarded(Result, [&] {
+    const std::string Name = ChangeFileExt(S.PictureFile, "_pmg.bmp");
+    SaveBitmapFile(S.ColorMap, Name);
+    Result.Written.push_back(Name);
+  });
+  return Result;
+}
+
+TPreviewResult AtariPreview(const TSession& S) {
+  TPreviewResult Result;
+  RunGuarded(Result, [&] {
+    Result.Views = MakePreviewViews(ReadScreenFiles(S.PreviewFile), S.PreviewPicture,
+                                    PreviewFileName(S.PictureFile));
+  });
+  return Result;
+}
+
+TExportResult ExportForAtari(const TSession& S) {
+  TExportResult Result;
+  RunGuarded(Result, [&] {
+    const TAtariExport Export = ExportForAtari(S.PreviewFile, S.PictureFile);
+    Result.Written = Export.Files;
+    Result.Note = DescribeExport(Export);
+  });
+  return Result;
+}
+
+namespace {
+
+// Whether the viewer shows every Atari pixel of Picture in the colour the conversion gives it.
+bool ShowsExactly(const TBitmap& Picture, const TAtariScreen& Screen,
+                  const TRegisterSchedule& Schedule) {
+  if (Schedule.ExactLines != atari::Lines)
+    return false;
+  const std::vector<std::uint8_t> Data = RenderDataCodes(Screen);
+  for (int Y = 0; Y < atari::Lines; ++Y)
+    for (int X = 0; X < atari::Pixels; ++X)
+      if ((Data[std::size_t(Y) * atari::Pixels + std::size_t(X)] & atari::ColorBits) !=
+          AtariColorOf(RgbToAtari(Picture.Pixel(2 * X, Y))))
+        return false;
+  return true;
+}
+
+std::string Figure(double Value) {
+  char Text[32];
+  std::snprintf(Text, sizeof Text, "%.2f", Value);
+  return Text;
+}
+
+} // namespace
+
+std::string TFitCommandResult::Summary() const {
+  return std::string(Kept ? "kept as it is" : "fitted") + ", mean \u0394E " + Figure(MeanDeltaE) +
+         " (floor " + Figure(FloorDeltaE) + "), " + std::to_string(ExactLines) + " of " +
+         std::to_string(atari::Lines) + " lines in all their colours";
+}
+
+std::string FittedFileName(const std::string& PictureFile) {
+  return ChangeFileExt(PictureFile, "_fit.png");
+}
+
+TFitCommandResult FitPicture(TSession& S, const TFitOptions& Options) {
+  TFitCommandResult Result;
+  RunGuarded(Result, [&] {
+    if (!FileExists(S.PictureFile))
+      return Result.StopWith(TStopReason::FileMissing, "File not exists.");
+    const TBitmap Original = LoadPictureFile(S.PictureFile);
+
+    // A picture the Atari already shows exactly stays as it is.
+    TBitmap Fitted;
+    TRowsConversion Rows;
+    TAtariScreen Screen;
+    TRegisterSchedule Schedule;
+    auto Check = [&](const TBitmap& Picture) {
+      Rows = ConvertRows(Picture, TConvertOptions{});
+      if (!Rows.Complete())
+        return false;
+      Screen = BuildAtariScreen(Rows.ScreenData());
+      Schedule = ScheduleRegisters(Screen);
+      return ShowsExactly(Picture, Screen, Schedule);
+    };
+    Result.Kept =
+        Original.Width() == PictureWidth && Original.Height() == PictureHeight && Check(Original);
+    if (Result.Kept) {
+      Fitted = Original;
+    } else {
+      Fitted = Fit(Original, Options).Picture;
+      if (!Check(Fitted))
+        throw std::runtime_error("The fitted picture is not one the Atari shows exactly; "
+                                 "nothing was written.");
+    }
+
+    // What the viewer shows, in the chosen palette, against the picture on the screen.
+    const std::array<TColor, 256>& Palette = ShownPalette(Options.Palette);
+    const std::vector<std::uint8_t> Codes = RenderViewerCodes(Screen, Schedule);
+    const std::vector<TRgbF> Target = AtariPixels(ToScreenSize(Original));
+    std::vector<TRgbF> Shown(Codes.size());
+    for (std::size_t I = 0; I < Codes.size(); ++I)
+      Shown[I] = ToRgbF(Palette[Codes[I]]);
+    Result.MeanDeltaE = MeanDeltaE(Target, Shown, atari::Pixels, atari::Lines);
+    Result.FloorDeltaE =
+        MeanDeltaE(Target, NearestColors(Target, Options.Palette), atari::Pixels, atari::Lines);
+    Result.ExactLines = Schedule.ExactLines;
+
+    const std::string FittedFile = FittedFileName(S.PictureFile);
+    SavePngFile(Fitted, FittedFile);
+    Result.Written.push_back(FittedFile);
+    const std::vector<std::string> Data =
+        WriteFileGroup(RowsFiles(Rows, ChangeFileExt(S.PictureFile, "")));
+    Result.Written.insert(Result.Written.end(), Data.begin(), Data.end());
+
+    S.Fitted = Fitted;
+    S.Shown = Fitted;
+    S.Analyzed = Fitted;
+    S.Unused = std::move(Rows.Unused);
+    S.PreviewFile = ChangeFileExt(S.PictureFile, screen::BitmapExtension);
+    S.PreviewPicture = std::move(Fitted);
+  });
+  return Result;
+}
+
+TCommandResult SaveFittedPicture(const TSession& S) {
+  TCommandResult Result;
+  RunGuarded(Result, [&] {
+    if (S.Fitted.Empty())
+      return Result.StopWith(TStopReason::FileMissing, "No fitted picture to save.");
+    const std::string Name = FittedFileName(S.PictureFile);
+    SavePngFile(S.Fitted, Name);
+    Result.Written.push_back(Name);
+  });
+  return Result;
+}
+
+TColor SwatchColor(const TSession& S, int Column, int Row) {
+  if (Row >= 0 && Row < S.Last.Rows && Column >= 0) {
+    const std::vector<TColor> Palette = S.Last.RowPalette(Row);
+    if (std::size_t(Column) < Palette.size())
+      return Palette[std::size_t(Column)];
+  }
+  return clBtnFace;
+}
+
+void ShowRowsOfCount(TSession& S, int Row) {
+  // A drag that left the strip can leave the pointer's row outside it: such a click does nothing.
+  if (Row < 0 || Row >= DisplayRows)
+    return;
+  S.Shown = S.Analyzed;
+  const int Chosen = S.RowCounts[Row];
+  for (int A = 0; A < S.Last.Rows; ++A) {
+    if (S.RowCounts[A] != Chosen)
+      continue;
+    // Column 383 keeps its colour, as a line drawn to it leaves its end point out.
+    for (int Y = 8 * A; Y < 8 * A + 8; ++Y)
+      for (int X = 0; X < PictureWidth - 1; ++X)
+        S.Shown.SetPixel(X, Y, clBlack);
+  }
+}
+
+void PickReplacement(TSession& S, int Column, int Row) {
+  S.Replacement = SwatchColor(S, Column, Row);
+}
+
+namespace {
+
+void MarkCells(TSession& S, TColor Picked, int PickRow, bool EveryRow) {
+  const int First = EveryRow ? 0 : PickRow;
+  const int Last = EveryRow ? DisplayRows - 1 : PickRow;
+  const int K = S.Last.ColorTable.FindColor(Picked);
+  // A row-by-row conversion that stopped at a row of many colours leaves a colour table longer
+  // than the marks: a colour beyond them cannot be marked, as a mark beyond the colour table
+  // is not drawn.
+  if (K < 0 || K >= ColorSlots)
+    return;
+  for (int R = First; R <= Last; ++R) {
+    bool HasSlot = false;
+    for (const TRowSlot& Slot : S.Last.RowSlots[R])
+      HasSlot = HasSlot || Slot.Color == Picked;
+    if (!HasSlot)
+      continue;
+    for (int C = 0; C < MaxColumns; ++C) {
+      bool Found = false;
+      for (int Y = 8 * R; Y < 8 * R + 8 && !Found; ++Y)
+        for (int X = 8 * C; X < 8 * C + 8 && !Found; ++X)
+          Found = S.Reference.Canvas().Pixel(X, Y) == Picked;
+      if (Found)
+        S.PmgMarks[C][R][K] ^= 1;
+    }
+  }
+}
+
+// Every marked cell of the map takes its marked colour (the highest index wins); in the
+// working view the marked colours of the cell give way to the replacement colour.
+void DrawColorMap(TSession& S) {
+  S.ColorMap = BlackScreen();
+  const TColorTable& Colors = S.Last.ColorTable;
+  for (int R = 0; R < DisplayRows; ++R)
+    for (int C = 0; C < MaxColumns; ++C) {
+      int Marked = 0;
+      for (int K = 0; K < ColorSlots; ++K) {
+        // A mark can outlive its colour when a later conversion rebuilt the colour table.
+        if (!S.PmgMarks[C][R][K] || K >= Colors.Count())
+          continue;
+        if (K < 16)
+          ++Marked;
+        const TColor Color = Colors[K].Color;
+        for (int Y = 8 * R; Y < 8 * R + 8; ++Y)
+          for (int X = 8 * C; X < 8 * C + 8; ++X) {
+            S.ColorMap.SetPixel(X, Y, Color);
+            if (S.Shown.Pixel(X, Y) == Color)
+              S.Shown.SetPixel(X, Y, S.Replacement);
+          }
+      }
+      // Where two or more of the colours 0-15 are marked, the map says how many.
+      if (Marked > 1)
+        DrawGlyph(S.ColorMap, FirstGlyph + Marked, 8 * C, 8 * R);
+    }
+}
+
+} // namespace
+
+bool MarkSwatch(TSession& S, int Column, int Row, bool EveryRow) {
+  if (Row < 0 || Row >= DisplayRows || Column < 0 || Column >= 16 || Column >= S.RowCounts[Row])
+    return false;
+  const TColor Picked = SwatchColor(S, Column, Row);
+  MarkCells(S, Picked, Row, EveryRow);
+  ShowLoaded(S, LoadPictureFile(S.PictureFile));
+  DrawColorMap(S);
+  return true;
+}
+
+} // namespace quorvel

@@ -1,0 +1,140 @@
+#pragma once
+
+#include "atari/atari_files.h"
+#include "convert/conversion.h"
+#include "fit/fit.h"
+#include "platform/command_result.h"
+#include "preview/atari_preview.h"
+#include "rows/row_conversion.h"
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <string>
+
+namespace quorvel {
+
+// What the program is working on, as values: the picture, the choices, the last conversion,
+// the pictures the window shows and the colour-map marks. The commands below are the only
+// things that change it. None of them shows anything or asks anything: each answers what it
+// did, and the window or the command line tells the user.
+struct TSession {
+  TSession();
+
+  // The last picture chosen, with its folder; empty before the first.
+  std::string PictureFile;
+  TConvertOptions Options;
+
+  // The picture as loaded, at its own size; "Save New BMP" saves it.
+  TBitmap Loaded;
+  // The 384 x 240 working view: the picture at the top left of black. The row-by-row
+  // conversion cuts its rows from here; the colour map replaces colours in it.
+  TBitmap Shown;
+  // The working view as analysed, shown again by the count strip.
+  TBitmap Analyzed;
+  // The loaded picture, where the colour map looks for marked colours.
+  TBitmap Reference;
+  // The pixels that got no colour register ("Save unused colors").
+  TBitmap Unused;
+  // The player/missile colour map ("Save Color Map").
+  TBitmap ColorMap;
+
+  // The conversion whose colours, slots and row palettes the window shows and the colour map
+  // picks from: the picture's after "Analyze BMP", the last row's after "Analyze ROWs".
+  TConversion Last;
+  // Whether the workspace has been reset once, so that the palettes have something to show.
+  bool WorkspaceReset = false;
+  // Whether the last "Analyze BMP" ran to its end.
+  bool AnalysisDone = false;
+  // Each row's number of colours, as the count strip shows them.
+  std::array<std::uint8_t, BufferRows> RowCounts{};
+
+  // The colour map: per cell and colour index whether the colour goes to player/missile
+  // graphics, and the colour that takes its place in the picture.
+  std::array<std::array<std::array<std::uint8_t, ColorSlots>, BufferRows>, MaxColumns> PmgMarks{};
+  TColor Replacement = 0;
+
+  // The last fitted picture, 384 x 240 ("Save fitted picture"); empty before the first fit.
+  TBitmap Fitted;
+
+  // The data files the last conversion wrote and the picture it converted, for the preview
+  // and the export.
+  std::string PreviewFile;
+  TBitmap PreviewPicture;
+};
+
+// What "Analyze BMP" did; Colors is the number of distinct colours the picture holds (more than
+// 31 when it stopped for that), 0 when it was not read.
+struct TAnalysisResult : TCommandResult {
+  int Colors = 0;
+};
+
+// The caption of the box that tells why a command stopped: "File..." for a missing picture,
+// "BMP" for the rest.
+const char* MessageCaption(TStopReason Stop);
+
+// The start of "Analyze BMP", before a picture is chosen: marks cleared, the working view,
+// unused pixels, colour map and palettes emptied, the row counts cleared.
+void ResetForAnalysis(TSession& S);
+
+// The rest of "Analyze BMP" with FileName chosen: loads the picture, converts it with the
+// session's options and writes its report and data files beside it.
+TAnalysisResult AnalyzeFile(TSession& S, const std::string& FileName);
+
+// "Analyze ROWs" of the working view; the merged files go into Folder, named after the picture.
+// AfterStrip is called after each row's conversion.
+TCommandResult AnalyzeRows(TSession& S, const std::string& Folder,
+                           const std::function<void(int Strip)>& AfterStrip = {});
+
+// "Save unused colors" into Folder, "Save New BMP" into Folder, "Save Color Map" beside the
+// picture.
+TCommandResult SaveUnusedColors(const TSession& S, const std::string& Folder);
+TCommandResult SaveNewBmp(TSession& S, const std::string& Folder);
+TCommandResult SaveColorMap(const TSession& S);
+
+// "Atari preview": the screen the last conversion's data files make, with every choice.
+struct TPreviewResult : TCommandResult {
+  TPreviewViews Views;
+};
+TPreviewResult AtariPreview(const TSession& S);
+
+// "Export for Atari": the viewer and the data for programmers beside the picture. Note says
+// what it wrote.
+struct TExportResult : TCommandResult {
+  std::string Note;
+};
+TExportResult ExportForAtari(const TSession& S);
+
+// "Fit to Atari" of the session's picture: the closest picture the Atari shows exactly (the
+// picture itself where it already does), written to NAME_fit.png beside the picture, and its
+// row-by-row conversion written as "Analyze ROWs" writes it, NAME.mic, NAME.inv and NAME.col
+// beside the picture. The fitted picture becomes the working view and what the preview and
+// the export show. Every fitted picture is checked with the conversion and the viewer's
+// schedule themselves; one they do not show exactly is refused, not written.
+struct TFitCommandResult : TCommandResult {
+  bool Kept = false; // the picture already fitted and is kept as it is
+  double MeanDeltaE = 0;
+  double FloorDeltaE = 0;
+  int ExactLines = 0;
+  // "fitted, mean ΔE 4.21 (floor 3.90), 240 of 240 lines in all their colours"
+  std::string Summary() const;
+};
+TFitCommandResult FitPicture(TSession& S, const TFitOptions& Options);
+// "Save fitted picture": NAME_fit.png beside the picture, again.
+TCommandResult SaveFittedPicture(const TSession& S);
+std::string FittedFileName(const std::string& PictureFile);
+
+// The colour of swatch Column of row Row of the row palettes, or the palettes' background.
+TColor SwatchColor(const TSession& S, int Column, int Row);
+
+// The count strip clicked on row Row: the analysed view again, the rows of the same count
+// blacked out.
+void ShowRowsOfCount(TSession& S, int Row);
+// The colour map: swatch (Column, Row) becomes the replacement colour ...
+void PickReplacement(TSession& S, int Column, int Row);
+// ... or is marked in the cells of its row (or of every row) that hold it, and the working
+// view and the colour map are drawn again from the picture file. Answers false, changing
+// nothing, where no swatch is.
+bool MarkSwatch(TSession& S, int Column, int Row, bool EveryRow);
+
+} // namespace quorvel

@@ -1,0 +1,158 @@
+// "Analyze BMP" with a file given instead of chosen in the dialog, and pictures of every kind
+// the readers take converted as the same pixels in a bitmap are.
+
+#include "window/form1.h"
+
+#include "platform/bitmap_file.h"
+#include "platform/file_services.h"
+#include "support/picture_writers.h"
+#include "support/test_files.h"
+#include "window/scripted_ui.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+#include <variant>
+
+namespace quorvel {
+namespace {
+
+namespace fs = std::filesystem;
+using test::ReadBytes;
+using test::ReadText;
+using test::TGifKind;
+using test::TPngColor;
+using test::TPngKind;
+using test::TTempDir;
+
+// A full picture of the given colours: every row holds several, some cells more than four.
+TBitmap Picture(const std::vector<TColor>& Colors) {
+  TBitmap Bitmap(384, 240);
+  for (int Y = 0; Y < 240; ++Y)
+    for (int X = 0; X < 384; X += 2) {
+      const TColor C =
+          Colors[std::size_t(X / 2 + (Y / 8) * 3 + (X / 64) * (Y / 3)) % Colors.size()];
+      Bitmap.SetPixel(X, Y, C);
+      Bitmap.SetPixel(X + 1, Y, C);
+    }
+  return Bitmap;
+}
+
+// What a conversion leaves: the boxes it showed and the four files. The report's first line
+// names the picture and is kept apart.
+struct TResult {
+  bool Analyzed = false;
+  std::vector<std::string> Boxes;
+  std::vector<std::string> Errors;
+  std::string NameLine;
+  std::string Report;
+  std::map<std::string, std::vector<unsigned char>> Data;
+};
+
+TResult Convert(const std::string& File) {
+  TScriptedUi Ui;
+  TTempDir ProgramFolder;
+  test::TCurrentDirGuard Here(fs::current_path());
+  TForm1 Form(Ui, ProgramFolder.Path().string());
+  TResult Result;
+  Form.AnalyzeFile(File);
+  Result.Analyzed = Form.Session.AnalysisDone;
+  for (const auto& Box : Ui.Messages)
+    Result.Boxes.push_back(Box.Caption + ": " + Box.Text);
+  Result.Errors = Ui.Errors;
+  if (!Result.Analyzed)
+    return Result;
+  const std::string Report = ReadText(ChangeFileExt(File, ".txt"));
+  Result.NameLine = Report.substr(0, Report.find('\n'));
+  Result.Report = Report.substr(Report.find('\n'));
+  for (const char* Extension : {".mic", ".inv", ".col"})
+    Result.Data[Extension] = ReadBytes(ChangeFileExt(File, Extension));
+  return Result;
+}
+
+TEST(AnalyzeFile, PngAndGifConvertAsTheSamePixelsInABitmap) {
+  using TKind = std::variant<TPngKind, TGifKind>;
+  const std::pair<TKind, std::vector<TColor>> Cases[] = {
+      {TPngKind{TPngColor::Grey, 1}, test::GreyLevels(1, 10)},
+      {TPngKind{TPngColor::Grey, 2}, test::GreyLevels(2, 10)},
+      {TPngKind{TPngColor::Grey, 4, true}, test::GreyLevels(4, 10)},
+      {TPngKind{TPngColor::Grey, 8}, test::GreyLevels(8, 10)},
+      {TPngKind{TPngColor::Grey, 16, false, true, true}, test::GreyLevels(8, 10)},
+      {TPngKind{TPngColor::GreyAlpha, 8}, test::GreyLevels(8, 10)},
+      {TPngKind{TPngColor::GreyAlpha, 16}, test::GreyLevels(8, 10)},
+      {TPngKind{TPngColor::Rgb, 8}, test::SampleColors(12)},
+      {TPngKind{TPngColor::Rgb, 16, true}, test::SampleColors(12)},
+      {TPngKind{TPngColor::Rgba, 8, false, false, true}, test::SampleColors(12)},
+      {TPngKind{TPngColor::Rgba, 16}, test::SampleColors(12)},
+      {TPngKind{TPngColor::Palette, 1}, test::SampleColors(2)},
+      {TPngKind{TPngColor::Palette, 2}, test::SampleColors(4)},
+      {TPngKind{TPngColor::Palette, 4, false, true}, test::SampleColors(12)},
+      {TPngKind{TPngColor::Palette, 8, true}, test::SampleColors(24)},
+      {TGifKind{}, test::SampleColors(12)},
+      {TGifKind{true, true, true, true}, test::SampleColors(24)},
+  };
+  std::map<std::vector<TColor>, TResult> Bitmaps;
+  for (const auto& [Kind, Colors] : Cases) {
+    const std::string Name = std::visit([](const auto& K) { return test::Describe(K); }, Kind);
+    SCOPED_TRACE(Name);
+    const TBitmap Drawn = Picture(Colors);
+    if (!Bitmaps.count(Colors)) {
+      TTempDir Dir;
+      SaveBitmapFile(Drawn, Dir.File("picture.bmp"));
+      Bitmaps[Colors] = Convert(Dir.File("picture.bmp"));
+      ASSERT_TRUE(Bitmaps[Colors].Analyzed);
+    }
+    const TResult& Expected = Bitmaps[Colors];
+
+    TTempDir Dir;
+    const bool Png = std::holds_alternative<TPngKind>(Kind);
+    const std::string File = Dir.File(Png ? "picture.png" : "picture.gif");
+    if (Png)
+      test::WritePngFile(File, Drawn, std::get<TPngKind>(Kind));
+    else
+      test::WriteGifFile(File, Drawn, std::get<TGifKind>(Kind));
+    const TResult Got = Convert(File);
+    ASSERT_TRUE(Got.Analyzed) << (Got.Errors.empty() ? "" : Got.Errors.front());
+    EXPECT_EQ(Got.Boxes, Expected.Boxes);
+    EXPECT_EQ(Got.NameLine, "File name:\t\t\t" + File + "\r");
+    EXPECT_EQ(Got.Report, Expected.Report);
+    EXPECT_EQ(Got.Data, Expected.Data);
+  }
+}
+
+// A given file is taken as the dialog takes a confirmed one: its folder becomes the current
+// folder, where the files named without a folder land, and the title names it.
+TEST(AnalyzeFile, TakesTheFileAsTheDialogWould) {
+  TTempDir Start, Pictures, ProgramFolder;
+  test::TCurrentDirGuard Here(Start.Path());
+  TScriptedUi Ui;
+  TForm1 Form(Ui, ProgramFolder.Path().string());
+  const std::string File = Pictures.File("title.png");
+  test::WritePngFile(File, Picture(test::SampleColors(5)), {});
+
+  ASSERT_TRUE(Form.AnalyzeFile(File));
+  EXPECT_TRUE(Form.Session.AnalysisDone);
+  EXPECT_TRUE(Ui.LastFilter.empty()) << "the dialog was shown";
+  EXPECT_EQ(fs::current_path(), Pictures.Path());
+  EXPECT_EQ(Form.State.Caption, "Quorvel Creator v1.4 (" + File + ")");
+  EXPECT_EQ(Form.State.OpenDialog1.FileName, File);
+  Form.State.Button2.Click();
+  EXPECT_TRUE(fs::exists(Pictures.File("title.png_unused.bmp")));
+  for (const char* Name : {"title.txt", "title.mic", "title.inv", "title.col"})
+    EXPECT_TRUE(fs::exists(Pictures.File(Name))) << Name;
+
+  // The dialog is used again afterwards, and a missing file is reported as from the dialog.
+  Ui.Messages.clear();
+  Ui.Answers.push_back(std::nullopt);
+  Form.State.Button1.Click();
+  EXPECT_FALSE(Ui.LastFilter.empty());
+  EXPECT_TRUE(Form.AnalyzeFile(Pictures.File("gone.png")));
+  EXPECT_FALSE(Form.Session.AnalysisDone);
+  ASSERT_EQ(Ui.Messages.size(), 1u);
+  EXPECT_EQ(Ui.Messages[0].Text, "File not exists.");
+  EXPECT_EQ(Form.State.Caption, "Quorvel Creator v1.4 (" + File + ")");
+}
+
+} // namespace
+} // namespace quorvel

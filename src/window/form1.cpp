@@ -1,0 +1,208 @@
+#include "window/form1.h"
+
+#include "platform/file_services.h"
+#include "window/choices.h"
+#include "window/paint.h"
+#include "window/user_interface.h"
+
+namespace quorvel {
+
+TForm1::TForm1(TUserInterface& Ui, std::string ProgramFolder)
+    : FUi(Ui), FProgramFolder(std::move(ProgramFolder)) {
+  State.Ui = &Ui;
+  State.Button1.OnClick = [this] { Run([this] { Button1Click(); }); };
+  State.Button2.OnClick = [this] { Run([this] { Button2Click(); }); };
+  State.Button3.OnClick = [this] { Run([this] { Button3Click(); }); };
+  State.Button4.OnClick = [this] { Run([this] { Button4Click(); }); };
+  State.Button5.OnClick = [this] { Run([this] { Button5Click(); }); };
+  State.ButtonPreview.OnClick = [this] { Run([this] { ButtonPreviewClick(); }); };
+  State.ButtonExport.OnClick = [this] { Run([this] { ButtonExportClick(); }); };
+  State.Image2.OnClick = [this] { Run([this] { Image2Click(); }); };
+  State.Image2.OnMouseMove = [this](int X, int Y) { Run([=, this] { Image2MouseMove(X, Y); }); };
+  State.Image4.OnClick = [this] { Run([this] { Image4Click(); }); };
+  State.Image4.OnMouseDown = [this](TMouseButton B) { Run([=, this] { Image4MouseDown(B); }); };
+  State.Image4.OnMouseMove = [this](int X, int Y) { Run([=, this] { Image4MouseMove(X, Y); }); };
+  FormCreate();
+}
+
+bool TForm1::Run(const std::function<void()>& Handler) {
+  return Dispatch(FUi, Handler);
+}
+
+void TForm1::FormCreate() {
+  State.Caption = ProgramTitle;
+  std::string Folder = FProgramFolder;
+  if (!Folder.empty() && !IsPathDelimiter(Folder.back()))
+    Folder += '/';
+  State.OpenDialog1.InitialDir = Folder;
+}
+
+void TForm1::ShowMessages(const TCommandResult& Result) {
+  for (const std::string& Warning : Result.Warnings)
+    FUi.MessageBox(Warning, "BMP");
+  // A cancelled dialog says nothing; an error gets the error box when the handler ends.
+  if (!Result.Completed() && Result.Stop != TStopReason::Cancelled &&
+      Result.Stop != TStopReason::Failed)
+    FUi.MessageBox(Result.Message, MessageCaption(Result.Stop));
+}
+
+TAnalysisResult TForm1::AnalyzeBmp() {
+  TState& W = State;
+  TSession& S = Session;
+  S.Options = ConvertOptionsShown(W);
+  ResetForAnalysis(S);
+  W.Button2.Enabled = false;
+  W.ButtonPreview.Enabled = false;
+  W.ButtonExport.Enabled = false;
+  W.ExportNote.clear();
+  ShowSession(W, S);
+  TAnalysisResult Result;
+  if (!ChoosePicture())
+    Result.Stop = TStopReason::Cancelled;
+  else
+    Result = quorvel::AnalyzeFile(S, W.OpenDialog1.FileName);
+  // The boxes open over what the command has loaded.
+  ShowSession(W, S);
+  ShowMessages(Result);
+  if (Result.Stop == TStopReason::Failed)
+    return Result;
+  if (Result.Completed()) {
+    W.Caption = std::string(ProgramTitle) + " (" + W.OpenDialog1.FileName + ")";
+    W.Button3.Enabled = true;
+    W.Image2.Enabled = true;
+    W.Image4.Enabled = true;
+    W.Button2.Enabled = true;
+    ShowReplacementColor(W, S.Replacement);
+    W.ButtonPreview.Enabled = true;
+    W.ButtonExport.Enabled = true;
+  }
+  // Whether the analysis completed or not, unless an error ended it.
+  RunGuarded(Result, [&] { DrawRowCounts(W, S); });
+  return Result;
+}
+
+void TForm1::Button1Click() {
+  RethrowError(AnalyzeBmp());
+}
+
+bool TForm1::ChoosePicture() {
+  if (!FGivenFile)
+    return State.OpenDialog1.Execute(FUi);
+  State.OpenDialog1.Accept(*FGivenFile);
+  FGivenFile.reset();
+  return true;
+}
+
+bool TForm1::AnalyzeFile(const std::string& FileName) {
+  FGivenFile = FileName;
+  const bool Ran = Run([this] { Button1Click(); });
+  FGivenFile.reset();
+  return Ran;
+}
+
+TCommandResult TForm1::SaveUnusedColors() {
+  return quorvel::SaveUnusedColors(Session, GetCurrentDir());
+}
+
+void TForm1::Button2Click() {
+  RethrowError(SaveUnusedColors());
+}
+
+TCommandResult TForm1::AnalyzeRows() {
+  TState& W = State;
+  Session.Options = ConvertOptionsShown(W);
+  // The session keeps the picture's name as the dialog gave it; the merged files go where
+  // bare names land.
+  const TCommandResult Result =
+      quorvel::AnalyzeRows(Session, GetCurrentDir(), [this](int) { FUi.Repaint(); });
+  ShowSession(W, Session);
+  ShowMessages(Result);
+  if (Result.Completed()) {
+    W.Button3.Enabled = false;
+    W.ButtonPreview.Enabled = true;
+    W.ButtonExport.Enabled = true;
+    W.ExportNote.clear();
+  }
+  return Result;
+}
+
+void TForm1::Button3Click() {
+  RethrowError(AnalyzeRows());
+}
+
+TCommandResult TForm1::SaveNewBmp() {
+  return quorvel::SaveNewBmp(Session, GetCurrentDir());
+}
+
+void TForm1::Button4Click() {
+  RethrowError(SaveNewBmp());
+}
+
+TCommandResult TForm1::SaveColorMap() {
+  return quorvel::SaveColorMap(Session);
+}
+
+void TForm1::Button5Click() {
+  RethrowError(SaveColorMap());
+}
+
+TCommandResult TForm1::ShowAtariPreview() {
+  TPreviewResult Result = AtariPreview(Session);
+  if (Result.Completed())
+    RunGuarded(Result, [&] { FUi.ShowAtariPreview(Result.Views); });
+  return Result;
+}
+
+void TForm1::ButtonPreviewClick() {
+  RethrowError(ShowAtariPreview());
+}
+
+// The viewer and the data for programmers go beside the picture, made from the files the last
+// conversion wrote, as the preview shows them.
+TCommandResult TForm1::ExportForAtari() {
+  // A failed export leaves no note of an earlier one behind.
+  State.ExportNote.clear();
+  const TExportResult Result = quorvel::ExportForAtari(Session);
+  State.ExportNote = Result.Note;
+  return Result;
+}
+
+void TForm1::ButtonExportClick() {
+  RethrowError(ExportForAtari());
+}
+
+void TForm1::Image2Click() {
+  ShowRowsOfCount(Session, State.HoverRow);
+  State.Image1.SetPicture(Session.Shown);
+}
+
+void TForm1::Image2MouseMove(int /*X*/, int Y) {
+  State.HoverRow = Y / 8;
+}
+
+bool TForm1::PickInside() const {
+  // A drag that left the palettes can leave the pointer outside them.
+  return State.PickColumn >= 0 && State.PickColumn < 16 && State.PickRow >= 0 &&
+         State.PickRow < DisplayRows;
+}
+
+void TForm1::Image4Click() {
+  if (!PickInside())
+    return;
+  if (MarkSwatch(Session, State.PickColumn, State.PickRow, MarksEveryRow(State)))
+    ShowSession(State, Session);
+}
+
+void TForm1::Image4MouseDown(TMouseButton Button) {
+  if (Button != TMouseButton::mbRight || !PickInside())
+    return;
+  PickReplacement(Session, State.PickColumn, State.PickRow);
+  ShowReplacementColor(State, Session.Replacement);
+}
+
+void TForm1::Image4MouseMove(int X, int Y) {
+  State.PickColumn = X / 8;
+  State.PickRow = Y / 8;
+}
+
+} // namespace quorvel

@@ -1,0 +1,73 @@
+#pragma once
+
+#include "platform/command_result.h"
+#include "session/session.h"
+#include "window/working_state.h"
+
+#include <functional>
+#include <optional>
+#include <string>
+
+namespace quorvel {
+
+class TUserInterface;
+
+// The main window's behaviour, without the window: its controls are the models in State, what
+// it works on is Session, and its handlers are what the window's controls call. Every handler
+// runs through Dispatch, so an error ends it at once and reaches the user as an error box.
+class TForm1 {
+public:
+  TForm1(TUserInterface& Ui, std::string ProgramFolder);
+  TForm1(const TForm1&) = delete;
+  TForm1& operator=(const TForm1&) = delete;
+
+  TState State;
+  TSession Session;
+
+  // The commands behind the buttons, each answering what it did, with the window's part: the
+  // choices read from the radio groups, the boxes shown, the controls changed. The handlers
+  // below run them and end with the error box when one failed.
+  // "Analyze BMP": resets the workspace, asks the file dialog for the picture and converts it.
+  TAnalysisResult AnalyzeBmp();
+  // "Analyze ROWs", "Save unused colors", "Save New BMP", "Save Color Map", "Atari preview".
+  // Files named without a folder land in the current folder, which the dialog sets.
+  TCommandResult AnalyzeRows();
+  TCommandResult SaveUnusedColors();
+  TCommandResult SaveNewBmp();
+  TCommandResult SaveColorMap();
+  TCommandResult ShowAtariPreview();
+  // "Export for Atari": ExportNote says what it wrote.
+  TCommandResult ExportForAtari();
+
+  void FormCreate();
+  void Button1Click();
+  // "Analyze BMP" as if the dialog had returned FileName: a file dropped on the window, the
+  // same file again, or a watched file saved again. Answers whether the handler ran to its end.
+  bool AnalyzeFile(const std::string& FileName);
+  void Button2Click();
+  void Button3Click();
+  void Button4Click();
+  void Button5Click();
+  void ButtonPreviewClick();
+  void ButtonExportClick();
+  void Image2Click();
+  void Image2MouseMove(int X, int Y);
+  void Image4Click();
+  void Image4MouseDown(TMouseButton Button);
+  void Image4MouseMove(int X, int Y);
+
+  // Runs Handler as an event handler; answers whether it ran to its end.
+  bool Run(const std::function<void()>& Handler);
+
+private:
+  bool ChoosePicture();
+  // The boxes a command's result asks for: its warnings, then the message that stopped it.
+  void ShowMessages(const TCommandResult& Result);
+  bool PickInside() const;
+
+  TUserInterface& FUi;
+  std::optional<std::string> FGivenFile;
+  std::string FProgramFolder;
+};
+
+} // namespace quorvel

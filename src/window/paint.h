@@ -1,0 +1,17 @@
+#pragma once
+
+#include "session/session.h"
+#include "window/working_state.h"
+
+namespace quorvel {
+
+// What the window's images show, painted from the session's values.
+
+// The count strip: each row's number of colours in the machine's digits.
+void DrawRowCounts(TState& W, const TSession& S);
+// The replacement colour's swatch.
+void ShowReplacementColor(TState& W, TColor Color);
+// The working view, the unused pixels, the colour map and the row palettes.
+void ShowSession(TState& W, const TSession& S);
+
+} // namespace quorvel

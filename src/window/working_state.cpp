@@ -1,0 +1,20 @@
+#include "window/working_state.h"
+
+#include "platform/picture_file.h"
+
+namespace quorvel {
+
+TState::TState() {
+  Image2.Hint = "How many colors";
+  Image2.Cursor = TCursor::crHandPoint;
+  Image2.Enabled = false;
+  Image4.Cursor = TCursor::crCross;
+  Image4.Enabled = false;
+  Button2.Enabled = false;
+  Button3.Enabled = false;
+  ButtonPreview.Enabled = false;
+  ButtonExport.Enabled = false;
+  OpenDialog1.Filter = PictureFilter;
+}
+
+} // namespace quorvel
