@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QButtonGroup>
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QFrame>
 #include <QGroupBox>
 #include <QLabel>
@@ -61,7 +62,7 @@ TMainWindow::TMainWindow(TUserInterface& Ui, const std::string& ProgramFolder)
   for (TImage* Image : {&S.Image1, &S.Image2, &S.Image3, &S.Image4, &S.Image5, &S.Image6})
     FImages.push_back(new TImagePeer(*Image, After, this));
 
-  FButtons.resize(7);
+  FButtons.resize(9);
   FRadioGroups.resize(3);
   FButtons[0] = MakeButton(S.Button1);
   FButtons[1] = MakeButton(S.Button2);
@@ -88,6 +89,7 @@ TMainWindow::TMainWindow(TUserInterface& Ui, const std::string& ProgramFolder)
     Previous = Control;
   }
   MakeWatch();
+  MakeFit();
   MakeShortcuts();
   setAcceptDrops(true);
   Sync();
@@ -102,6 +104,10 @@ QPushButton* TMainWindow::MakeButton(TButton& Model) {
   connect(Button, &QPushButton::clicked, this, [this, &Model] {
     Model.Click();
     Sync();
+    // An open preview follows every conversion.
+    const TState& S = FForm->State;
+    if (&Model == &S.Button1 || &Model == &S.Button3 || &Model == &S.ButtonFit)
+      RefreshPreview();
   });
   return Button;
 }
@@ -124,11 +130,14 @@ QGroupBox* TMainWindow::MakeRadioGroup(TRadioGroup& Model) {
 void TMainWindow::Sync() {
   TState& S = FForm->State;
   setWindowTitle(QString::fromStdString(S.Caption));
-  const std::array<TButton*, 7> Buttons{&S.Button1, &S.Button2,       &S.Button3,     &S.Button4,
-                                        &S.Button5, &S.ButtonPreview, &S.ButtonExport};
+  const std::array<TButton*, 9> Buttons{&S.Button1,      &S.Button2,   &S.Button3,
+                                        &S.Button4,      &S.Button5,   &S.ButtonPreview,
+                                        &S.ButtonExport, &S.ButtonFit, &S.ButtonSaveFit};
   for (std::size_t I = 0; I < Buttons.size(); ++I)
     FButtons[I]->setEnabled(Buttons[I]->Enabled);
   FExportNote->setText(QString::fromStdString(S.ExportNote));
+  if (FFitNote)
+    FFitNote->setText(QString::fromStdString(S.FitNote));
   for (TImagePeer* Peer : FImages)
     Peer->Sync();
 }
@@ -171,6 +180,46 @@ void TMainWindow::MakeWatch() {
   ShowWatchState();
 }
 
+// Below "Watch", in the same free corner: the fit, its two choices, its note, and the button
+// that saves the fitted picture.
+void TMainWindow::MakeFit() {
+  TState& S = FForm->State;
+  FButtons[7] = MakeButton(S.ButtonFit);
+  FButtons[8] = MakeButton(S.ButtonSaveFit);
+  FFitDither = new QComboBox(this);
+  FFitDither->setObjectName("FitDither");
+  FFitDither->addItems({"No dithering", "Ordered dithering", "Error diffusion"});
+  FFitDither->setGeometry(672, 432, 124, 24);
+  FFitDither->setToolTip("How the fit mixes the colours the Atari has: not at all, in a fixed "
+                         "pattern, or by spreading each pixel's error to its neighbours");
+  FFitPalette = new QComboBox(this);
+  FFitPalette->setObjectName("FitPalette");
+  FFitPalette->addItems({"PAL television", "NTSC television", "Program's colours"});
+  FFitPalette->setGeometry(804, 432, 124, 24);
+  FFitPalette->setToolTip("The colours the fit matches the picture against");
+  connect(FFitDither, &QComboBox::currentIndexChanged, this,
+          [this](int Index) { FForm->FitChoice.Dither = TFitDither(Index); });
+  connect(FFitPalette, &QComboBox::currentIndexChanged, this,
+          [this](int Index) { FForm->FitChoice.Palette = TFitPalette(Index); });
+  FFitNote = new QLabel(this);
+  FFitNote->setObjectName("FitNote");
+  FFitNote->setWordWrap(true);
+  FFitNote->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  FFitNote->setGeometry(672, 460, 256, 48);
+  setTabOrder(FWatchButton, FButtons[7]);
+  setTabOrder(FButtons[7], FFitDither);
+  setTabOrder(FFitDither, FFitPalette);
+  setTabOrder(FFitPalette, FButtons[8]);
+}
+
+void TMainWindow::RefreshPreview() {
+  TState& S = FForm->State;
+  if (S.ButtonPreview.Enabled && FUi.PreviewOpen()) {
+    S.ButtonPreview.Click();
+    Sync();
+  }
+}
+
 void TMainWindow::ShowWatchState() {
   const std::string& File = FForm->State.OpenDialog1.FileName;
   if (!FWatchButton->isChecked())
@@ -196,6 +245,9 @@ void TMainWindow::MakeShortcuts() {
       {FButtons[5], QKeySequence::Print, ""},
       {FButtons[6], Qt::CTRL | Qt::Key_E, ""},
       {FWatchButton, Qt::CTRL | Qt::Key_W, ": analyses the picture again whenever it is saved"},
+      {FButtons[7], Qt::CTRL | Qt::Key_F,
+       ": makes the picture into the closest one the Atari shows exactly and converts it row by "
+       "row; analysing the original again (F5) brings it back"},
   };
   for (const TShortcut& Shortcut : Shortcuts) {
     auto* Keys = new QShortcut(Shortcut.Keys, this);
@@ -210,13 +262,9 @@ void TMainWindow::MakeShortcuts() {
 }
 
 bool TMainWindow::AnalyzeFile(const std::string& FileName) {
-  TState& S = FForm->State;
   const bool Ran = FForm->AnalyzeFile(FileName);
   Sync();
-  if (S.ButtonPreview.Enabled && FUi.PreviewOpen()) {
-    S.ButtonPreview.Click();
-    Sync();
-  }
+  RefreshPreview();
   ShowWatchState();
   return Ran;
 }

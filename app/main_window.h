@@ -13,6 +13,7 @@
 #include <optional>
 #include <vector>
 
+class QComboBox;
 class QPushButton;
 class QButtonGroup;
 class QGroupBox;
@@ -30,7 +31,8 @@ class TUserInterface;
 //
 // Beyond the design: a picture file dropped on the window is analysed as if the dialog had
 // returned it, F5 analyses the same file again, and the "Watch" toggle analyses it again
-// whenever it is saved; the usual shortcuts reach every command.
+// whenever it is saved; "Fit to Atari" makes any picture into the closest one the Atari shows
+// exactly; the usual shortcuts reach every command.
 class TMainWindow : public QWidget {
 public:
   TMainWindow(TUserInterface& Ui, const std::string& ProgramFolder);
@@ -55,6 +57,11 @@ public:
   static std::optional<std::string> DroppedFile(const QMimeData* Data);
   QPushButton* ExportButton() { return FButtons.at(6); }
   QLabel* ExportNote() { return FExportNote; }
+  QPushButton* FitButton() { return FButtons.at(7); }
+  QPushButton* SaveFitButton() { return FButtons.at(8); }
+  QComboBox* FitDither() { return FFitDither; }
+  QComboBox* FitPalette() { return FFitPalette; }
+  QLabel* FitNote() { return FFitNote; }
 
   // Brings every peer up to date with its model.
   void Sync();
@@ -70,6 +77,9 @@ private:
   QPushButton* MakeButton(TButton& Model);
   QGroupBox* MakeRadioGroup(TRadioGroup& Model);
   void MakeWatch();
+  void MakeFit();
+  // An open preview follows every conversion.
+  void RefreshPreview();
   void MakeShortcuts();
   void ShowWatchState();
 
@@ -85,6 +95,9 @@ private:
   std::function<TFileWatch::TTime()> FWatchClock = [] { return TFileWatch::TTime::clock::now(); };
   // What "Export for Atari" last wrote, under its button.
   QLabel* FExportNote = nullptr;
+  QComboBox* FFitDither = nullptr;
+  QComboBox* FFitPalette = nullptr;
+  QLabel* FFitNote = nullptr;
 };
 
 } // namespace quorvel

@@ -17,6 +17,8 @@ TForm1::TForm1(TUserInterface& Ui, std::string ProgramFolder)
   State.Button5.OnClick = [this] { Run([this] { Button5Click(); }); };
   State.ButtonPreview.OnClick = [this] { Run([this] { ButtonPreviewClick(); }); };
   State.ButtonExport.OnClick = [this] { Run([this] { ButtonExportClick(); }); };
+  State.ButtonFit.OnClick = [this] { Run([this] { ButtonFitClick(); }); };
+  State.ButtonSaveFit.OnClick = [this] { Run([this] { ButtonSaveFitClick(); }); };
   State.Image2.OnClick = [this] { Run([this] { Image2Click(); }); };
   State.Image2.OnMouseMove = [this](int X, int Y) { Run([=, this] { Image2MouseMove(X, Y); }); };
   State.Image4.OnClick = [this] { Run([this] { Image4Click(); }); };
@@ -55,6 +57,9 @@ TAnalysisResult TForm1::AnalyzeBmp() {
   W.ButtonPreview.Enabled = false;
   W.ButtonExport.Enabled = false;
   W.ExportNote.clear();
+  W.FitNote.clear();
+  W.ButtonSaveFit.Enabled = false;
+  S.Fitted = TBitmap();
   ShowSession(W, S);
   TAnalysisResult Result;
   if (!ChoosePicture())
@@ -64,6 +69,8 @@ TAnalysisResult TForm1::AnalyzeBmp() {
   // The boxes open over what the command has loaded.
   ShowSession(W, S);
   ShowMessages(Result);
+  // Any picture chosen can be fitted, one refused for its colours above all.
+  W.ButtonFit.Enabled = !W.OpenDialog1.FileName.empty();
   if (Result.Stop == TStopReason::Failed)
     return Result;
   if (Result.Completed()) {
@@ -169,6 +176,34 @@ TCommandResult TForm1::ExportForAtari() {
 
 void TForm1::ButtonExportClick() {
   RethrowError(ExportForAtari());
+}
+
+TCommandResult TForm1::FitToAtari() {
+  TState& W = State;
+  W.FitNote.clear();
+  const TFitCommandResult Result = FitPicture(Session, FitChoice);
+  ShowSession(W, Session);
+  ShowMessages(Result);
+  if (Result.Completed()) {
+    W.FitNote = Result.Summary();
+    W.ButtonSaveFit.Enabled = true;
+    W.ButtonPreview.Enabled = true;
+    W.ButtonExport.Enabled = true;
+    W.ExportNote.clear();
+  }
+  return Result;
+}
+
+void TForm1::ButtonFitClick() {
+  RethrowError(FitToAtari());
+}
+
+TCommandResult TForm1::SaveFittedPicture() {
+  return quorvel::SaveFittedPicture(Session);
+}
+
+void TForm1::ButtonSaveFitClick() {
+  RethrowError(SaveFittedPicture());
 }
 
 void TForm1::Image2Click() {

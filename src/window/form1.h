@@ -38,6 +38,12 @@ public:
   TCommandResult ShowAtariPreview();
   // "Export for Atari": ExportNote says what it wrote.
   TCommandResult ExportForAtari();
+  // "Fit to Atari" of the picture last chosen, with the fit's choices; FitNote gives its
+  // figures. "Save fitted picture" writes it again.
+  TCommandResult FitToAtari();
+  TCommandResult SaveFittedPicture();
+  // The fit's choices, as the window shows them.
+  TFitOptions FitChoice;
 
   void FormCreate();
   void Button1Click();
@@ -50,6 +56,8 @@ public:
   void Button5Click();
   void ButtonPreviewClick();
   void ButtonExportClick();
+  void ButtonFitClick();
+  void ButtonSaveFitClick();
   void Image2Click();
   void Image2MouseMove(int X, int Y);
   void Image4Click();

@@ -14,6 +14,8 @@ TState::TState() {
   Button3.Enabled = false;
   ButtonPreview.Enabled = false;
   ButtonExport.Enabled = false;
+  ButtonFit.Enabled = false;
+  ButtonSaveFit.Enabled = false;
   OpenDialog1.Filter = PictureFilter;
 }
 

@@ -52,6 +52,11 @@ struct TState {
   // Under "Atari preview", in the free corner below Image5; the note says what it wrote.
   TButton ButtonExport{"ButtonExport", {692, 304, 96, 33}, "Export for Atari"};
   std::string ExportNote;
+  // Below "Watch": the picture made into the closest one the Atari shows exactly, and the
+  // fitted picture saved again; the note gives the fit's figures.
+  TButton ButtonFit{"ButtonFit", {568, 432, 96, 33}, "Fit to Atari"};
+  TButton ButtonSaveFit{"ButtonSaveFit", {568, 472, 96, 33}, "Save fitted picture"};
+  std::string FitNote;
   TOpenDialog OpenDialog1; // its FileName names every file the commands write
 
   // Where the mouse was last over the count strip and the row palettes.
