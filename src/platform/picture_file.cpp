@@ -5,6 +5,7 @@
 #include "platform/file_services.h"
 #include "platform/read_handle.h"
 
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -28,13 +29,16 @@ TPictureKind SniffPictureKind(std::FILE* File, const std::string& FileName) {
   // reader, which can say what is missing.
   if (Got >= 4 && std::memcmp(Head, PngSignature, Got) == 0)
     return TPictureKind::Png;
-  // A signature with a few bytes changed (a top bit lost, a line end converted by a text
-  // transfer) is a damaged PNG file, not some other kind.
+  // A signature with a few bytes changed (a top bit lost, a letter's case changed, a line end
+  // converted by a text transfer) is a damaged PNG file, not some other kind.
   if (Got == sizeof Head) {
     int Differ = 0;
     for (std::size_t I = 0; I < Got; ++I)
       Differ += Head[I] != PngSignature[I];
-    if (Differ <= 3)
+    bool NamesPng = true;
+    for (std::size_t I = 1; I < 4; ++I)
+      NamesPng = NamesPng && std::toupper(Head[I]) == PngSignature[I];
+    if (Differ <= 3 || NamesPng)
       return TPictureKind::DamagedPng;
   }
   if (Got >= 3 && std::memcmp(Head, "GIF", 3) == 0)
