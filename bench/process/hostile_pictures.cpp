@@ -29,6 +29,7 @@ namespace {
 
 struct TCost {
   double Seconds = 0;
+  double CpuSeconds = 0; // user and system: what a busy machine's waits leave out
   long PeakKb = 0;
   int Status = -1;
 };
@@ -44,6 +45,8 @@ TCost Measure(const std::function<int()>& Child) {
   wait4(Pid, &Status, 0, &Usage);
   TCost Cost;
   Cost.Seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - Start).count();
+  Cost.CpuSeconds = double(Usage.ru_utime.tv_sec + Usage.ru_stime.tv_sec) +
+                    double(Usage.ru_utime.tv_usec + Usage.ru_stime.tv_usec) / 1e6;
   Cost.PeakKb = Usage.ru_maxrss;
   Cost.Status = WIFEXITED(Status) ? WEXITSTATUS(Status) : -1;
   return Cost;
@@ -55,6 +58,7 @@ TCost Best(const std::function<int()>& Child) {
   for (int Run = 1; Run < 3; ++Run) {
     const TCost Cost = Measure(Child);
     Result.Seconds = std::min(Result.Seconds, Cost.Seconds);
+    Result.CpuSeconds = std::min(Result.CpuSeconds, Cost.CpuSeconds);
     Result.PeakKb = std::max(Result.PeakKb, Cost.PeakKb);
   }
   return Result;
@@ -64,9 +68,10 @@ void Report(const char* What, const std::string& Name, bool Refused, const TCost
   const double TimeTarget = Refused ? 0.05 : 1.0;
   const long MemoryTarget = 600 * 1000;
   const bool Met = Cost.Seconds <= TimeTarget && Cost.PeakKb <= MemoryTarget;
-  std::printf("%-8s %-48s %-7s %8.1f ms (<= %4.0f) %7.1f MB (<= 600) %s\n", What, Name.c_str(),
-              Cost.Status == 0 ? "loaded" : "refused", 1000 * Cost.Seconds, 1000 * TimeTarget,
-              double(Cost.PeakKb) / 1000, Met ? "met" : "MISSED");
+  std::printf("%-8s %-46s %-7s %7.1f ms (<= %4.0f), cpu %7.1f ms, %6.1f MB (<= 600) %s\n", What,
+              Name.c_str(), Cost.Status == 0 ? "loaded" : "refused", 1000 * Cost.Seconds,
+              1000 * TimeTarget, 1000 * Cost.CpuSeconds, double(Cost.PeakKb) / 1000,
+              Met ? "met" : "MISSED");
 }
 
 } // namespace
@@ -83,7 +88,8 @@ int main(int argc, char* argv[]) {
   for (fuzz::TNamedFile& File : fuzz::LargeHostileFiles())
     Files.push_back(std::move(File));
 
-  std::printf("Hostile pictures: wall time (best of 3) and peak memory of a whole process\n");
+  std::printf("Hostile pictures: wall and processor time (best of 3) and peak memory of a whole "
+              "process\n");
   for (const fuzz::TNamedFile& File : Files) {
     const std::string Path = (Folder / File.Name).string();
     std::ofstream(Path, std::ios::binary)

@@ -50,6 +50,7 @@ struct TPngLayout {
   png_uint_32 Width = 0;
   png_uint_32 Height = 0;
   bool Palette = false;
+  bool Grey = false;
   int Passes = 1; // 7 when the lines come interlaced
   std::size_t RowBytes = 0;
   std::uint64_t StoredBytes = 0; // the pixel data as the file stores it, before compression
@@ -59,9 +60,9 @@ struct TPngLayout {
 // pixels (the header and the palette) are small; the others are skipped without being held.
 constexpr png_alloc_size_t MaxChunkBytes = 8000000;
 
-// Reads the header and asks for one byte per palette index, or 8-bit RGB: 16-bit channels cut
-// to their high byte, grey widened by repeating its bits (a 1-bit white is 255), alpha
-// dropped. No gamma or colour-space step is asked for, so libpng changes no colour.
+// Reads the header and asks for one byte per palette index or grey level, or 8-bit RGB: 16-bit
+// channels cut to their high byte, grey widened by repeating its bits (a 1-bit white is 255),
+// alpha dropped. No gamma or colour-space step is asked for, so libpng changes no colour.
 bool ReadPngHeader(png_structp Png, png_infop Info, TPngLayout* Layout) {
   if (setjmp(png_jmpbuf(Png)))
     return false;
@@ -72,6 +73,7 @@ bool ReadPngHeader(png_structp Png, png_infop Info, TPngLayout* Layout) {
   Layout->StoredBytes =
       (std::uint64_t(png_get_rowbytes(Png, Info)) + 1) * png_get_image_height(Png, Info);
   Layout->Palette = ColorType == PNG_COLOR_TYPE_PALETTE;
+  Layout->Grey = ColorType == PNG_COLOR_TYPE_GRAY || ColorType == PNG_COLOR_TYPE_GRAY_ALPHA;
   if (Layout->Palette) {
     // The palette is applied by us, so that an index beyond it is refused, not shown black.
     png_set_packing(Png);
@@ -80,8 +82,6 @@ bool ReadPngHeader(png_structp Png, png_infop Info, TPngLayout* Layout) {
       png_set_strip_16(Png);
     if (ColorType == PNG_COLOR_TYPE_GRAY && BitDepth < 8)
       png_set_expand_gray_1_2_4_to_8(Png);
-    if (ColorType == PNG_COLOR_TYPE_GRAY || ColorType == PNG_COLOR_TYPE_GRAY_ALPHA)
-      png_set_gray_to_rgb(Png);
     png_set_strip_alpha(Png);
   }
   Layout->Passes = png_set_interlace_handling(Png);
@@ -106,12 +106,17 @@ bool ReadPngRows(png_structp Png, const TPngLayout& Layout, png_bytep Row, TBitm
       png_read_row(Png, Row, nullptr);
       if (Interlaced && !PNG_ROW_IN_INTERLACE_PASS(Y, Pass))
         continue;
-      for (png_uint_32 X = FirstX; X < Layout.Width; X += StepX) {
-        const png_byte* P = Layout.Palette ? Row + X : Row + 3 * std::size_t(X);
-        Bitmap.SetPixel(int(X), int(Y),
-                        Layout.Palette ? TColor(P[0])
-                                       : TColor(P[0]) | TColor(P[1]) << 8 | TColor(P[2]) << 16);
-      }
+      if (Layout.Palette)
+        for (png_uint_32 X = FirstX; X < Layout.Width; X += StepX)
+          Bitmap.SetPixel(int(X), int(Y), Row[X]);
+      else if (Layout.Grey)
+        for (png_uint_32 X = FirstX; X < Layout.Width; X += StepX)
+          Bitmap.SetPixel(int(X), int(Y), TColor(Row[X]) * 0x010101);
+      else
+        for (png_uint_32 X = FirstX; X < Layout.Width; X += StepX) {
+          const png_byte* P = Row + 3 * std::size_t(X);
+          Bitmap.SetPixel(int(X), int(Y), TColor(P[0]) | TColor(P[1]) << 8 | TColor(P[2]) << 16);
+        }
     }
   }
   // Up to the end chunk: a file cut after its pixels is still a cut file.
@@ -148,7 +153,7 @@ public:
       Fail();
     CheckPictureSize(FFileName, Layout.Width, Layout.Height);
     CheckDataCanHold(Layout);
-    const std::size_t Channels = Layout.Palette ? 1 : 3;
+    const std::size_t Channels = Layout.Palette || Layout.Grey ? 1 : 3;
     if (Layout.RowBytes != Layout.Width * Channels)
       throw EInvalidGraphic(FFileName, "PNG layout of " + std::to_string(Layout.RowBytes) +
                                            " bytes a line is not one this reader takes");
