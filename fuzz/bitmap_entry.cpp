@@ -97,6 +97,7 @@ public:
   }
 };
 
+#ifndef QUORVEL_FUZZ_LOADER_ONLY
 // The program's whole path for a picture that loads: "Analyze BMP" of a fresh form, then every
 // command that works on what it wrote: "Save unused colors", the preview, "Export for Atari",
 // "Analyze ROWs", and the preview and export again from the rows' files. Choices picks the
@@ -123,6 +124,7 @@ void ConvertThroughTheProgram(const std::string& Picture, std::size_t Choices) {
     RunEnabled(Form.State.ButtonExport, &TForm1::ButtonExportClick);
   }
 }
+#endif
 
 } // namespace
 
