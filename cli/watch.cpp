@@ -6,6 +6,7 @@
 #include <atomic>
 #include <csignal>
 #include <iostream>
+#include <iterator>
 #include <thread>
 
 #ifndef _WIN32
