@@ -86,9 +86,11 @@ public:
 
     // Every field is checked: only now is the screen allocated, the only copy of its pixels.
     TBitmap Bitmap{int(ScreenWidth), int(ScreenHeight)};
-    if (Border) {
+    // A new picture is black already.
+    const TColor Background = Border ? ToColor(Screen->Colors[FGif->SBackGroundColor]) : clBlack;
+    if (Background != clBlack) {
       TCanvas& Canvas = Bitmap.Canvas();
-      Canvas.BrushColor = Canvas.PenColor = ToColor(Screen->Colors[FGif->SBackGroundColor]);
+      Canvas.BrushColor = Canvas.PenColor = Background;
       Canvas.Rectangle(0, 0, Bitmap.Width(), Bitmap.Height());
     }
 
