@@ -2,7 +2,7 @@
 # make test   install what is missing, build with AddressSanitizer and UBSan, run every test
 # make build  build the window (build/quorvel-creator) and the command line (build/quorvel)
 # make bench  build and run the benchmarks
-# make fuzz   build the bitmap fuzz target with clang and run it for FUZZ_SECONDS (default 60);
+# make fuzz   build the picture fuzz target with clang and run it for FUZZ_SECONDS (default 60);
 #             FUZZ_TARGET=loader fuzzes the loader alone, many times faster
 # make windows       cross-build the command line for Windows: build-windows/quorvel.exe and
 #                    build-windows/quorvel-windows-x86_64.zip
@@ -69,8 +69,9 @@ bench: deps
 	@./scripts/install-deps bench
 	cmake -S . -B $(BENCH_DIR) -DCMAKE_BUILD_TYPE=Release -DQUORVEL_TESTS=OFF -DQUORVEL_BENCH=ON
 	cmake --build $(BENCH_DIR) -j $(JOBS) --target quorvel-bench quorvel quorvel-bench-pictures \
-	  quorvel-bench-fit
+	  quorvel-bench-fit quorvel-bench-hostile
 	./$(BENCH_DIR)/bench/quorvel-bench
+	./$(BENCH_DIR)/bench/quorvel-bench-hostile $(CURDIR)/$(BENCH_DIR)/quorvel $(CURDIR)/$(BENCH_DIR)/hostile
 	./bench/process/whole_process.sh $(CURDIR)/$(BENCH_DIR)/quorvel \
 	  $(CURDIR)/$(BENCH_DIR)/bench/quorvel-bench-pictures $(CURDIR)/$(BENCH_DIR)/process
 	./$(BENCH_DIR)/bench/quorvel-bench-fit tests/pictures $(CURDIR)/$(BENCH_DIR)/fit

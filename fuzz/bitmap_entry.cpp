@@ -1,13 +1,13 @@
 #include "bitmap_entry.h"
 
-#include "platform/bitmap_file.h"
 #include "platform/errors.h"
+#include "platform/picture_file.h"
 #include "platform/picture_limits.h"
-#include "window/form1.h"
-#include "window/scripted_ui.h"
+#include "session/session.h"
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -31,40 +31,94 @@ const std::filesystem::path& WorkFolder() {
   return Folder;
 }
 
-// A run-length coded picture that the size limits accept costs time and memory in proportion
-// to its area, however few bytes describe it (its stream may end at once). Far beyond what a
-// conversion looks at, such pictures only slow the search down. Claims past the limits still go
-// to the loader, and so do uncompressed pictures, whose size the file's own size bounds.
-bool WorthTrying(const std::uint8_t* Data, std::size_t Size) {
-  if (Size < 34 || Data[0] != 'B' || Data[1] != 'M')
-    return true;
-  auto U16 = [&](std::size_t At) { return std::uint32_t(Data[At] | Data[At + 1] << 8); };
-  auto I32 = [&](std::size_t At) { return std::int32_t(U16(At) | U16(At + 2) << 16); };
-  const bool Rle = U16(14) != 12 && (U16(30) == 1 || U16(30) == 2) && U16(32) == 0;
-  const std::int64_t Width = I32(18), Height = std::abs(std::int64_t(I32(22)));
-  const bool WithinLimits = Width <= PictureLimits::MaxWidth &&
-                            Height <= PictureLimits::MaxHeight &&
-                            Width * Height <= PictureLimits::MaxArea;
-  return !Rle || !WithinLimits || Width * Height <= 1 << 18;
+#ifdef QUORVEL_FUZZING
+std::uint32_t Big32(const std::uint8_t* Data, std::size_t At) {
+  return std::uint32_t(Data[At]) << 24 | std::uint32_t(Data[At + 1]) << 16 |
+         std::uint32_t(Data[At + 2]) << 8 | Data[At + 3];
 }
 
-class TFuzzUi : public TScriptedUi {
-public:
-  void ShowError(const std::string& Text) override {
-    // A refused picture is the expected answer to most inputs; anything else is a fault.
-    if (Text.rfind("Bitmap image is not valid: ", 0) == 0)
-      return;
-    std::fprintf(stderr, "quorvel fuzz: unexpected error: %s\n", Text.c_str());
+std::uint32_t Little16(const std::uint8_t* Data, std::size_t At) {
+  return std::uint32_t(Data[At] | Data[At + 1] << 8);
+}
+
+// The picture size a file's header claims, where the kind has one in a fixed place; 0 x 0
+// otherwise. RLE bitmaps only: their area costs time however few bytes describe it.
+std::pair<std::int64_t, std::int64_t> ClaimedSize(const std::uint8_t* Data, std::size_t Size) {
+  if (Size >= 24 && Data[0] == 0x89 && Data[1] == 'P' && std::memcmp(Data + 12, "IHDR", 4) == 0)
+    return {Big32(Data, 16), Big32(Data, 20)};
+  if (Size >= 10 && std::memcmp(Data, "GIF", 3) == 0)
+    return {Little16(Data, 6), Little16(Data, 8)};
+  if (Size >= 34 && Data[0] == 'B' && Data[1] == 'M') {
+    const bool Rle = Little16(Data, 14) != 12 &&
+                     (Little16(Data, 30) == 1 || Little16(Data, 30) == 2) &&
+                     Little16(Data, 32) == 0;
+    auto I32 = [&](std::size_t At) {
+      return std::int32_t(Little16(Data, At) | Little16(Data, At + 2) << 16);
+    };
+    if (Rle)
+      return {I32(18), std::abs(std::int64_t(I32(22)))};
+  }
+  return {0, 0};
+}
+
+// A picture that the size limits accept costs time and memory in proportion to its area,
+// however few bytes describe it: a run-length bitmap whose stream ends at once, a GIF screen
+// around a tiny picture, a PNG of well-compressed lines. Far beyond what a conversion looks
+// at, such pictures only slow the search down: the fuzzer leaves them out (the regression
+// replay does not; benchmarks measure them). Claims past the limits still go to the loader.
+bool WorthTrying(const std::uint8_t* Data, std::size_t Size) {
+  const auto [Width, Height] = ClaimedSize(Data, Size);
+  return !PictureSizeAllowed(Width, Height) || Width * Height <= 1 << 18;
+}
+#else
+bool WorthTrying(const std::uint8_t*, std::size_t) {
+  return true;
+}
+#endif
+
+constexpr std::int64_t MaxConvertedArea = std::int64_t(1) << 22;
+
+// A refused picture is the expected answer to most inputs; any other error is a fault.
+template <typename TResult> TResult Expected(TResult Result) {
+  if (Result.Stop == TStopReason::Failed &&
+      Result.Message.rfind("Bitmap image is not valid: ", 0) != 0) {
+    std::fprintf(stderr, "quorvel fuzz: unexpected error: %s\n", Result.Message.c_str());
     std::abort();
   }
-  // Every way the preview can be drawn, not only the one the window opens with.
-  void ShowAtariPreview(const TPreviewViews& Views) override {
-    for (const TPreviewRender Render : {TPreviewRender::DataFiles, TPreviewRender::Viewer})
-      for (const TPreviewPalette Palette :
-           {TPreviewPalette::Program, TPreviewPalette::Pal, TPreviewPalette::Ntsc})
-        Views.Draw(TPreviewChoice{Render, Palette});
+  return Result;
+}
+
+#ifndef QUORVEL_FUZZ_LOADER_ONLY
+// The program's whole path for a picture that loads: "Analyze BMP" of a fresh form, then every
+// command that works on what it wrote: "Save unused colors", the preview, "Export for Atari",
+// "Analyze ROWs", and the preview and export again from the rows' files. Choices picks the
+// window's options. This is the one place that knows how the program is driven.
+void ConvertThroughTheProgram(const std::string& Picture, std::size_t Choices) {
+  TSession Session;
+  Session.Options.InverseRows =
+      Choices & 1 ? TInverseRows::ExactlyFiveColors : TInverseRows::MoreThanFourColors;
+  Session.Options.DrawsUnslottedPixels = (Choices >> 1 & 1) != 0;
+  const std::string Folder = WorkFolder().string();
+  ResetForAnalysis(Session);
+  if (!Expected(AnalyzeFile(Session, Picture)).Completed())
+    return;
+  auto PreviewAndExport = [&] {
+    const TPreviewResult Preview = Expected(AtariPreview(Session));
+    if (Preview.Completed())
+      for (TPreviewRender Render : {TPreviewRender::DataFiles, TPreviewRender::Viewer})
+        for (TPreviewPalette Palette :
+             {TPreviewPalette::Program, TPreviewPalette::Pal, TPreviewPalette::Ntsc})
+          Preview.Views.Draw({Render, Palette});
+    Expected(ExportForAtari(Session));
+  };
+  Expected(SaveUnusedColors(Session, Folder));
+  PreviewAndExport();
+  if (Choices & 4) {
+    if (Expected(AnalyzeRows(Session, Folder)).Completed())
+      PreviewAndExport();
   }
-};
+}
+#endif
 
 } // namespace
 
@@ -83,7 +137,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
   // Most inputs are refused by the loader; only a picture that loads is worth a form, whose
   // fixed 384 x 240 working pictures cost far more than reading a small file.
   try {
-    LoadBitmapFile(Picture);
+    const TBitmap Loaded = LoadPictureFile(Picture);
+    // A picture of millions of pixels (a regression's zlib bomb) takes minutes through the
+    // conversion under the sanitizers; what it costs there is measured by the benchmarks.
+    if (std::int64_t(Loaded.Width()) * Loaded.Height() > MaxConvertedArea)
+      return 0;
   } catch (const EInvalidGraphic&) {
     return 0;
   }
@@ -92,17 +150,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
   // relative to the one it started in.
   const std::filesystem::path Started = std::filesystem::current_path();
   std::filesystem::current_path(WorkFolder());
-  TFuzzUi Ui;
-  Ui.Answers.push_back(Picture);
-  TForm1 Form(Ui, WorkFolder().string());
-  // The window's choices, taken from the input's size so that every one is tried.
-  Form.State.RadioGroup1.ItemIndex = int(Size & 1);
-  Form.State.RadioGroup2.ItemIndex = int(Size >> 1 & 1);
-  Form.Run([&] { Form.Button1Click(); });
-  if (Form.Session.AnalysisDone) {
-    Form.Run([&] { Form.Button2Click(); });
-    Form.Run([&] { Form.ButtonPreviewClick(); });
-  }
+  ConvertThroughTheProgram(Picture, Size);
   std::filesystem::current_path(Started);
 #endif
   return 0;

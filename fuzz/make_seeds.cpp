@@ -1,5 +1,5 @@
 // Writes the fuzzer's starting corpus into SEEDS, and with a second folder the files of claimed
-// huge pictures that the regression corpus keeps.
+// huge pictures and the other hostile files that the regression corpus keeps.
 
 #include "seed_files.h"
 
@@ -33,7 +33,8 @@ int main(int argc, char** argv) {
   }
   if (!WriteAll(argv[1], quorvel::fuzz::SeedFiles()))
     return 1;
-  if (argc == 3 && !WriteAll(argv[2], quorvel::fuzz::HugeClaimFiles()))
+  if (argc == 3 && (!WriteAll(argv[2], quorvel::fuzz::HugeClaimFiles()) ||
+                    !WriteAll(argv[2], quorvel::fuzz::HostileFiles())))
     return 1;
   return 0;
 }

@@ -1,5 +1,6 @@
 // Replays inputs through the fuzz target's entry in an ordinary (sanitizer) build: every file
-// in the folders given, then the generated seeds. A fault aborts.
+// in the folders given, then the generated seeds and the hostile files too large to keep. A
+// fault aborts.
 
 #include "bitmap_entry.h"
 #include "seed_files.h"
@@ -43,6 +44,8 @@ int main(int argc, char** argv) {
   }
   for (const auto& File : quorvel::fuzz::SeedFiles())
     Count += Replay("seed " + File.Name, File.Bytes);
+  for (const auto& File : quorvel::fuzz::LargeHostileFiles())
+    Count += Replay("generated " + File.Name, File.Bytes);
   std::printf("%d inputs replayed\n", Count);
   return 0;
 }

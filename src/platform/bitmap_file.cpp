@@ -4,6 +4,7 @@
 #include "platform/file_services.h"
 #include "platform/file_writer.h"
 #include "platform/picture_limits.h"
+#include "platform/read_handle.h"
 
 #include <filesystem>
 
@@ -51,29 +52,12 @@ std::string Hex(std::uint32_t Value) {
 // the parts its headers call for are ever read; anything else is read whole at once.
 class TInput {
 public:
-  explicit TInput(const std::string& FileName) : FFileName(FileName) {
-    errno = 0;
-    FFile = OpenFileHandle(FileName, "rb");
-    if (FFile == nullptr)
-      throw EInOutError(FileName, SystemErrorText(errno, false));
-    std::error_code Error;
-    const std::filesystem::path Path = ToPath(FileName);
-    if (std::filesystem::is_regular_file(Path, Error)) {
-      const std::uintmax_t Size = std::filesystem::file_size(Path, Error);
-      if (!Error) {
-        FSize = std::uint64_t(Size);
-        return;
-      }
-    }
+  TInput(const std::string& FileName, std::FILE* File) : FFileName(FileName), FFile(File) {
+    if (RegularFileSize(FFile, &FSize))
+      return;
     FStream = true;
-    try {
-      ReadStream();
-    } catch (...) {
-      std::fclose(FFile);
-      throw;
-    }
+    ReadStream();
   }
-  ~TInput() { std::fclose(FFile); }
   TInput(const TInput&) = delete;
   TInput& operator=(const TInput&) = delete;
 
@@ -513,9 +497,13 @@ void Put32(TBytes& B, std::uint32_t Value) {
 
 } // namespace
 
-TBitmap LoadBitmapFile(const std::string& FileName) {
-  TInput Input(FileName);
+TBitmap ReadBitmapFile(std::FILE* File, const std::string& FileName) {
+  TInput Input(FileName, File);
   return TReader(FileName, Input).Read();
+}
+
+TBitmap LoadBitmapFile(const std::string& FileName) {
+  return ReadBitmapFile(OpenForReading(FileName).get(), FileName);
 }
 
 void SaveBitmapFile(const TBitmap& Bitmap, const std::string& FileName) {

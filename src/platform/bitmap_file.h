@@ -2,6 +2,7 @@
 
 #include "platform/bitmap.h"
 
+#include <cstdio>
 #include <string>
 
 namespace quorvel {
@@ -13,6 +14,8 @@ namespace quorvel {
 // Throws EInOutError when the file cannot be read, EInvalidGraphic when it is not a bitmap
 // this reader can take in full.
 TBitmap LoadBitmapFile(const std::string& FileName);
+// The same on a file already open at its start; FileName names it in the messages.
+TBitmap ReadBitmapFile(std::FILE* File, const std::string& FileName);
 
 // Writes a 24-bit uncompressed bottom-up Windows bitmap, replacing the file. A bitmap without
 // pixels becomes a zero-byte file. Throws EInOutError on any failure and then leaves no

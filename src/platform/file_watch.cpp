@@ -41,9 +41,11 @@ TFileStamp StampFile(const std::string& FileName) {
     return {};
   TFileStamp Stamp;
   Stamp.Exists = true;
+  Stamp.Special = !S_ISREG(Status.st_mode);
   Stamp.Id = std::uint64_t(Status.st_ino);
   Stamp.Size = std::uint64_t(Status.st_size);
   Stamp.Modified = std::int64_t(Status.st_mtim.tv_sec) * 1000000000 + Status.st_mtim.tv_nsec;
+  Stamp.Changed = std::int64_t(Status.st_ctim.tv_sec) * 1000000000 + Status.st_ctim.tv_nsec;
   return Stamp;
 }
 #endif
@@ -62,7 +64,7 @@ bool TFileWatch::Poll(TTime Now) {
     FSeenSince = Now;
     return false;
   }
-  if (!Stamp.Exists || Stamp == FConverted || Now - FSeenSince < Settle)
+  if (!Stamp.Exists || Stamp.Special || Stamp == FConverted || Now - FSeenSince < Settle)
     return false;
   if (!FReadable(FFileName) && Now - FSeenSince < GiveUp)
     return false;

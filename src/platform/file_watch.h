@@ -7,13 +7,17 @@
 
 namespace quorvel {
 
-// What a look at a file sees: whether it is there, which file it is, its size and when it was
-// last written. Any difference means the file was written (or replaced) in between.
+// What a look at a file sees: whether it is there, which file it is, its size, when it was
+// last written and when its permissions or owner last changed. Any difference means the file
+// was written, replaced or made readable (or unreadable) in between.
 struct TFileStamp {
   bool Exists = false;
+  // A pipe, a device or a folder: no picture, and opening it might wait for a writer.
+  bool Special = false;
   std::uint64_t Id = 0;
   std::uint64_t Size = 0;
   std::int64_t Modified = 0; // nanoseconds
+  std::int64_t Changed = 0;  // nanoseconds
   friend bool operator==(const TFileStamp&, const TFileStamp&) = default;
 };
 
@@ -27,7 +31,9 @@ TFileStamp StampFile(const std::string& FileName);
 // file and rename it over the old one. So a change is acted on only once the file has looked
 // the same for Settle, and only if it then reads as a picture: a file that is missing or half
 // written for a while is simply waited for. A file that stays unreadable for GiveUp is
-// converted all the same, once, so that its error reaches the user.
+// converted all the same, once, so that its error reaches the user. Something other than a
+// file put in its place (a pipe, a device) is waited for like a missing file and never opened.
+// Permissions count as a change: a file made readable again is converted without another save.
 class TFileWatch {
 public:
   using TTime = std::chrono::steady_clock::time_point;

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <fstream>
 #include <vector>
 
@@ -12,14 +14,16 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// A file as a poll finds it: Version 0 is no file, every other version is a different content;
-// Readable tells whether that content loads as a picture yet.
+// A file as a poll finds it: Version 0 is no file, Pipe a pipe in its place, every other version
+// is a different content or different permissions; Readable tells whether it loads as a picture.
 struct TStep {
   int AtMs;
   int Version;
   bool Readable;
   bool Converts;
 };
+
+constexpr int Pipe = -1;
 
 struct TCase {
   const char* Name;
@@ -67,6 +71,18 @@ const TCase Cases[] = {
       {9000, 2, false, false}}},
     {"a change while settling starts the wait again",
      {{100, 2, true, false}, {400, 3, true, false}, {600, 3, true, false}, {800, 3, true, true}}},
+    {"a pipe in place of the file is waited for, never converted",
+     {{100, Pipe, false, false},
+      {600, Pipe, false, false},
+      {3200, Pipe, false, false},
+      {60000, Pipe, false, false},
+      {60100, 2, true, false},
+      {60500, 2, true, true}}},
+    {"a file made readable again after a failed conversion is converted at once",
+     {{100, 2, false, false},
+      {3100, 2, false, true},
+      {4000, 3, true, false},
+      {4400, 3, true, true}}},
     {"every settled save converts again",
      {{100, 2, true, false},
       {500, 2, true, true},
@@ -83,6 +99,7 @@ TEST(FileWatch, ConvertsOnceForEverySettledReadableSave) {
     const auto Stamper = [&Now](const std::string&) {
       TFileStamp Stamp;
       Stamp.Exists = Now.Version != 0;
+      Stamp.Special = Now.Version == Pipe;
       Stamp.Size = std::uint64_t(Now.Version);
       Stamp.Modified = Now.Version;
       return Stamp;
@@ -99,7 +116,7 @@ TEST(FileWatch, ConvertsOnceForEverySettledReadableSave) {
 }
 
 // The stamp of a real file tells every kind of save apart: new content of the same size, a
-// file renamed over it, and its removal.
+// file renamed over it, its permissions changed, its removal, and a pipe put in its place.
 TEST(FileWatch, StampSeesEveryKindOfSave) {
   test::TTempDir Dir;
   const std::string File = Dir.File("picture.png");
@@ -114,8 +131,17 @@ TEST(FileWatch, StampSeesEveryKindOfSave) {
   std::filesystem::rename(Dir.File("saved.tmp"), File);
   EXPECT_FALSE(StampFile(File) == First) << "a file renamed over the picture";
 
+  const TFileStamp Renamed = StampFile(File);
+  std::filesystem::permissions(File, std::filesystem::perms::none);
+  EXPECT_FALSE(StampFile(File) == Renamed) << "made unreadable";
+  const TFileStamp Unreadable = StampFile(File);
+  std::filesystem::permissions(File, std::filesystem::perms::owner_read);
+  EXPECT_FALSE(StampFile(File) == Unreadable) << "made readable again";
+
   std::filesystem::remove(File);
   EXPECT_FALSE(StampFile(File).Exists);
+  ASSERT_EQ(mkfifo(File.c_str(), 0600), 0);
+  EXPECT_TRUE(StampFile(File).Special) << "a pipe";
 }
 
 } // namespace

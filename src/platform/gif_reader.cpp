@@ -5,7 +5,6 @@
 #include "platform/read_handle.h"
 
 #include <gif_lib.h>
-#include <sys/stat.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -19,6 +18,7 @@ struct TGifInput {
   std::FILE* File = nullptr;
   int ReadError = 0;  // the system's error when reading failed, 0 otherwise
   bool Short = false; // the file ended before a read was satisfied
+  int LastByte = -1;  // the last byte read
 };
 
 int GifRead(GifFileType* Gif, GifByteType* Data, int Size) {
@@ -27,6 +27,8 @@ int GifRead(GifFileType* Gif, GifByteType* Data, int Size) {
     return 0;
   errno = 0;
   const std::size_t Got = std::fread(Data, 1, std::size_t(Size), Input->File);
+  if (Got > 0)
+    Input->LastByte = Data[Got - 1];
   if (Got < std::size_t(Size)) {
     if (std::ferror(Input->File))
       Input->ReadError = errno == 0 ? EIO : errno;
@@ -74,18 +76,22 @@ public:
     if (Colors == nullptr || Colors->ColorCount <= 0)
       Refuse("GIF picture has no colour table");
 
+    // Around a smaller first picture the screen shows its background colour; without one the
+    // colour there is unknown.
+    const bool Border = Width < ScreenWidth || Height < ScreenHeight;
+    const ColorMapObject* Screen = FGif->SColorMap;
+    if (Border && (Screen == nullptr || FGif->SBackGroundColor >= Screen->ColorCount))
+      Refuse("GIF picture of " + Size(Width, Height) + " leaves part of its screen of " +
+             Size(ScreenWidth, ScreenHeight) + " without a colour");
+
+    // Every field is checked: only now is the screen allocated, the only copy of its pixels.
     TBitmap Bitmap{int(ScreenWidth), int(ScreenHeight)};
-    if (Width < ScreenWidth || Height < ScreenHeight) {
-      // Around a smaller first picture the screen shows its background colour; without one
-      // the colour there is unknown.
-      const ColorMapObject* Screen = FGif->SColorMap;
-      if (Screen == nullptr || FGif->SBackGroundColor >= Screen->ColorCount)
-        Refuse("GIF picture of " + Size(Width, Height) + " leaves part of its screen of " +
-               Size(ScreenWidth, ScreenHeight) + " without a colour");
-      const TColor Background = ToColor(Screen->Colors[FGif->SBackGroundColor]);
-      for (int Y = 0; Y < Bitmap.Height(); ++Y)
-        for (int X = 0; X < Bitmap.Width(); ++X)
-          Bitmap.SetPixel(X, Y, Background);
+    // A new picture is black already.
+    const TColor Background = Border ? ToColor(Screen->Colors[FGif->SBackGroundColor]) : clBlack;
+    if (Background != clBlack) {
+      TCanvas& Canvas = Bitmap.Canvas();
+      Canvas.BrushColor = Canvas.PenColor = Background;
+      Canvas.Rectangle(0, 0, Bitmap.Width(), Bitmap.Height());
     }
 
     // An interlaced picture sends every 8th line from 0, every 8th from 4, every 4th from 2,
@@ -98,7 +104,7 @@ public:
                 Step = Frame.Interlace ? Steps[Pass] : 1;
       for (std::int64_t Y = Start; Y < Height; Y += Step) {
         if (DGifGetLine(FGif, Line.data(), int(Width)) != GIF_OK)
-          Fail(FGif->Error);
+          Fail(FGif->Error, Width * Height);
         for (std::int64_t X = 0; X < Width; ++X) {
           const int Index = Line[std::size_t(X)];
           if (Index >= Colors->ColorCount)
@@ -129,8 +135,16 @@ private:
       if (DGifGetRecordType(FGif, &Record) != GIF_OK)
         Fail(FGif->Error);
       if (Record == IMAGE_DESC_RECORD_TYPE) {
-        if (DGifGetImageDesc(FGif) != GIF_OK)
+        if (DGifGetImageDesc(FGif) != GIF_OK) {
+          // giflib refuses a code size beyond 8 as if the file had ended; it is the last byte
+          // it read.
+          if (!FInput.Short && FInput.ReadError == 0 && FInput.LastByte > 8)
+            Refuse(CodeSizeFault(FInput.LastByte));
           Fail(FGif->Error);
+        }
+        // giflib has read the descriptor, its colour table and the code size: the compressed
+        // data starts one byte back.
+        FDataStart = std::ftell(FInput.File) - 1;
         return;
       }
       if (Record == TERMINATE_RECORD_TYPE)
@@ -151,10 +165,10 @@ private:
   // a short file cannot hold the picture its descriptor claims: it is refused before the
   // pixels are read.
   void CheckDataCanHold(std::int64_t Width, std::int64_t Height) const {
-    struct stat Status;
-    if (fstat(fileno(FInput.File), &Status) != 0 || !S_ISREG(Status.st_mode))
+    std::uint64_t FileSize = 0;
+    if (!RegularFileSize(FInput.File, &FileSize))
       return;
-    const std::int64_t Bytes = std::int64_t(Status.st_size);
+    const std::int64_t Bytes = std::int64_t(FileSize);
     if (Bytes * 4 * 4096 < Width * Height)
       Refuse("GIF file of " + std::to_string(Bytes) + " bytes is too small for the " +
              Size(Width, Height) + " it claims");
@@ -164,30 +178,127 @@ private:
     throw EInvalidGraphic(FFileName, Reason);
   }
 
-  [[noreturn]] void Fail(int Error) const {
+  [[noreturn]] void Fail(int Error, std::int64_t Pixels = 0) const {
     if (FInput.ReadError != 0)
       throw EInOutError(FFileName, SystemErrorText(FInput.ReadError, false));
     if (Error == D_GIF_ERR_NOT_ENOUGH_MEM)
       throw std::bad_alloc();
-    // giflib names a file that ran out in several ways, or not at all.
-    if (FInput.Short || Error == D_GIF_ERR_READ_FAILED || Error == D_GIF_ERR_EOF_TOO_SOON)
+    // giflib names a file that ran out in several ways, or not at all; and it gives the same
+    // names to compressed data it cannot decode. Only a read that came up short is a cut file:
+    // any other fault of the compressed data is looked for and named.
+    if (FInput.Short)
       Refuse("the GIF file ends before its first picture does");
+    if (Error == D_GIF_ERR_READ_FAILED || Error == D_GIF_ERR_EOF_TOO_SOON ||
+        Error == D_GIF_ERR_IMAGE_DEFECT) {
+      const std::string Fault = CompressedDataFault(Pixels);
+      if (!Fault.empty())
+        Refuse(Fault);
+    }
     const char* Text = GifErrorString(Error);
     Refuse(std::string("damaged GIF file: ") + (Text != nullptr ? Text : "unknown error"));
+  }
+
+  static std::string CodeSizeFault(int Bits) {
+    return "GIF picture has an LZW code size of " + std::to_string(Bits) +
+           " bits; a GIF picture has at most 8";
+  }
+
+  // Reads the first picture's compressed data again, as GIF's LZW codes, and says what is
+  // wrong with it: a code size no GIF picture has, a code not yet defined, an end before the
+  // picture's Pixels. Empty when it finds nothing wrong.
+  std::string CompressedDataFault(std::int64_t Pixels) const {
+    std::FILE* File = FInput.File;
+    if (FDataStart < 0 || Pixels <= 0 || std::fseek(File, FDataStart, SEEK_SET) != 0)
+      return {};
+    const int MinSize = std::fgetc(File);
+    if (MinSize < 0)
+      return {};
+    if (MinSize > 8)
+      return CodeSizeFault(MinSize);
+    // The data's bytes, sub-block by sub-block.
+    int BlockLeft = 0;
+    bool DataEnded = false;
+    auto NextByte = [&]() -> int {
+      while (BlockLeft == 0 && !DataEnded) {
+        const int Length = std::fgetc(File);
+        if (Length <= 0)
+          DataEnded = true;
+        else
+          BlockLeft = Length;
+      }
+      if (DataEnded)
+        return -1;
+      --BlockLeft;
+      const int Byte = std::fgetc(File);
+      if (Byte < 0)
+        DataEnded = true;
+      return Byte;
+    };
+    const int Clear = 1 << MinSize, End = Clear + 1;
+    std::vector<std::int32_t> Length(4096, 0);
+    for (int Code = 0; Code < Clear; ++Code)
+      Length[std::size_t(Code)] = 1;
+    int Width = MinSize + 1, Next = Clear + 2, Previous = -1;
+    std::uint32_t Bits = 0;
+    int BitCount = 0;
+    std::int64_t Done = 0;
+    auto At = [&] {
+      return " after " + std::to_string(Done) + " of its " + std::to_string(Pixels) + " pixels";
+    };
+    while (Done < Pixels) {
+      while (BitCount < Width) {
+        const int Byte = NextByte();
+        if (Byte < 0)
+          return "GIF picture's compressed data ends" + At();
+        Bits |= std::uint32_t(Byte) << BitCount;
+        BitCount += 8;
+      }
+      const int Code = int(Bits & ((1u << Width) - 1));
+      Bits >>= Width;
+      BitCount -= Width;
+      if (Code == Clear) {
+        Width = MinSize + 1;
+        Next = Clear + 2;
+        Previous = -1;
+        continue;
+      }
+      if (Code == End)
+        return "GIF picture's compressed data has its end code" + At();
+      // A code is defined once the table holds it; the one being defined is the only code
+      // beyond, and only when there is a code before it.
+      if (Code > Next || (Code == Next && Previous < 0))
+        return "GIF picture's compressed data holds the undefined LZW code " +
+               std::to_string(Code) + At();
+      const std::int32_t Count =
+          Code == Next ? Length[std::size_t(Previous)] + 1 : Length[std::size_t(Code)];
+      if (Previous >= 0 && Next < 4096) {
+        Length[std::size_t(Next)] = Length[std::size_t(Previous)] + 1;
+        ++Next;
+        if (Next == 1 << Width && Width < 12)
+          ++Width;
+      }
+      Done += Count;
+      Previous = Code;
+    }
+    return {};
   }
 
   std::string FFileName;
   TGifInput& FInput;
   GifFileType* FGif = nullptr;
+  long FDataStart = -1; // where the first picture's code size is, once giflib has read it
 };
 
 } // namespace
 
-TBitmap LoadGifFile(const std::string& FileName) {
-  const TReadHandle File = OpenForReading(FileName);
+TBitmap ReadGifFile(std::FILE* File, const std::string& FileName) {
   TGifInput Input;
-  Input.File = File.get();
+  Input.File = File;
   return TGifReader(FileName, Input).Read();
+}
+
+TBitmap LoadGifFile(const std::string& FileName) {
+  return ReadGifFile(OpenForReading(FileName).get(), FileName);
 }
 
 } // namespace quorvel

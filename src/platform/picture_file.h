@@ -2,6 +2,7 @@
 
 #include "platform/bitmap.h"
 
+#include <cstdio>
 #include <string>
 
 namespace quorvel {
@@ -17,14 +18,20 @@ namespace quorvel {
 // refused, never shown with guessed pixels; a picture larger than the readers' limits is
 // refused before its pixels are allocated.
 // Throws EInOutError when the file cannot be read, EInvalidGraphic when it cannot be taken in
-// full.
+// full. Only a regular file is opened, and opening never waits: a pipe or a device where a
+// picture was expected is an EInOutError at once, never a wait for something to write to it.
 TBitmap LoadPictureFile(const std::string& FileName);
 
 // Whether the file loads as a picture now, for telling a file that is still being written.
+// Never waits, as LoadPictureFile.
 bool PictureReadable(const std::string& FileName);
 
+// Each reader on its own; these open whatever the name names, a pipe too.
 TBitmap LoadPngFile(const std::string& FileName);
 TBitmap LoadGifFile(const std::string& FileName);
+// The same on a file already open at its start; FileName names it in the messages.
+TBitmap ReadPngFile(std::FILE* File, const std::string& FileName);
+TBitmap ReadGifFile(std::FILE* File, const std::string& FileName);
 
 // The file dialog's filter for every kind of picture the readers take.
 inline constexpr const char* PictureFilter =

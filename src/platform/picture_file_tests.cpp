@@ -7,7 +7,13 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
 #include <functional>
+#include <future>
 #include <sstream>
 #include <vector>
 
@@ -256,6 +262,22 @@ TEST(PictureFile, DamagedPngIsRefusedWithTheReason) {
        "damaged PNG file"},
       {"a width of zero", Size(0, 21), "damaged PNG file"},
       {"not PNG after its first bytes", [](TBytes& B) { B[5] = 'x'; }, "damaged PNG file"},
+      // The ways a transfer damages a signature: each is still told from other kinds.
+      {"signature's top bit lost", [](TBytes& B) { B[0] = 0x09; }, "signature is damaged"},
+      {"signature's P changed", [](TBytes& B) { B[1] = 'Q'; }, "signature is damaged"},
+      {"signature in lower case", [](TBytes& B) { B[3] = 'g'; }, "signature is damaged"},
+      {"signature's control-Z lost", [](TBytes& B) { B[6] = ' '; }, "signature is damaged"},
+      {"line end doubled by a text transfer", [](TBytes& B) { B.insert(B.begin() + 4, '\r'); },
+       "signature is damaged"},
+      {"line end cut by a text transfer", [](TBytes& B) { B.erase(B.begin() + 4); },
+       "signature is damaged"},
+      {"a text chunk that claims 2^31 - 1 bytes",
+       [](TBytes& B) {
+         const std::size_t At = ChunkOffset(B, "IDAT");
+         const TBytes Claim = {0x7F, 0xFF, 0xFF, 0xFF, 't', 'E', 'X', 't', 'C', 'o', 'm'};
+         B.insert(B.begin() + std::ptrdiff_t(At), Claim.begin(), Claim.end());
+       },
+       "damaged PNG file"},
       {"wider than the limit", Size(20000, 21), "16384"},
       {"larger than the limit in all", Size(16384, 16384), "pixels in all"},
       {"far more pixels than its data can hold", Size(16384, 7000),
@@ -311,6 +333,24 @@ TEST(PictureFile, DamagedGifIsRefusedWithTheReason) {
        },
        "no colour table"},
       {"wider than the limit", [](TBytes& B) { PutLittle16(B, GifScreen, 20000); }, "16384"},
+      {"an LZW code size of 12", [](TBytes& B) { B[GifImage(B) + 10] = 12; },
+       "LZW code size of 12 bits; a GIF picture has at most 8"},
+      {"an undefined code first",
+       [](TBytes& B) {
+         // Code size 8: the 9-bit codes clear (256), then 300, which nothing has defined yet.
+         B[GifImage(B) + 10] = 8;
+         B.resize(GifImage(B) + 11);
+         B.insert(B.end(), {4, 0x00, 0x59, 0x02, 0x00, 0, 0x3B});
+       },
+       "holds the undefined LZW code 300 after 0 of its 777 pixels"},
+      {"an end code before the last pixel",
+       [](TBytes& B) {
+         // Clear (256), pixel 1, end (257).
+         B[GifImage(B) + 10] = 8;
+         B.resize(GifImage(B) + 11);
+         B.insert(B.end(), {4, 0x00, 0x03, 0x04, 0x04, 0, 0x3B});
+       },
+       "has its end code after 1 of its 777 pixels"},
       {"far more pixels than its data can hold",
        [](TBytes& B) {
          for (const std::size_t At : {GifScreen, GifImage(B) + 5}) {
@@ -321,6 +361,38 @@ TEST(PictureFile, DamagedGifIsRefusedWithTheReason) {
        "too small for the 16384 x 7000 pixels"},
   };
   ExpectEveryDamageRefused(Good, Bad, Cases);
+}
+
+// A pipe put where a picture was (a watched file replaced by one) is refused at once: opening
+// it must not wait for a writer that never comes.
+TEST(PictureFile, PipeIsRefusedWithoutWaiting) {
+  TTempDir Dir;
+  const std::string Pipe = Dir.File("picture.png");
+  ASSERT_EQ(mkfifo(Pipe.c_str(), 0600), 0);
+  auto Check = std::async(std::launch::async, [&] {
+    EXPECT_FALSE(PictureReadable(Pipe));
+    try {
+      LoadPictureFile(Pipe);
+      ADD_FAILURE() << "loaded";
+    } catch (const EInOutError& Error) {
+      EXPECT_EQ(Error.FileName(), Pipe);
+      EXPECT_EQ(Error.Reason(), "Is a pipe or a device, not a file");
+    }
+  });
+  if (Check.wait_for(std::chrono::seconds(20)) != std::future_status::ready) {
+    ADD_FAILURE() << "waited on the pipe";
+    // Lets the waiting open go on, so that the test ends.
+    const int Writer = open(Pipe.c_str(), O_WRONLY | O_NONBLOCK);
+    if (Writer >= 0)
+      close(Writer);
+  }
+  Check.wait();
+  try {
+    LoadPictureFile(Dir.Path().string());
+    ADD_FAILURE() << "loaded a folder";
+  } catch (const EInOutError& Error) {
+    EXPECT_EQ(Error.Reason(), "Is a folder, not a file");
+  }
 }
 
 TEST(PictureFile, MissingFileIsAnInputOutputError) {

@@ -5,7 +5,6 @@
 #include "platform/read_handle.h"
 
 #include <png.h>
-#include <sys/stat.h>
 
 #include <cerrno>
 #include <csetjmp>
@@ -51,13 +50,19 @@ struct TPngLayout {
   png_uint_32 Width = 0;
   png_uint_32 Height = 0;
   bool Palette = false;
+  bool Grey = false;
+  int Passes = 1; // 7 when the lines come interlaced
   std::size_t RowBytes = 0;
   std::uint64_t StoredBytes = 0; // the pixel data as the file stores it, before compression
 };
 
-// Reads the header and asks for one byte per palette index, or 8-bit RGB: 16-bit channels cut
-// to their high byte, grey widened by repeating its bits (a 1-bit white is 255), alpha
-// dropped. No gamma or colour-space step is asked for, so libpng changes no colour.
+// The most any chunk but the pixel data may claim. The chunks this reader reads besides the
+// pixels (the header and the palette) are small; the others are skipped without being held.
+constexpr png_alloc_size_t MaxChunkBytes = 8000000;
+
+// Reads the header and asks for one byte per palette index or grey level, or 8-bit RGB: 16-bit
+// channels cut to their high byte, grey widened by repeating its bits (a 1-bit white is 255),
+// alpha dropped. No gamma or colour-space step is asked for, so libpng changes no colour.
 bool ReadPngHeader(png_structp Png, png_infop Info, TPngLayout* Layout) {
   if (setjmp(png_jmpbuf(Png)))
     return false;
@@ -68,6 +73,7 @@ bool ReadPngHeader(png_structp Png, png_infop Info, TPngLayout* Layout) {
   Layout->StoredBytes =
       (std::uint64_t(png_get_rowbytes(Png, Info)) + 1) * png_get_image_height(Png, Info);
   Layout->Palette = ColorType == PNG_COLOR_TYPE_PALETTE;
+  Layout->Grey = ColorType == PNG_COLOR_TYPE_GRAY || ColorType == PNG_COLOR_TYPE_GRAY_ALPHA;
   if (Layout->Palette) {
     // The palette is applied by us, so that an index beyond it is refused, not shown black.
     png_set_packing(Png);
@@ -76,11 +82,9 @@ bool ReadPngHeader(png_structp Png, png_infop Info, TPngLayout* Layout) {
       png_set_strip_16(Png);
     if (ColorType == PNG_COLOR_TYPE_GRAY && BitDepth < 8)
       png_set_expand_gray_1_2_4_to_8(Png);
-    if (ColorType == PNG_COLOR_TYPE_GRAY || ColorType == PNG_COLOR_TYPE_GRAY_ALPHA)
-      png_set_gray_to_rgb(Png);
     png_set_strip_alpha(Png);
   }
-  png_set_interlace_handling(Png);
+  Layout->Passes = png_set_interlace_handling(Png);
   png_read_update_info(Png, Info);
   Layout->Width = png_get_image_width(Png, Info);
   Layout->Height = png_get_image_height(Png, Info);
@@ -88,10 +92,33 @@ bool ReadPngHeader(png_structp Png, png_infop Info, TPngLayout* Layout) {
   return true;
 }
 
-bool ReadPngRows(png_structp Png, png_bytepp Rows) {
+// Decodes line by line straight into the picture, through one line's buffer: the picture is
+// the only copy of the pixels. A palette picture holds its indices until they are looked up.
+// Interlaced lines come pass by pass, each pass filling its own pixels of the line.
+bool ReadPngRows(png_structp Png, const TPngLayout& Layout, png_bytep Row, TBitmap& Bitmap) {
   if (setjmp(png_jmpbuf(Png)))
     return false;
-  png_read_image(Png, Rows);
+  for (int Pass = 0; Pass < Layout.Passes; ++Pass) {
+    const bool Interlaced = Layout.Passes > 1;
+    const png_uint_32 FirstX = Interlaced ? PNG_PASS_START_COL(Pass) : 0;
+    const png_uint_32 StepX = Interlaced ? PNG_PASS_COL_OFFSET(Pass) : 1;
+    for (png_uint_32 Y = 0; Y < Layout.Height; ++Y) {
+      png_read_row(Png, Row, nullptr);
+      if (Interlaced && !PNG_ROW_IN_INTERLACE_PASS(Y, Pass))
+        continue;
+      if (Layout.Palette)
+        for (png_uint_32 X = FirstX; X < Layout.Width; X += StepX)
+          Bitmap.SetPixel(int(X), int(Y), Row[X]);
+      else if (Layout.Grey)
+        for (png_uint_32 X = FirstX; X < Layout.Width; X += StepX)
+          Bitmap.SetPixel(int(X), int(Y), TColor(Row[X]) * 0x010101);
+      else
+        for (png_uint_32 X = FirstX; X < Layout.Width; X += StepX) {
+          const png_byte* P = Row + 3 * std::size_t(X);
+          Bitmap.SetPixel(int(X), int(Y), TColor(P[0]) | TColor(P[1]) << 8 | TColor(P[2]) << 16);
+        }
+    }
+  }
   // Up to the end chunk: a file cut after its pixels is still a cut file.
   png_read_end(Png, nullptr);
   return true;
@@ -108,28 +135,28 @@ public:
       throw std::bad_alloc();
     }
     png_set_read_fn(FPng, &FInput, PngRead);
+    // Text, colour profiles and every other extra chunk are skipped unread, however much they
+    // claim: they change no pixel here. No chunk may claim more than a picture's extras need.
+    png_set_keep_unknown_chunks(FPng, PNG_HANDLE_CHUNK_NEVER, nullptr, -1);
+    png_set_chunk_malloc_max(FPng, MaxChunkBytes);
+    png_set_chunk_cache_max(FPng, 128);
   }
   ~TPngReader() { png_destroy_read_struct(&FPng, &FInfo, nullptr); }
   TPngReader(const TPngReader&) = delete;
   TPngReader& operator=(const TPngReader&) = delete;
 
+  // Everything the header and the chunks before the pixels claim is checked before the
+  // picture is allocated.
   TBitmap Read() {
     TPngLayout Layout;
     if (!ReadPngHeader(FPng, FInfo, &Layout))
       Fail();
     CheckPictureSize(FFileName, Layout.Width, Layout.Height);
     CheckDataCanHold(Layout);
-    const std::size_t Channels = Layout.Palette ? 1 : 3;
+    const std::size_t Channels = Layout.Palette || Layout.Grey ? 1 : 3;
     if (Layout.RowBytes != Layout.Width * Channels)
       throw EInvalidGraphic(FFileName, "PNG layout of " + std::to_string(Layout.RowBytes) +
                                            " bytes a line is not one this reader takes");
-    std::vector<png_byte> Pixels(Layout.RowBytes * Layout.Height);
-    std::vector<png_bytep> Rows(Layout.Height);
-    for (png_uint_32 Y = 0; Y < Layout.Height; ++Y)
-      Rows[Y] = Pixels.data() + std::size_t(Y) * Layout.RowBytes;
-    if (!ReadPngRows(FPng, Rows.data()))
-      Fail();
-
     std::vector<TColor> Palette;
     if (Layout.Palette) {
       png_colorp Entries = nullptr;
@@ -142,25 +169,20 @@ public:
     }
 
     TBitmap Bitmap{int(Layout.Width), int(Layout.Height)};
-    for (png_uint_32 Y = 0; Y < Layout.Height; ++Y) {
-      const png_byte* Row = Rows[Y];
-      for (png_uint_32 X = 0; X < Layout.Width; ++X) {
-        TColor Color;
-        if (Layout.Palette) {
-          const png_byte Index = Row[X];
+    std::vector<png_byte> Row(Layout.RowBytes);
+    if (!ReadPngRows(FPng, Layout, Row.data(), Bitmap))
+      Fail();
+    if (Layout.Palette)
+      for (int Y = 0; Y < Bitmap.Height(); ++Y)
+        for (int X = 0; X < Bitmap.Width(); ++X) {
+          const TColor Index = Bitmap.Pixel(X, Y);
           if (Index >= Palette.size())
             throw EInvalidGraphic(FFileName, "PNG colour index " + std::to_string(Index) + " at (" +
                                                  std::to_string(X) + ", " + std::to_string(Y) +
                                                  ") is beyond its palette of " +
                                                  std::to_string(Palette.size()) + " colours");
-          Color = Palette[Index];
-        } else {
-          const png_byte* P = Row + 3 * std::size_t(X);
-          Color = TColor(P[0]) | TColor(P[1]) << 8 | TColor(P[2]) << 16;
+          Bitmap.SetPixel(X, Y, Palette[Index]);
         }
-        Bitmap.SetPixel(int(X), int(Y), Color);
-      }
-    }
     return Bitmap;
   }
 
@@ -168,10 +190,9 @@ private:
   // Deflate packs at most 1032 bytes into one, so a short file cannot hold the picture its
   // header claims: it is refused before the pixels are allocated.
   void CheckDataCanHold(const TPngLayout& Layout) const {
-    struct stat Status;
-    if (fstat(fileno(FInput.File), &Status) != 0 || !S_ISREG(Status.st_mode))
+    std::uint64_t Size = 0;
+    if (!RegularFileSize(FInput.File, &Size))
       return;
-    const std::uint64_t Size = std::uint64_t(Status.st_size);
     if (Size * 1032 < Layout.StoredBytes)
       throw EInvalidGraphic(FFileName, "PNG file of " + std::to_string(Size) +
                                            " bytes is too small for the " +
@@ -193,11 +214,14 @@ private:
 
 } // namespace
 
-TBitmap LoadPngFile(const std::string& FileName) {
-  const TReadHandle File = OpenForReading(FileName);
+TBitmap ReadPngFile(std::FILE* File, const std::string& FileName) {
   TPngInput Input;
-  Input.File = File.get();
+  Input.File = File;
   return TPngReader(FileName, Input).Read();
+}
+
+TBitmap LoadPngFile(const std::string& FileName) {
+  return ReadPngFile(OpenForReading(FileName).get(), FileName);
 }
 
 } // namespace quorvel

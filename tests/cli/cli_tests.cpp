@@ -11,6 +11,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -456,6 +457,24 @@ public:
     return WIFEXITED(Status) ? WEXITSTATUS(Status) : -1;
   }
 
+  // The same, but a program still running after Limit is killed and -2 answered.
+  int StopWithin(int Signal, std::chrono::seconds Limit) {
+    kill(FPid, Signal);
+    const auto Deadline = std::chrono::steady_clock::now() + Limit;
+    int Status = 0;
+    while (waitpid(FPid, &Status, WNOHANG) == 0) {
+      if (std::chrono::steady_clock::now() > Deadline) {
+        kill(FPid, SIGKILL);
+        waitpid(FPid, nullptr, 0);
+        FPid = -1;
+        return -2;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    FPid = -1;
+    return WIFEXITED(Status) ? WEXITSTATUS(Status) : -1;
+  }
+
 private:
   TTempDir Capture;
   pid_t FPid = -1;
@@ -499,6 +518,61 @@ TEST(CliWatch, ConvertsAgainAfterASaveAndEndsWellOnAnInterrupt) {
   EXPECT_EQ(CountOf(Run.Out(), Line), 2) << Run.Out();
   EXPECT_TRUE(Contains(Run.Err(), "pic.bmp: Number of unique colors in cell > 4")) << Run.Err();
   EXPECT_FALSE(Contains(Run.Err(), "not valid")) << Run.Err();
+}
+
+// A pipe put in place of the watched picture is waited for like a missing file: the watch
+// neither opens it nor hangs, converts the picture put back, and a termination request ends it.
+TEST(CliWatch, APipeInPlaceOfThePictureNeitherHangsNorStopsTheWatch) {
+  TTempDir Dir;
+  SaveBitmapFile(SixColors(), Dir.File("pic.bmp"));
+  TBackgroundRun Run(Dir.Path(), {"convert", "--watch", "pic.bmp"});
+  const std::string Line = Dir.File("pic.bmp") + ": converted, ";
+  ASSERT_TRUE(Eventually([&] { return CountOf(Run.Out(), Line) == 1; })) << Run.Err();
+
+  fs::remove(Dir.File("pic.bmp"));
+  ASSERT_EQ(mkfifo(Dir.File("pic.bmp").c_str(), 0600), 0);
+  // Long enough for the change to settle and for the watch to give up on an unreadable file.
+  std::this_thread::sleep_for(std::chrono::milliseconds(3600));
+  SaveBitmapFile(FiveInACell(), Dir.File("pic.tmp"));
+  fs::rename(Dir.File("pic.tmp"), Dir.File("pic.bmp"));
+  ASSERT_TRUE(Eventually([&] { return CountOf(Run.Out(), Line) == 2; })) << Run.Err();
+  EXPECT_EQ(CountOf(Run.Out(), Line + "5 colors"), 1) << Run.Out();
+
+  fs::remove(Dir.File("pic.bmp"));
+  ASSERT_EQ(mkfifo(Dir.File("pic.bmp").c_str(), 0600), 0);
+  std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+  EXPECT_EQ(Run.StopWithin(SIGTERM, std::chrono::seconds(10)), 0);
+  EXPECT_EQ(CountOf(Run.Out(), Line), 2) << Run.Out();
+}
+
+// Each hostile file of the regression corpus that must be refused, through the command line:
+// the status and the reason it gives.
+TEST(CliConvert, HostileFilesAreRefusedWithWhatIsWrong) {
+  const struct {
+    const char* File;
+    const char* Reason;
+  } Cases[] = {
+      {"png-text-chunk-claims-2147483647-bytes.png",
+       "damaged PNG file: the file ends before the picture does"},
+      {"png-signature-damaged.png",
+       "damaged PNG file: it starts like a PNG file but its signature is damaged"},
+      {"gif-screen-16000x8000-without-colour-table.gif", "GIF picture has no colour table"},
+      {"gif-code-size-12.gif", "GIF picture has an LZW code size of 12 bits; a GIF picture has "
+                               "at most 8"},
+      {"gif-undefined-code.gif",
+       "GIF picture's compressed data holds the undefined LZW code 7 after 0 of its 1 pixels"},
+  };
+  for (const auto& Case : Cases) {
+    SCOPED_TRACE(Case.File);
+    TTempDir Dir;
+    fs::copy_file(fs::path(QUORVEL_REGRESSIONS) / Case.File, Dir.File(Case.File));
+    const TRun R = RunQuorvel(Dir.Path(), {"convert", Case.File});
+    EXPECT_EQ(R.Status, 1);
+    EXPECT_TRUE(Contains(R.Err, Dir.File(Case.File) + ": Bitmap image is not valid: \"" +
+                                    Dir.File(Case.File) + "\": " + Case.Reason))
+        << R.Err;
+    EXPECT_EQ(FilesIn(Dir.Path()), std::set<std::string>{Case.File});
+  }
 }
 
 } // namespace

@@ -1,0 +1,119 @@
+// quorvel-bench-hostile QUORVEL FOLDER
+// Small files made to cost far more than their size, and damaged files: each is loaded by the
+// picture loader in a process of its own, and converted by "quorvel convert" in another, and
+// each run's wall time and peak memory (the process's largest resident size) are printed
+// beside their targets. A file that loads may take at most 1 s and 600 MB; the refusal of a
+// damaged file at most 50 ms.
+
+#include "platform/errors.h"
+#include "platform/picture_file.h"
+#include "seed_files.h"
+
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+using namespace quorvel;
+
+namespace {
+
+struct TCost {
+  double Seconds = 0;
+  double CpuSeconds = 0; // user and system: what a busy machine's waits leave out
+  long PeakKb = 0;
+  int Status = -1;
+};
+
+// Runs Child in a process of its own; its status is what Child answers.
+TCost Measure(const std::function<int()>& Child) {
+  const auto Start = std::chrono::steady_clock::now();
+  const pid_t Pid = fork();
+  if (Pid == 0)
+    _exit(Child());
+  int Status = 0;
+  struct rusage Usage {};
+  wait4(Pid, &Status, 0, &Usage);
+  TCost Cost;
+  Cost.Seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - Start).count();
+  Cost.CpuSeconds = double(Usage.ru_utime.tv_sec + Usage.ru_stime.tv_sec) +
+                    double(Usage.ru_utime.tv_usec + Usage.ru_stime.tv_usec) / 1e6;
+  Cost.PeakKb = Usage.ru_maxrss;
+  Cost.Status = WIFEXITED(Status) ? WEXITSTATUS(Status) : -1;
+  return Cost;
+}
+
+// The best time and the largest peak of a few runs.
+TCost Best(const std::function<int()>& Child) {
+  TCost Result = Measure(Child);
+  for (int Run = 1; Run < 3; ++Run) {
+    const TCost Cost = Measure(Child);
+    Result.Seconds = std::min(Result.Seconds, Cost.Seconds);
+    Result.CpuSeconds = std::min(Result.CpuSeconds, Cost.CpuSeconds);
+    Result.PeakKb = std::max(Result.PeakKb, Cost.PeakKb);
+  }
+  return Result;
+}
+
+void Report(const char* What, const std::string& Name, bool Refused, const TCost& Cost) {
+  const double TimeTarget = Refused ? 0.05 : 1.0;
+  const long MemoryTarget = 600 * 1000;
+  const bool Met = Cost.Seconds <= TimeTarget && Cost.PeakKb <= MemoryTarget;
+  std::printf("%-8s %-46s %-7s %7.1f ms (<= %4.0f), cpu %7.1f ms, %6.1f MB (<= 600) %s\n", What,
+              Name.c_str(), Cost.Status == 0 ? "loaded" : "refused", 1000 * Cost.Seconds,
+              1000 * TimeTarget, 1000 * Cost.CpuSeconds, double(Cost.PeakKb) / 1000,
+              Met ? "met" : "MISSED");
+}
+
+} // namespace
+
+int main(int argc, char* argv[]) {
+  if (argc != 3) {
+    std::fprintf(stderr, "Usage: quorvel-bench-hostile QUORVEL FOLDER\n");
+    return 2;
+  }
+  const std::string Quorvel = argv[1];
+  const std::filesystem::path Folder = argv[2];
+  std::filesystem::create_directories(Folder);
+  std::vector<fuzz::TNamedFile> Files = fuzz::HostileFiles();
+  for (fuzz::TNamedFile& File : fuzz::LargeHostileFiles())
+    Files.push_back(std::move(File));
+
+  std::printf("Hostile pictures: wall and processor time (best of 3) and peak memory of a whole "
+              "process\n");
+  for (const fuzz::TNamedFile& File : Files) {
+    const std::string Path = (Folder / File.Name).string();
+    std::ofstream(Path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(File.Bytes.data()),
+               std::streamsize(File.Bytes.size()));
+    const TCost Load = Best([&] {
+      try {
+        return LoadPictureFile(Path).Empty() ? 1 : 0;
+      } catch (const std::exception&) {
+        return 1;
+      }
+    });
+    const bool Refused = Load.Status != 0;
+    Report("load", File.Name, Refused, Load);
+    const TCost Convert = Best([&] {
+      const int Null = open("/dev/null", O_WRONLY);
+      dup2(Null, 1);
+      dup2(Null, 2);
+      if (chdir(Folder.c_str()) != 0)
+        return 127;
+      execl(Quorvel.c_str(), Quorvel.c_str(), "convert", File.Name.c_str(), nullptr);
+      return 127;
+    });
+    Report("convert", File.Name, Refused, Convert);
+  }
+  return 0;
+}
