@@ -144,6 +144,7 @@ bool ConvertPicture(const std::string& Picture, const TConvertSteps& Steps) {
   const std::string Folder = ExtractFilePath(Picture);
 
   TSession Session;
+  Session.ForWindow = false;
   Session.Options = Steps.Options;
   ResetForAnalysis(Session);
   const TAnalysisResult Analysis = AnalyzeFile(Session, Picture);

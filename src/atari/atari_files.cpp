@@ -30,7 +30,9 @@ constexpr int ColorsEnd = ColorsOffset + screen::RegisterTables * screen::Regist
 constexpr int FontsOffset = AlignUp(ColorsEnd, atari::SetBytes);
 
 std::string Hex4(int Value) {
-  return "$" + IntToHex(std::uint32_t(Value), 4);
+  std::string Text(1, '$');
+  Text += IntToHex(std::uint32_t(Value), 4);
+  return Text;
 }
 
 void WriteBytes(std::ostream& Out, const std::uint8_t* Bytes, int Count,

@@ -87,7 +87,6 @@ void AnalyzePicture(TConversion& C, const TBitmap& Picture) {
 
 TConversion Convert(const TBitmap& Picture, const TConvertOptions& Options) {
   TConversion C;
-  C.Unused = TBitmap(PictureWidth, PictureHeight);
   AnalyzePicture(C, Picture);
   if (!C.Complete())
     return C;

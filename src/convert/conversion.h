@@ -89,8 +89,6 @@ struct TConversion {
   screen::TColorBytes ColorBytes{};
   screen::TRegisterTables Registers{};
 
-  // The pixels whose colour got no colour register, on black, 384 x 240.
-  TBitmap Unused;
 
   bool Complete() const { return !TooManyColors; }
   // The colour index of Atari pixel X (0-191) on line Y.
@@ -99,6 +97,12 @@ struct TConversion {
   }
   // Row R's palette: its first 16 colours in index order, as the window shows them.
   std::vector<TColor> RowPalette(int R) const;
+  // Whether Atari pixel X of line Y has a colour that got no colour register.
+  bool Unslotted(int X, int Y) const;
+  // The pixels whose colour got no colour register, on black, 384 x 240 ...
+  TBitmap UnusedPicture() const;
+  // ... or drawn into Picture with line Y of the conversion on line Top + Y.
+  void DrawUnused(TBitmap& Picture, int Top) const;
   // The bitmap file's bytes: 384 per analysed row, then the colours of ranks 0-3.
   std::vector<std::uint8_t> BitmapFileBytes() const;
 };

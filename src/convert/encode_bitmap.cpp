@@ -19,6 +19,30 @@ void AssignRowSlots(TConversion& C) {
   }
 }
 
+bool TConversion::Unslotted(int X, int Y) const {
+  const int Slot = RowSlots[Y / 8][PixelColor(X, Y)].Slot;
+  return Slot < 0 || Slot > 4;
+}
+
+void TConversion::DrawUnused(TBitmap& Picture, int Top) const {
+  if (!Complete())
+    return;
+  for (int Y = 0; Y < 8 * Rows; ++Y)
+    for (int X = 0; X < 4 * Columns; ++X)
+      if (Unslotted(X, Y)) {
+        // Both screen pixels of the Atari pixel show the colour of its left one.
+        const TColor Color = ColorTable[PixelColor(X, Y)].Color;
+        Picture.SetPixel(2 * X, Top + Y, Color);
+        Picture.SetPixel(2 * X + 1, Top + Y, Color);
+      }
+}
+
+TBitmap TConversion::UnusedPicture() const {
+  TBitmap Picture(PictureWidth, PictureHeight);
+  DrawUnused(Picture, 0);
+  return Picture;
+}
+
 void EncodeBitmap(TConversion& C, const TConvertOptions& Options) {
   for (int Y = 0; Y < 8 * C.Rows; ++Y)
     for (int X = 0; X < 4 * C.Columns; ++X) {
@@ -35,9 +59,6 @@ void EncodeBitmap(TConversion& C, const TConvertOptions& Options) {
       // (slot mod 3) taken of the byte, so a missing slot (255) draws as slot 0.
       if (Options.DrawsUnslottedPixels)
         Byte |= C.RowPatterns[R][Slot % 3] & Mask;
-      const TColor Color = C.ColorTable[K].Color;
-      C.Unused.SetPixel(2 * X, Y, Color);
-      C.Unused.SetPixel(2 * X + 1, Y, Color);
     }
 
   // Where colours share a rank, the one with the highest index is the one that stays.

@@ -67,13 +67,20 @@ void TCanvas::CopyRect(const TRect& Dest, const TCanvas& Source, const TRect& Sr
   const int W = std::min(Dest.Right - Dest.Left, Src.Right - Src.Left);
   const int H = std::min(Dest.Bottom - Dest.Top, Src.Bottom - Src.Top);
   const TBitmap& From = *Source.FOwner;
-  for (int Y = 0; Y < H; ++Y)
-    for (int X = 0; X < W; ++X) {
-      const int SX = Src.Left + X, SY = Src.Top + Y;
-      const int DX = Dest.Left + X, DY = Dest.Top + Y;
-      if (From.Contains(SX, SY) && FOwner->Contains(DX, DY))
-        FOwner->SetPixel(DX, DY, From.Pixel(SX, SY));
-    }
+  // Only the part that lies inside both pictures is copied, a line at a time.
+  const int X0 = std::max({0, -Src.Left, -Dest.Left});
+  const int Y0 = std::max({0, -Src.Top, -Dest.Top});
+  const int X1 = std::min({W, From.Width() - Src.Left, FOwner->Width() - Dest.Left});
+  const int Y1 = std::min({H, From.Height() - Src.Top, FOwner->Height() - Dest.Top});
+  if (X1 <= X0 || Y1 <= Y0)
+    return;
+  // In the order a pixel-by-pixel copy goes, so a picture copied onto itself comes out the same.
+  for (int Y = Y0; Y < Y1; ++Y) {
+    const TColor* In = From.FPixels.data() + std::size_t(Src.Top + Y) * From.FWidth + Src.Left;
+    TColor* Out = FOwner->Row(Dest.Top + Y) + Dest.Left;
+    for (int X = X0; X < X1; ++X)
+      Out[X] = In[X] & 0xFFFFFF;
+  }
 }
 
 TBitmap::TBitmap(int Width, int Height) : FCanvas(this) {

@@ -44,9 +44,7 @@ TRowsConversion ConvertRows(const TBitmap& Picture, const TConvertOptions& Optio
         std::copy_n(C.Registers.begin() + T * screen::RegisterTableSize, screen::LinesPerRow,
                     Rows.Registers.begin() + T * screen::RegisterTableSize +
                         N * screen::LinesPerRow);
-      for (int Y = 0; Y < screen::LinesPerRow; ++Y)
-        for (int X = 0; X < PictureWidth; ++X)
-          Rows.Unused.SetPixel(X, screen::LinesPerRow * N + Y, C.Unused.Pixel(X, Y));
+      C.DrawUnused(Rows.Unused, screen::LinesPerRow * N);
     } else {
       Rows.Warnings.push_back(TooManyColorsText);
       Rows.Failed.push_back(N);

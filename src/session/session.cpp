@@ -65,12 +65,14 @@ void ResetForAnalysis(TSession& S) {
   for (auto& Column : S.PmgMarks)
     for (auto& Row : Column)
       Row.fill(0);
-  S.Loaded = BlackScreen();
-  S.Reference = BlackScreen();
-  S.Analyzed = BlackScreen();
   S.Shown = BlackScreen();
-  S.Unused = BlackScreen();
-  S.ColorMap = BlackScreen();
+  if (S.ForWindow) {
+    S.Loaded = S.Shown;
+    S.Reference = S.Shown;
+    S.Analyzed = S.Shown;
+    S.Unused = S.Shown;
+    S.ColorMap = S.Shown;
+  }
   S.Last = TConversion();
   S.WorkspaceReset = true;
   S.AnalysisDone = false;
@@ -89,7 +91,8 @@ TAnalysisResult AnalyzeFile(TSession& S, const std::string& FileName) {
     if (!FileExists(FileName))
       return Result.StopWith(TStopReason::FileMissing, "File not exists.");
     ShowLoaded(S, LoadPictureFile(FileName));
-    PasteTopLeft(S.Reference, S.Loaded);
+    if (S.ForWindow)
+      S.Reference = S.Shown;
 
     S.Last = Convert(S.Loaded, S.Options);
     const TConversion& C = S.Last;
@@ -100,10 +103,11 @@ TAnalysisResult AnalyzeFile(TSession& S, const std::string& FileName) {
       Result.Warnings.push_back(CellWarningText);
     std::copy(C.RowColorCount.begin(), C.RowColorCount.begin() + C.Rows, S.RowCounts.begin());
     Result.Written = WriteConversionFiles(C, FileName);
-    S.Unused = C.Unused;
+    S.Unused = C.UnusedPicture();
     S.AnalysisDone = true;
 
-    S.Analyzed = S.Shown;
+    if (S.ForWindow)
+      S.Analyzed = S.Shown;
     // The first swatch of row 0 becomes the replacement colour.
     S.Replacement = SwatchColor(S, 0, 0);
     S.PreviewFile = ChangeFileExt(FileName, screen::BitmapExtension);
@@ -132,13 +136,12 @@ TCommandResult AnalyzeRows(TSession& S, const std::string& Folder,
     S.Reference = S.Shown;
     S.Analyzed = BlackScreen();
     S.ColorMap = BlackScreen();
-    S.Unused = Rows.LastConversion.Unused;
+    S.Unused = Rows.LastConversion.UnusedPicture();
     S.AnalysisDone = Rows.LastConversion.Complete();
     // The count strip's first row shows the last row whose colours could be counted.
     if (Rows.Failed.size() < std::size_t(StripCount))
       S.RowCounts[0] = Rows.LastRowColorCount;
     S.Last = std::move(Rows.LastConversion);
-    S.Last.Unused = TBitmap();
 
     if (!Rows.Complete())
       return Result.StopWith(TStopReason::RowsNotConverted, Rows.FailureText());

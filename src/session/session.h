@@ -21,6 +21,11 @@ namespace quorvel {
 struct TSession {
   TSession();
 
+  // Whether a window shows the session. Without one, the pictures only a window shows (the
+  // analysed view, the reference for the colour map, the colour map) are not kept, which
+  // spares a short command-line run most of its work.
+  bool ForWindow = true;
+
   // The last picture chosen, with its folder; empty before the first.
   std::string PictureFile;
   TConvertOptions Options;
