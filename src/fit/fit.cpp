@@ -494,6 +494,8 @@ public:
     for (int L = 0; L < LinesPerRow; L += 2)
       for (int X = L % 4 / 2; X < AtariWidth; X += 2)
         Samples.push_back(RgbToLab(W.Smooth[std::size_t(L * AtariWidth + X)]));
+    for (int P = 0; P < RowPixels; ++P)
+      SmoothLab[std::size_t(P)] = RgbToLab(W.Smooth[std::size_t(P)]);
   }
 
   float Cost(const std::vector<int>& Set) const {
@@ -562,6 +564,43 @@ public:
     return Best;
   }
 
+  // Which colours each cell may use when diffusing five: one of a pair stays out of every
+  // cell, the one whose loss the cell's mixtures miss least, the pair of the least total.
+  TCellMasks CellMasks(const std::vector<int>& Set) const {
+    const int N = int(Set.size());
+    const unsigned All = (1u << N) - 1;
+    TCellMasks Masks;
+    Masks.fill(All);
+    if (N < MaxColors)
+      return Masks;
+    std::array<std::array<float, MaxColors>, Cells> Missing{};
+    std::vector<TMix> Mixes;
+    for (int X = 0; X < N; ++X) {
+      std::vector<int> Others = Set;
+      Others.erase(Others.begin() + X);
+      Mixes.clear();
+      AllMixes(Others, Mixes);
+      for (int P = 0; P < RowPixels; ++P)
+        Missing[std::size_t(CellOf(P))][std::size_t(X)] +=
+            Nearest(Mixes, SmoothLab[std::size_t(P)], std::numeric_limits<float>::max());
+    }
+    float Least = std::numeric_limits<float>::max();
+    for (int X = 0; X < N; ++X)
+      for (int Y = X + 1; Y < N; ++Y) {
+        float Total = 0;
+        for (const auto& M : Missing)
+          Total += std::min(M[std::size_t(X)], M[std::size_t(Y)]);
+        if (Total < Least) {
+          Least = Total;
+          for (int C = 0; C < Cells; ++C) {
+            const auto& M = Missing[std::size_t(C)];
+            Masks[std::size_t(C)] = All & ~(1u << (M[std::size_t(X)] <= M[std::size_t(Y)] ? X : Y));
+          }
+        }
+      }
+    return Masks;
+  }
+
 private:
   static constexpr float Grain = 0.1f;
   static constexpr int PoolNearest = 4;
@@ -614,6 +653,7 @@ private:
 
   const TRowWork& W;
   std::vector<TLab> Samples;
+  std::array<TLab, RowPixels> SmoothLab{};
 };
 
 // Every pixel in its nearest colour of its cell's allowed ones, and the cells' allowed colours:
@@ -1043,20 +1083,26 @@ TRowPlan FitRow(const TRowWork& W, const TFitOptions& Options, const THeld& Held
     const std::vector<int> Near = Refit(W, Best.Plan);
     for (const float Spread : {1.0f, 1.35f, 1.7f, 2.1f})
       Sets.push_back(Spread == 1.0f ? Near : Enclosing(W, Near, Spread));
-    Sets.push_back(TMixSearch(W).Search(Sets));
+    const TMixSearch Mixtures(W);
+    Sets.push_back(Mixtures.Search(Sets));
+    // Each set with the cells' colours chosen for the nearest colours and for the mixtures.
     for (const std::vector<int>& Wide : Sets) {
       const TAssignment Cells = Assign(W, Wide);
       if (Cells.Plan.Count == 0)
         continue;
-      TRowPlan Candidate = Cells.Plan;
-      std::vector<TRgbF> CandidateBelow(AtariWidth);
-      DiffusionDither(W, Candidate, Cells.Allowed, Carry, CandidateBelow);
-      const float Cost = LowPassCost(W, Candidate);
-      if (Cost < BestCost) {
-        BestCost = Cost;
-        Plan = Candidate;
-        Below = CandidateBelow;
-        Dithered = true;
+      for (const TCellMasks& Allowed : {Cells.Allowed, Mixtures.CellMasks(Wide)}) {
+        TRowPlan Candidate = Cells.Plan;
+        if (Candidate.Count != int(Wide.size()) && Allowed != Cells.Allowed)
+          continue;
+        std::vector<TRgbF> CandidateBelow(AtariWidth);
+        DiffusionDither(W, Candidate, Allowed, Carry, CandidateBelow);
+        const float Cost = LowPassCost(W, Candidate);
+        if (Cost < BestCost) {
+          BestCost = Cost;
+          Plan = Candidate;
+          Below = CandidateBelow;
+          Dithered = true;
+        }
       }
     }
     if (!Dithered)
