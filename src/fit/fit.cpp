@@ -154,6 +154,8 @@ struct TRowWork {
   std::array<TLab, RowPixels> Lab{};
   std::array<TRgbF, RowPixels> Rgb{};
   std::array<std::uint8_t, RowPixels> Floor{};
+  // The target low-passed over the whole picture: what a diffused row should look like.
+  std::array<TRgbF, RowPixels> Smooth{};
 
   float Distance(int P, int Value) const {
     return DeltaE(Lab[std::size_t(P)], Palette.Lab[std::size_t(Value)]);
@@ -256,6 +258,201 @@ std::vector<int> ChooseColors(const TRowWork& W) {
   return Colors;
 }
 
+// The palette values a row's colours are sought among: those among the three nearest to some
+// pixel of the row. Their distances to every pixel are kept, pixel by pixel.
+struct TCandidates {
+  std::vector<int> Value;
+  std::vector<float> D; // D[P * Count + I]: delta-E of pixel P to Value[I]
+  int Count = 0;
+  float At(int P, int I) const { return D[std::size_t(P) * std::size_t(Count) + std::size_t(I)]; }
+};
+
+TCandidates FindCandidates(const TRowWork& W) {
+  std::array<bool, Values> Used{};
+  for (int P = 0; P < RowPixels; ++P) {
+    std::array<float, 3> Best;
+    std::array<int, 3> Which{};
+    Best.fill(std::numeric_limits<float>::max());
+    for (int V = 0; V < Values; ++V) {
+      const float D = DeltaESquared(W.Lab[std::size_t(P)], W.Palette.Lab[std::size_t(V)]);
+      for (int I = 0; I < 3; ++I)
+        if (D < Best[std::size_t(I)]) {
+          for (int J = 2; J > I; --J) {
+            Best[std::size_t(J)] = Best[std::size_t(J - 1)];
+            Which[std::size_t(J)] = Which[std::size_t(J - 1)];
+          }
+          Best[std::size_t(I)] = D;
+          Which[std::size_t(I)] = V;
+          break;
+        }
+    }
+    for (const int V : Which)
+      Used[std::size_t(V)] = true;
+  }
+  TCandidates C;
+  for (int V = 0; V < Values; ++V)
+    if (Used[std::size_t(V)])
+      C.Value.push_back(V);
+  C.Count = int(C.Value.size());
+  C.D.resize(std::size_t(RowPixels) * std::size_t(C.Count));
+  for (int P = 0; P < RowPixels; ++P)
+    for (int I = 0; I < C.Count; ++I)
+      C.D[std::size_t(P) * std::size_t(C.Count) + std::size_t(I)] =
+          W.Distance(P, C.Value[std::size_t(I)]);
+  return C;
+}
+
+// The sum of delta-E of the row in the chosen candidates, every pixel in its nearest. With five,
+// the cells' rule counts too: one of two colours stays out of each cell, the best pair.
+float SetCost(const TCandidates& C, const std::vector<int>& Set) {
+  const int N = int(Set.size());
+  std::array<float, Cells> Base{};
+  std::array<std::array<float, MaxColors>, Cells> Extra{};
+  for (int P = 0; P < RowPixels; ++P) {
+    float First = std::numeric_limits<float>::max(), Second = First;
+    int Which = 0;
+    for (int K = 0; K < N; ++K) {
+      const float D = C.At(P, Set[std::size_t(K)]);
+      if (D < First) {
+        Second = First;
+        First = D;
+        Which = K;
+      } else if (D < Second) {
+        Second = D;
+      }
+    }
+    const int Cell = CellOf(P);
+    Base[std::size_t(Cell)] += First;
+    if (N == MaxColors)
+      Extra[std::size_t(Cell)][std::size_t(Which)] += Second - First;
+  }
+  float Total = 0;
+  for (const float B : Base)
+    Total += B;
+  if (N < MaxColors)
+    return Total;
+  float BestPair = std::numeric_limits<float>::max();
+  for (int X = 0; X < N; ++X)
+    for (int Y = X + 1; Y < N; ++Y) {
+      float Pair = 0;
+      for (int Cell = 0; Cell < Cells; ++Cell)
+        Pair += std::min(Extra[std::size_t(Cell)][std::size_t(X)],
+                         Extra[std::size_t(Cell)][std::size_t(Y)]);
+      BestPair = std::min(BestPair, Pair);
+    }
+  return Total + BestPair;
+}
+
+// K colours for the row as medoids among the candidates: built greedily, then single swaps
+// while any lowers the sum, first without the cells' rule (cheap, with every pixel's nearest
+// and second nearest at hand), then with it among the most used candidates.
+std::vector<int> Medoids(const TCandidates& C, int K) {
+  std::vector<int> Set;
+  std::vector<float> First(RowPixels, std::numeric_limits<float>::max()),
+      Second(RowPixels, std::numeric_limits<float>::max());
+  std::vector<int> Which(RowPixels, -1);
+  const auto Update = [&] {
+    for (int P = 0; P < RowPixels; ++P) {
+      First[std::size_t(P)] = Second[std::size_t(P)] = std::numeric_limits<float>::max();
+      for (std::size_t S = 0; S < Set.size(); ++S) {
+        const float D = C.At(P, Set[S]);
+        if (D < First[std::size_t(P)]) {
+          Second[std::size_t(P)] = First[std::size_t(P)];
+          First[std::size_t(P)] = D;
+          Which[std::size_t(P)] = int(S);
+        } else if (D < Second[std::size_t(P)]) {
+          Second[std::size_t(P)] = D;
+        }
+      }
+    }
+  };
+  for (int Step = 0; Step < std::min(K, C.Count); ++Step) {
+    int Best = -1;
+    float BestCost = std::numeric_limits<float>::max();
+    for (int I = 0; I < C.Count; ++I) {
+      if (std::find(Set.begin(), Set.end(), I) != Set.end())
+        continue;
+      float Cost = 0;
+      for (int P = 0; P < RowPixels; ++P)
+        Cost += std::min(First[std::size_t(P)], C.At(P, I));
+      if (Cost < BestCost) {
+        BestCost = Cost;
+        Best = I;
+      }
+    }
+    Set.push_back(Best);
+    Update();
+  }
+  float Current = 0;
+  for (const float F : First)
+    Current += F;
+  for (int Round = 0; Round < 8; ++Round) {
+    float BestCost = Current;
+    int BestOut = -1, BestIn = -1;
+    for (std::size_t Out = 0; Out < Set.size(); ++Out)
+      for (int In = 0; In < C.Count; ++In) {
+        if (std::find(Set.begin(), Set.end(), In) != Set.end())
+          continue;
+        float Cost = 0;
+        for (int P = 0; P < RowPixels; ++P) {
+          const float Kept =
+              Which[std::size_t(P)] == int(Out) ? Second[std::size_t(P)] : First[std::size_t(P)];
+          Cost += std::min(Kept, C.At(P, In));
+        }
+        if (Cost + 1e-3f < BestCost) {
+          BestCost = Cost;
+          BestOut = int(Out);
+          BestIn = In;
+        }
+      }
+    if (BestOut < 0)
+      break;
+    Set[std::size_t(BestOut)] = BestIn;
+    Current = BestCost;
+    Update();
+  }
+  if (int(Set.size()) == MaxColors) {
+    // The candidates most pixels have nearest, for the swaps under the cells' rule.
+    std::vector<int> Uses(std::size_t(C.Count));
+    for (int P = 0; P < RowPixels; ++P) {
+      int Best = 0;
+      for (int I = 1; I < C.Count; ++I)
+        if (C.At(P, I) < C.At(P, Best))
+          Best = I;
+      ++Uses[std::size_t(Best)];
+    }
+    std::vector<int> Order(std::size_t(C.Count));
+    std::iota(Order.begin(), Order.end(), 0);
+    std::stable_sort(Order.begin(), Order.end(),
+                     [&](int A, int B) { return Uses[std::size_t(A)] > Uses[std::size_t(B)]; });
+    Order.resize(std::min<std::size_t>(Order.size(), 20));
+    Current = SetCost(C, Set);
+    for (int Round = 0; Round < 4; ++Round) {
+      bool Improved = false;
+      for (std::size_t Out = 0; Out < Set.size(); ++Out)
+        for (const int In : Order) {
+          if (std::find(Set.begin(), Set.end(), In) != Set.end())
+            continue;
+          const int Old = Set[Out];
+          Set[Out] = In;
+          const float Cost = SetCost(C, Set);
+          if (Cost + 1e-3f < Current) {
+            Current = Cost;
+            Improved = true;
+          } else {
+            Set[Out] = Old;
+          }
+        }
+      if (!Improved)
+        break;
+    }
+  }
+  std::vector<int> Colors;
+  for (const int I : Set)
+    Colors.push_back(C.Value[std::size_t(I)]);
+  return Colors;
+}
+
 // The same colours spread away from the row's mean: a palette that encloses the row's colours,
 // so that error diffusion can mix any of them.
 std::vector<int> Enclosing(const TRowWork& W, const std::vector<int>& Colors, float Spread) {
@@ -286,6 +483,178 @@ std::vector<int> Enclosing(const TRowWork& W, const std::vector<int>& Colors, fl
   }
   return Wide;
 }
+
+// Colours for a row to be diffused. Diffusion shows mixtures of the colours a cell holds, so
+// a set serves it as well as its mixtures (pairs in quarters, triples in equal parts) come
+// close to the row seen from a little way off; a mixture of far colours counts worse by the
+// grain it leaves, which the eye's low-pass only partly hides.
+class TMixSearch {
+public:
+  explicit TMixSearch(const TRowWork& W) : W(W) {
+    for (int L = 0; L < LinesPerRow; L += 2)
+      for (int X = L % 4 / 2; X < AtariWidth; X += 2)
+        Samples.push_back(RgbToLab(W.Smooth[std::size_t(L * AtariWidth + X)]));
+    for (int P = 0; P < RowPixels; ++P)
+      SmoothLab[std::size_t(P)] = RgbToLab(W.Smooth[std::size_t(P)]);
+  }
+
+  float Cost(const std::vector<int>& Set) const {
+    std::vector<TMix> Mixes;
+    AllMixes(Set, Mixes);
+    float Total = 0;
+    for (const TLab& S : Samples)
+      Total += Nearest(Mixes, S, std::numeric_limits<float>::max());
+    return Total;
+  }
+
+  // The best of the starting sets, then single swaps from the pool while any lowers the cost.
+  // The pool: the colours among the few nearest to some of the row's smoothed pixels.
+  std::vector<int> Search(const std::vector<std::vector<int>>& Starts) const {
+    std::array<bool, Values> InPool{};
+    for (const std::vector<int>& S : Starts)
+      for (const int V : S)
+        InPool[std::size_t(V)] = true;
+    for (const TLab& S : Samples) {
+      std::array<int, Values> Order;
+      std::iota(Order.begin(), Order.end(), 0);
+      std::partial_sort(Order.begin(), Order.begin() + PoolNearest, Order.end(), [&](int A, int B) {
+        return DeltaESquared(S, W.Palette.Lab[std::size_t(A)]) <
+               DeltaESquared(S, W.Palette.Lab[std::size_t(B)]);
+      });
+      for (int I = 0; I < PoolNearest; ++I)
+        InPool[std::size_t(Order[std::size_t(I)])] = true;
+    }
+    std::vector<int> Best;
+    float Current = std::numeric_limits<float>::max();
+    for (const std::vector<int>& S : Starts)
+      if (const float C = Cost(S); C < Current) {
+        Current = C;
+        Best = S;
+      }
+    std::vector<float> Without(Samples.size());
+    std::vector<TMix> Kept, Added;
+    for (int Round = 0; Round < 3; ++Round) {
+      bool Improved = false;
+      for (std::size_t Out = 0; Out < Best.size(); ++Out) {
+        std::vector<int> Others = Best;
+        Others.erase(Others.begin() + std::ptrdiff_t(Out));
+        Kept.clear();
+        AllMixes(Others, Kept);
+        for (std::size_t I = 0; I < Samples.size(); ++I)
+          Without[I] = Nearest(Kept, Samples[I], std::numeric_limits<float>::max());
+        for (int In = 0; In < Values; ++In) {
+          if (!InPool[std::size_t(In)] || std::find(Best.begin(), Best.end(), In) != Best.end())
+            continue;
+          Added.clear();
+          AddMixes(Others, 0, In, Added);
+          float C = 0;
+          for (std::size_t I = 0; I < Samples.size() && C < Current; ++I)
+            C += Nearest(Added, Samples[I], Without[I]);
+          if (C + 1e-3f < Current) {
+            Current = C;
+            Best[Out] = In;
+            Improved = true;
+            break; // the others' mixes changed
+          }
+        }
+      }
+      if (!Improved)
+        break;
+    }
+    return Best;
+  }
+
+  // Which colours each cell may use when diffusing five: one of a pair stays out of every
+  // cell, the one whose loss the cell's mixtures miss least, the pair of the least total.
+  TCellMasks CellMasks(const std::vector<int>& Set) const {
+    const int N = int(Set.size());
+    const unsigned All = (1u << N) - 1;
+    TCellMasks Masks;
+    Masks.fill(All);
+    if (N < MaxColors)
+      return Masks;
+    std::array<std::array<float, MaxColors>, Cells> Missing{};
+    std::vector<TMix> Mixes;
+    for (int X = 0; X < N; ++X) {
+      std::vector<int> Others = Set;
+      Others.erase(Others.begin() + X);
+      Mixes.clear();
+      AllMixes(Others, Mixes);
+      for (int P = 0; P < RowPixels; ++P)
+        Missing[std::size_t(CellOf(P))][std::size_t(X)] +=
+            Nearest(Mixes, SmoothLab[std::size_t(P)], std::numeric_limits<float>::max());
+    }
+    float Least = std::numeric_limits<float>::max();
+    for (int X = 0; X < N; ++X)
+      for (int Y = X + 1; Y < N; ++Y) {
+        float Total = 0;
+        for (const auto& M : Missing)
+          Total += std::min(M[std::size_t(X)], M[std::size_t(Y)]);
+        if (Total < Least) {
+          Least = Total;
+          for (int C = 0; C < Cells; ++C) {
+            const auto& M = Missing[std::size_t(C)];
+            Masks[std::size_t(C)] = All & ~(1u << (M[std::size_t(X)] <= M[std::size_t(Y)] ? X : Y));
+          }
+        }
+      }
+    return Masks;
+  }
+
+private:
+  static constexpr float Grain = 0.1f;
+  static constexpr int PoolNearest = 4;
+  struct TMix {
+    TLab Lab;
+    float Grain;
+  };
+
+  // The mixtures of With and the colours of Set from First on: With alone, with one of them in
+  // quarters, with two in equal parts.
+  void AddMixes(const std::vector<int>& Set, std::size_t First, int With,
+                std::vector<TMix>& Mixes) const {
+    const auto& Rgb = W.Palette.Rgb;
+    const auto& Lab = W.Palette.Lab;
+    const TRgbF& A = Rgb[std::size_t(With)];
+    Mixes.push_back({Lab[std::size_t(With)], 0});
+    for (std::size_t J = First; J < Set.size(); ++J) {
+      const TRgbF& B = Rgb[std::size_t(Set[J])];
+      const float D = DeltaE(Lab[std::size_t(With)], Lab[std::size_t(Set[J])]);
+      for (const float R : {0.25f, 0.5f, 0.75f})
+        Mixes.push_back(
+            {RgbToLab({A.R + R * (B.R - A.R), A.G + R * (B.G - A.G), A.B + R * (B.B - A.B)}),
+             Grain * std::sqrt(R * (1 - R)) * D});
+      for (std::size_t K = J + 1; K < Set.size(); ++K) {
+        const TRgbF& C = Rgb[std::size_t(Set[K])];
+        const float E = DeltaE(Lab[std::size_t(With)], Lab[std::size_t(Set[K])]);
+        const float F = DeltaE(Lab[std::size_t(Set[J])], Lab[std::size_t(Set[K])]);
+        Mixes.push_back(
+            {RgbToLab({(A.R + B.R + C.R) / 3, (A.G + B.G + C.G) / 3, (A.B + B.B + C.B) / 3}),
+             Grain * std::sqrt((D * D + E * E + F * F) / 9)});
+      }
+    }
+  }
+  void AllMixes(const std::vector<int>& Set, std::vector<TMix>& Mixes) const {
+    for (std::size_t I = 0; I < Set.size(); ++I)
+      AddMixes(Set, I + 1, Set[I], Mixes);
+  }
+  // The least cost of a sample among the mixtures, or Best if none is below it.
+  static float Nearest(const std::vector<TMix>& Mixes, const TLab& S, float Best) {
+    for (const TMix& M : Mixes) {
+      if (M.Grain >= Best)
+        continue;
+      const float Reach = Best - M.Grain;
+      const float D2 = DeltaESquared(S, M.Lab);
+      if (D2 < Reach * Reach)
+        Best = std::sqrt(D2) + M.Grain;
+    }
+    return Best;
+  }
+
+  const TRowWork& W;
+  std::vector<TLab> Samples;
+  std::array<TLab, RowPixels> SmoothLab{};
+};
 
 // Every pixel in its nearest colour of its cell's allowed ones, and the cells' allowed colours:
 // with five colours, each cell leaves out one of the pair that will be the two rarest; the pair
@@ -674,13 +1043,26 @@ void LastLineError(const TRowWork& W, const TRowPlan& Plan, std::vector<TRgbF>& 
 TRowPlan FitRow(const TRowWork& W, const TFitOptions& Options, const THeld& Held, bool FirstRow,
                 std::vector<TRgbF>& Carry) {
   // Colours and cells for the undithered row, refined on the pixels they won while that helps.
-  std::vector<int> Colors = ChooseColors(W);
-  TAssignment Best = Assign(W, Colors);
-  for (int Round = 0; Round < 6; ++Round) {
-    const TAssignment Next = Assign(W, Refit(W, Best.Plan));
-    if (Next.Cost + 1e-3f >= Best.Cost)
-      break;
-    Best = Next;
+  // Several starts: the greedy choice and, where the undithered row is what shows, medoids of
+  // five and of four colours; each refined, the least delta-E kept.
+  std::vector<std::vector<int>> Starts{ChooseColors(W)};
+  if (Options.Dither != TFitDither::Diffusion) {
+    const TCandidates Candidates = FindCandidates(W);
+    Starts.push_back(Medoids(Candidates, MaxColors));
+    Starts.push_back(Medoids(Candidates, MaxColors - 1));
+  }
+  TAssignment Best;
+  Best.Cost = std::numeric_limits<float>::max();
+  for (const std::vector<int>& Start : Starts) {
+    TAssignment Refined = Assign(W, Start);
+    for (int Round = 0; Round < 6; ++Round) {
+      const TAssignment Next = Assign(W, Refit(W, Refined.Plan));
+      if (Next.Cost + 1e-3f >= Refined.Cost)
+        break;
+      Refined = Next;
+    }
+    if (Refined.Cost < Best.Cost)
+      Best = Refined;
   }
 
   TRowPlan Plan = Best.Plan;
@@ -692,25 +1074,35 @@ TRowPlan FitRow(const TRowWork& W, const TFitOptions& Options, const THeld& Held
     OrderedDither(W, Plan, Best.Allowed);
     break;
   case TFitDither::Diffusion: {
-    // The nearest colours, and the same spread ever wider, each diffused; the row keeps what
-    // looks closest from a little way off, undithered included.
+    // The nearest colours, the same spread ever wider, and the colours whose mixtures best
+    // cover the row, each diffused; the row keeps what looks closest from a little way off,
+    // undithered included.
     float BestCost = LowPassCost(W, Plan);
     bool Dithered = false;
-    for (const float Spread : {1.0f, 1.35f, 1.7f, 2.1f}) {
-      const std::vector<int> Wide =
-          Spread == 1.0f ? Refit(W, Best.Plan) : Enclosing(W, Refit(W, Best.Plan), Spread);
+    std::vector<std::vector<int>> Sets;
+    const std::vector<int> Near = Refit(W, Best.Plan);
+    for (const float Spread : {1.0f, 1.35f, 1.7f, 2.1f})
+      Sets.push_back(Spread == 1.0f ? Near : Enclosing(W, Near, Spread));
+    const TMixSearch Mixtures(W);
+    Sets.push_back(Mixtures.Search(Sets));
+    // Each set with the cells' colours chosen for the nearest colours and for the mixtures.
+    for (const std::vector<int>& Wide : Sets) {
       const TAssignment Cells = Assign(W, Wide);
       if (Cells.Plan.Count == 0)
         continue;
-      TRowPlan Candidate = Cells.Plan;
-      std::vector<TRgbF> CandidateBelow(AtariWidth);
-      DiffusionDither(W, Candidate, Cells.Allowed, Carry, CandidateBelow);
-      const float Cost = LowPassCost(W, Candidate);
-      if (Cost < BestCost) {
-        BestCost = Cost;
-        Plan = Candidate;
-        Below = CandidateBelow;
-        Dithered = true;
+      for (const TCellMasks& Allowed : {Cells.Allowed, Mixtures.CellMasks(Wide)}) {
+        TRowPlan Candidate = Cells.Plan;
+        if (Candidate.Count != int(Wide.size()) && Allowed != Cells.Allowed)
+          continue;
+        std::vector<TRgbF> CandidateBelow(AtariWidth);
+        DiffusionDither(W, Candidate, Allowed, Carry, CandidateBelow);
+        const float Cost = LowPassCost(W, Candidate);
+        if (Cost < BestCost) {
+          BestCost = Cost;
+          Plan = Candidate;
+          Below = CandidateBelow;
+          Dithered = true;
+        }
       }
     }
     if (!Dithered)
@@ -771,12 +1163,16 @@ TFitResult Fit(const TBitmap& Picture, const TFitOptions& Options) {
 
   THeld Held{};
   std::vector<TRgbF> Carry(AtariWidth);
+  const std::vector<TRgbF> Smooth = Options.Dither == TFitDither::Diffusion
+                                        ? LowPass(Result.Target, AtariWidth, fit::Height)
+                                        : Result.Target;
   double Floor = 0;
   for (int Row = 0; Row < Rows; ++Row) {
     TRowWork W{Palette};
     for (int P = 0; P < RowPixels; ++P) {
       const std::size_t I = std::size_t(Row) * RowPixels + std::size_t(P);
       W.Rgb[std::size_t(P)] = Result.Target[I];
+      W.Smooth[std::size_t(P)] = Smooth[I];
       W.Lab[std::size_t(P)] = RgbToLab(Result.Target[I]);
       float Distance = 0;
       const int Best = NearestValue(Palette, W.Lab[std::size_t(P)], &Distance);
