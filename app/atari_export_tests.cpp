@@ -6,7 +6,7 @@
 
 #include "color/atari_palette.h"
 #include "color/tv_palettes.h"
-#include "platform/file_services.h"
+#include "files/file_services.h"
 #include "preview/atari_preview.h"
 #include "preview_window.h"
 #include "qt_ui.h"

@@ -5,7 +5,7 @@
 
 #include "window_tests.h"
 
-#include "platform/picture_file.h"
+#include "image/picture_file.h"
 #include "preview_window.h"
 #include "qt_ui.h"
 #include "support/picture_writers.h"

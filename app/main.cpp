@@ -1,5 +1,5 @@
 #include "main_window.h"
-#include "platform/file_writer.h"
+#include "files/file_writer.h"
 #include "qt_ui.h"
 #include "window/scripted_ui.h"
 

@@ -1,7 +1,7 @@
 #include "main_window.h"
 
-#include "platform/file_services.h"
-#include "platform/picture_file.h"
+#include "files/file_services.h"
+#include "image/picture_file.h"
 
 #include <QApplication>
 #include <QButtonGroup>

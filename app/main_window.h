@@ -1,7 +1,7 @@
 #pragma once
 
 #include "image_peer.h"
-#include "platform/file_watch.h"
+#include "files/file_watch.h"
 #include "up_to_date_ui.h"
 #include "window/form1.h"
 

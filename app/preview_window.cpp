@@ -1,7 +1,7 @@
 #include "preview_window.h"
 
 #include "image_peer.h"
-#include "platform/file_services.h"
+#include "files/file_services.h"
 #include "preview/png_file.h"
 #include "window/user_interface.h"
 

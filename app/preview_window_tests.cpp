@@ -3,7 +3,7 @@
 
 #include "window_tests.h"
 
-#include "platform/file_services.h"
+#include "files/file_services.h"
 #include "preview/atari_preview.h"
 #include "preview_window.h"
 #include "qt_ui.h"

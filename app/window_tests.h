@@ -4,7 +4,7 @@
 // scripted dialog, pictures written as bitmap files, and real mouse input on the peers.
 
 #include "main_window.h"
-#include "platform/bitmap_file.h"
+#include "image/bitmap_file.h"
 #include "support/test_files.h"
 #include "window/scripted_ui.h"
 

@@ -1,7 +1,7 @@
 #include <benchmark/benchmark.h>
 
 #include "convert/conversion.h"
-#include "platform/bitmap_file.h"
+#include "image/bitmap_file.h"
 #include "window/scripted_ui.h"
 
 #include <filesystem>

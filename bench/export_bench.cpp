@@ -1,7 +1,7 @@
 #include <benchmark/benchmark.h>
 
 #include "atari/atari_files.h"
-#include "platform/file_services.h"
+#include "files/file_services.h"
 
 #include <filesystem>
 #include <fstream>

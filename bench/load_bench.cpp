@@ -1,7 +1,7 @@
 #include <benchmark/benchmark.h>
 
-#include "platform/bitmap_file.h"
-#include "platform/errors.h"
+#include "image/bitmap_file.h"
+#include "files/errors.h"
 
 #include <unistd.h>
 

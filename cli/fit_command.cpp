@@ -5,7 +5,7 @@
 
 #include "arguments.h"
 #include "fit/fit.h"
-#include "platform/file_services.h"
+#include "files/file_services.h"
 #include "session/session.h"
 
 #include <iostream>

@@ -1,8 +1,8 @@
 // The command line's preview: "quorvel preview" on data files that exist, and "convert
 // --preview", run as a user runs them, checking what they print, write and exit with.
 
-#include "platform/bitmap.h"
-#include "platform/bitmap_file.h"
+#include "image/bitmap.h"
+#include "image/bitmap_file.h"
 #include "support/test_files.h"
 
 #include <cstdlib>

@@ -1,7 +1,7 @@
 #include "watch.h"
 
-#include "platform/file_watch.h"
-#include "platform/picture_file.h"
+#include "files/file_watch.h"
+#include "image/picture_file.h"
 
 #include <atomic>
 #include <csignal>

@@ -6,8 +6,8 @@
 // colours, the fifth keeps to cells of its own, so that an inverse character can show it.
 
 #include "color/atari_palette.h"
-#include "platform/bitmap.h"
-#include "platform/bitmap_file.h"
+#include "image/bitmap.h"
+#include "image/bitmap_file.h"
 
 #include <algorithm>
 #include <cstdlib>

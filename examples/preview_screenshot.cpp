@@ -2,7 +2,7 @@
 // preview of its data files and saves a picture of that window, drawn off screen. It makes the
 // README's screenshot; it writes the picture's data files beside it as the window would.
 
-#include "platform/file_services.h"
+#include "files/file_services.h"
 #include "preview_window.h"
 #include "window/form1.h"
 #include "window/scripted_ui.h"

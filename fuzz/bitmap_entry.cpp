@@ -1,8 +1,8 @@
 #include "bitmap_entry.h"
 
-#include "platform/errors.h"
-#include "platform/picture_file.h"
-#include "platform/picture_limits.h"
+#include "files/errors.h"
+#include "image/picture_file.h"
+#include "image/picture_limits.h"
 #include "session/session.h"
 
 #include <cstdio>

@@ -8,8 +8,8 @@
 #include "atari/atari_screen.h"
 #include "atari/register_schedule.h"
 #include "fit/fit.h"
-#include "platform/file_services.h"
-#include "platform/picture_file.h"
+#include "files/file_services.h"
+#include "image/picture_file.h"
 #include "preview/png_file.h"
 #include "rows/row_conversion.h"
 

@@ -5,8 +5,8 @@
 // beside their targets. A file that loads may take at most 1 s and 600 MB; the refusal of a
 // damaged file at most 50 ms.
 
-#include "platform/errors.h"
-#include "platform/picture_file.h"
+#include "files/errors.h"
+#include "image/picture_file.h"
 #include "seed_files.h"
 
 #include <fcntl.h>

@@ -5,8 +5,8 @@
 // colour) and photograph.bmp (4000 x 3000, almost every pixel its own colour, as a camera
 // gives).
 
-#include "platform/bitmap.h"
-#include "platform/bitmap_file.h"
+#include "image/bitmap.h"
+#include "image/bitmap_file.h"
 
 #include <exception>
 #include <iostream>

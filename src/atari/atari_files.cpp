@@ -2,9 +2,9 @@
 
 #include "atari/register_schedule.h"
 #include "atari/viewer_xex.h"
-#include "platform/errors.h"
-#include "platform/file_services.h"
-#include "platform/replace_files.h"
+#include "files/errors.h"
+#include "files/file_services.h"
+#include "files/replace_files.h"
 
 #include <filesystem>
 #include <sstream>

@@ -4,8 +4,8 @@
 
 #include "atari/atari_files.h"
 
-#include "platform/errors.h"
-#include "platform/file_services.h"
+#include "files/errors.h"
+#include "files/file_services.h"
 #include "support/test_files.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 #include "atari/screen_data.h"
 
-#include "platform/errors.h"
-#include "platform/file_services.h"
+#include "files/errors.h"
+#include "files/file_services.h"
 
 #include <filesystem>
 #include <system_error>

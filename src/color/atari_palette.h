@@ -3,7 +3,7 @@
 #include <array>
 #include <cstdint>
 
-#include "platform/types.h"
+#include "image/types.h"
 
 namespace quorvel {
 

@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "platform/types.h"
+#include "image/types.h"
 
 namespace quorvel {
 

@@ -2,7 +2,7 @@
 
 #include "atari/screen_data.h"
 #include "color/color_table.h"
-#include "platform/bitmap.h"
+#include "image/bitmap.h"
 
 #include <array>
 #include <cstdint>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "fit/lab.h"
-#include "platform/bitmap.h"
+#include "image/bitmap.h"
 
 #include <array>
 #include <cstdint>

@@ -4,7 +4,7 @@
 #include "color/atari_palette.h"
 #include "color/color_table.h"
 #include "color/tv_palettes.h"
-#include "platform/file_services.h"
+#include "files/file_services.h"
 
 #include <algorithm>
 #include <memory>

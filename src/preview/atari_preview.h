@@ -1,7 +1,7 @@
 #pragma once
 
 #include "atari/screen_data.h"
-#include "platform/bitmap.h"
+#include "image/bitmap.h"
 #include <functional>
 
 #include <cstdint>

@@ -2,7 +2,7 @@
 
 #include "color/atari_palette.h"
 #include "color/color_table.h"
-#include "platform/errors.h"
+#include "files/errors.h"
 #include "support/test_files.h"
 
 #include <algorithm>

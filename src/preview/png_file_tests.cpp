@@ -1,7 +1,7 @@
 #include "preview/png_file.h"
 
-#include "platform/errors.h"
-#include "platform/file_writer.h"
+#include "files/errors.h"
+#include "files/file_writer.h"
 #include "support/test_files.h"
 
 #include <png.h>

@@ -1,7 +1,7 @@
 #include "report/report.h"
 
-#include "platform/file_services.h"
-#include "platform/replace_files.h"
+#include "files/file_services.h"
+#include "files/replace_files.h"
 
 namespace quorvel {
 

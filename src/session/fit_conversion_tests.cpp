@@ -5,7 +5,7 @@
 #include "atari/atari_screen.h"
 #include "atari/register_schedule.h"
 #include "fit/fit.h"
-#include "platform/picture_file.h"
+#include "image/picture_file.h"
 #include "rows/row_conversion.h"
 #include "support/test_files.h"
 

@@ -1,7 +1,7 @@
 // Which cells become inverse characters, and the fill patterns a row gets when a cell holds its
 // fourth and fifth colour together.
 
-#include "platform/picture_file.h"
+#include "image/picture_file.h"
 #include "report/report.h"
 #include "support/conversion_fixture.h"
 

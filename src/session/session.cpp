@@ -3,9 +3,9 @@
 #include "atari/glyphs.h"
 #include "atari/register_schedule.h"
 #include "color/atari_palette.h"
-#include "platform/bitmap_file.h"
-#include "platform/file_services.h"
-#include "platform/picture_file.h"
+#include "image/bitmap_file.h"
+#include "files/file_services.h"
+#include "image/picture_file.h"
 #include "preview/png_file.h"
 #include "report/report.h"
 

@@ -3,7 +3,7 @@
 #include "atari/atari_files.h"
 #include "convert/conversion.h"
 #include "fit/fit.h"
-#include "platform/command_result.h"
+#include "session/command_result.h"
 #include "preview/atari_preview.h"
 #include "rows/row_conversion.h"
 

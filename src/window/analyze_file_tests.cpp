@@ -3,8 +3,8 @@
 
 #include "window/form1.h"
 
-#include "platform/bitmap_file.h"
-#include "platform/file_services.h"
+#include "image/bitmap_file.h"
+#include "files/file_services.h"
 #include "support/picture_writers.h"
 #include "support/test_files.h"
 #include "window/scripted_ui.h"

@@ -1,6 +1,6 @@
 #include "window/paint.h"
 
-#include "platform/bitmap_file.h"
+#include "image/bitmap_file.h"
 #include "support/test_files.h"
 #include "window/form1.h"
 #include "window/scripted_ui.h"

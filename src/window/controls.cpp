@@ -1,6 +1,6 @@
 #include "window/controls.h"
 
-#include "platform/file_services.h"
+#include "files/file_services.h"
 #include "window/user_interface.h"
 
 namespace quorvel {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/bitmap.h"
+#include "image/bitmap.h"
 
 #include <functional>
 #include <string>

@@ -1,7 +1,7 @@
 #include "window/controls.h"
 
-#include "platform/errors.h"
-#include "platform/file_services.h"
+#include "files/errors.h"
+#include "files/file_services.h"
 #include "support/test_files.h"
 #include "window/scripted_ui.h"
 #include "window/user_interface.h"

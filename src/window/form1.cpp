@@ -1,6 +1,6 @@
 #include "window/form1.h"
 
-#include "platform/file_services.h"
+#include "files/file_services.h"
 #include "window/choices.h"
 #include "window/paint.h"
 #include "window/user_interface.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/command_result.h"
+#include "session/command_result.h"
 #include "session/session.h"
 #include "window/working_state.h"
 

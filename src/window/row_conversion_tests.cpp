@@ -1,7 +1,7 @@
 #include "rows/row_conversion.h"
 
-#include "platform/bitmap_file.h"
-#include "platform/file_services.h"
+#include "image/bitmap_file.h"
+#include "files/file_services.h"
 #include "support/test_files.h"
 #include "window/form1.h"
 #include "window/scripted_ui.h"

@@ -1,6 +1,6 @@
 #include "window/working_state.h"
 
-#include "platform/picture_file.h"
+#include "image/picture_file.h"
 
 namespace quorvel {
 

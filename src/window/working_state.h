@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/bitmap.h"
-#include "platform/types.h"
+#include "image/bitmap.h"
+#include "image/types.h"
 #include "window/controls.h"
 
 #include <cstdint>

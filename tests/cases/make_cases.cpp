@@ -3,8 +3,8 @@
 // pixel by Atari pixel (two screen pixels each), so that the expected files beside them can be
 // worked out by hand.
 
-#include "platform/bitmap.h"
-#include "platform/bitmap_file.h"
+#include "image/bitmap.h"
+#include "image/bitmap_file.h"
 
 #include <exception>
 #include <iostream>

@@ -2,8 +2,8 @@
 // --viewer and --palette, run as a real process. The program's path is the first argument.
 
 #include "color/tv_palettes.h"
-#include "platform/bitmap.h"
-#include "platform/bitmap_file.h"
+#include "image/bitmap.h"
+#include "image/bitmap_file.h"
 #include "run_quorvel.h"
 #include "support/test_files.h"
 

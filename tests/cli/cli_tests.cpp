@@ -1,8 +1,8 @@
 // The quorvel program run as a script runs it: a real process, its exit status, its output and
 // the files it leaves. The program's path is the first argument.
 
-#include "platform/bitmap.h"
-#include "platform/bitmap_file.h"
+#include "image/bitmap.h"
+#include "image/bitmap_file.h"
 #include "run_quorvel.h"
 #include "support/picture_writers.h"
 #include "support/test_files.h"

@@ -2,7 +2,7 @@
 // original, a fitted picture kept as it is, and the convert command's messages for a picture
 // that cannot be read.
 
-#include "platform/picture_file.h"
+#include "image/picture_file.h"
 #include "run_quorvel.h"
 #include "support/test_files.h"
 

@@ -5,8 +5,8 @@
 // the boxes the window would show.
 
 #include "convert/conversion.h"
-#include "platform/bitmap_file.h"
-#include "platform/file_services.h"
+#include "image/bitmap_file.h"
+#include "files/file_services.h"
 #include "session/session.h"
 #include "support/test_files.h"
 

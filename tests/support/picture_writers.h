@@ -3,7 +3,7 @@
 // PNG and GIF files of every kind the program reads, written with the same libraries a
 // painting program would use, for tests that hold them against the same pixels as a bitmap.
 
-#include "platform/bitmap.h"
+#include "image/bitmap.h"
 
 #include <cstdint>
 #include <string>

@@ -2,7 +2,7 @@
 // picture of the wrong size), for the Windows comparison's pictures:
 // quorvel_windows_pictures IN.bmp OUT.png|OUT.gif|OUT.bmp
 
-#include "platform/bitmap_file.h"
+#include "image/bitmap_file.h"
 #include "support/picture_writers.h"
 
 #include <exception>

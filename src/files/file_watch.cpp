@@ -1,7 +1,7 @@
-#include "platform/file_watch.h"
+#include "files/file_watch.h"
 
 #ifdef _WIN32
-#include "platform/file_services.h"
+#include "files/file_services.h"
 
 #include <windows.h>
 #else

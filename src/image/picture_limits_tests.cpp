@@ -1,7 +1,7 @@
-#include "platform/picture_limits.h"
+#include "image/picture_limits.h"
 
-#include "platform/bitmap_file.h"
-#include "platform/errors.h"
+#include "image/bitmap_file.h"
+#include "files/errors.h"
 #include "support/bitmap_writer.h"
 #include "support/test_files.h"
 

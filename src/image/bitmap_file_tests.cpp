@@ -1,6 +1,6 @@
-#include "platform/bitmap_file.h"
+#include "image/bitmap_file.h"
 
-#include "platform/errors.h"
+#include "files/errors.h"
 #include "support/bitmap_writer.h"
 #include "support/test_files.h"
 

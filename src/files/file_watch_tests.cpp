@@ -1,4 +1,4 @@
-#include "platform/file_watch.h"
+#include "files/file_watch.h"
 
 #include "support/test_files.h"
 

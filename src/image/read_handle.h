@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/errors.h"
-#include "platform/file_services.h"
+#include "files/errors.h"
+#include "files/file_services.h"
 
 #include <sys/stat.h>
 

@@ -1,10 +1,10 @@
-#include "platform/bitmap_file.h"
+#include "image/bitmap_file.h"
 
-#include "platform/errors.h"
-#include "platform/file_services.h"
-#include "platform/file_writer.h"
-#include "platform/picture_limits.h"
-#include "platform/read_handle.h"
+#include "files/errors.h"
+#include "files/file_services.h"
+#include "files/file_writer.h"
+#include "image/picture_limits.h"
+#include "image/read_handle.h"
 
 #include <filesystem>
 

@@ -1,4 +1,4 @@
-#include "platform/command_result.h"
+#include "session/command_result.h"
 
 #include <new>
 

@@ -1,9 +1,9 @@
-#include "platform/picture_file.h"
+#include "image/picture_file.h"
 
-#include "platform/bitmap_file.h"
-#include "platform/errors.h"
-#include "platform/file_services.h"
-#include "platform/read_handle.h"
+#include "image/bitmap_file.h"
+#include "files/errors.h"
+#include "files/file_services.h"
+#include "image/read_handle.h"
 
 #include <cctype>
 #include <cerrno>

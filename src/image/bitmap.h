@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/types.h"
+#include "image/types.h"
 
 #include <vector>
 

@@ -1,8 +1,8 @@
-#include "platform/file_writer.h"
+#include "files/file_writer.h"
 
-#include "platform/bitmap.h"
-#include "platform/bitmap_file.h"
-#include "platform/errors.h"
+#include "image/bitmap.h"
+#include "image/bitmap_file.h"
+#include "files/errors.h"
 #include "support/test_files.h"
 
 #include <gtest/gtest.h>

@@ -1,8 +1,8 @@
-#include "platform/errors.h"
-#include "platform/file_services.h"
-#include "platform/picture_file.h"
-#include "platform/picture_limits.h"
-#include "platform/read_handle.h"
+#include "files/errors.h"
+#include "files/file_services.h"
+#include "image/picture_file.h"
+#include "image/picture_limits.h"
+#include "image/read_handle.h"
 
 #include <png.h>
 

@@ -1,7 +1,7 @@
-#include "platform/file_writer.h"
+#include "files/file_writer.h"
 
-#include "platform/errors.h"
-#include "platform/file_services.h"
+#include "files/errors.h"
+#include "files/file_services.h"
 
 #include <cerrno>
 #include <csignal>

@@ -1,8 +1,8 @@
-#include "platform/replace_files.h"
+#include "files/replace_files.h"
 
-#include "platform/errors.h"
-#include "platform/file_services.h"
-#include "platform/file_writer.h"
+#include "files/errors.h"
+#include "files/file_services.h"
+#include "files/file_writer.h"
 
 #include <cerrno>
 #include <filesystem>

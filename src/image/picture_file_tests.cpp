@@ -1,7 +1,7 @@
-#include "platform/picture_file.h"
+#include "image/picture_file.h"
 
-#include "platform/bitmap_file.h"
-#include "platform/errors.h"
+#include "image/bitmap_file.h"
+#include "files/errors.h"
 #include "support/picture_writers.h"
 #include "support/test_files.h"
 

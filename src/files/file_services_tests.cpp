@@ -1,6 +1,6 @@
-#include "platform/file_services.h"
+#include "files/file_services.h"
 
-#include "platform/errors.h"
+#include "files/errors.h"
 #include "support/test_files.h"
 
 #include <gtest/gtest.h>

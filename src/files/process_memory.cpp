@@ -1,4 +1,4 @@
-#include "platform/process_memory.h"
+#include "files/process_memory.h"
 
 // Included first: it tells which C library this is.
 #include <cstdint>
