@@ -1,5 +1,6 @@
 // The viewer run in the atari800 emulator: its screenshot must show, pixel for pixel, what
-// RenderViewerCodes says the viewer shows.
+// RenderViewerCodes says the viewer shows, and, for a fitted photograph, what the preview's
+// "What the Atari viewer shows" draws.
 //
 //   quorvel_emulator_tests ATARI_SCREENSHOT QUORVEL MAKE_SAMPLES pal|ntsc
 //
@@ -9,17 +10,21 @@
 // The screenshots stay in the build folder (tests/atari/) for a look after a failure.
 
 #include "atari/viewer_xex.h"
+#include "color/tv_palettes.h"
 #include "paletted_png.h"
+#include "platform/picture_file.h"
 #include "support/test_files.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <random>
 #include <sstream>
+#include <stdexcept>
 
 namespace quorvel {
 namespace {
@@ -91,6 +96,49 @@ std::vector<TEmulatorCase> Cases() {
   };
 }
 
+// Where the screenshot of case Name goes: Name_pal.png or Name_ntsc.png in the build folder.
+std::filesystem::path ShotFile(const std::string& Name) {
+  std::string File = Name + "_" + (Ntsc ? "ntsc" : "pal") + ".png";
+  std::replace(File.begin(), File.end(), ' ', '_');
+  return std::filesystem::current_path() / File;
+}
+
+// Runs Program in the emulator and reads its screenshot, ShotFile(Name).
+test::TPalettedImage Screenshot(const std::string& Program, const std::string& Name) {
+  const std::filesystem::path Shot = ShotFile(Name);
+  std::filesystem::remove(Shot);
+  const int Status = Shell(Quote(ScreenshotScript) + " " + Quote(Program) + " " +
+                           Quote(Shot.string()) + (Ntsc ? " --ntsc" : ""));
+  if (Status != 0)
+    throw std::runtime_error("atari-screenshot failed for " + Program);
+  const test::TPalettedImage Image = test::ReadPalettedPng(Shot.string());
+  if (Image.Width != 336 || Image.Height != (Ntsc ? NtscLines : PalLines))
+    throw std::runtime_error(Shot.string() + ": a screenshot of an unexpected size");
+  return Image;
+}
+
+// Compares every Atari pixel that the screenshot of case Name shows, Shown(its colour code),
+// with Expected(X, Y) of the Atari pixel X of line Y; the first few that differ are named.
+void ExpectScreenshotShows(const test::TPalettedImage& Image,
+                           const std::function<std::uint32_t(int X, int Y)>& Expected,
+                           const std::function<std::uint32_t(int Code)>& Shown,
+                           const std::string& Name) {
+  const int FirstLine = Ntsc ? NtscFirstLine : 0;
+  int Wrong = 0;
+  std::ostringstream First;
+  for (int Row = 0; Row < Image.Height; ++Row)
+    for (int Column = 0; Column < Image.Width; ++Column) {
+      const int X = FirstAtariPixel + Column / 2, Y = FirstLine + Row;
+      const std::uint32_t Want = Expected(X, Y);
+      const std::uint32_t Got =
+          Shown(Image.Indices[std::size_t(Row) * std::size_t(Image.Width) + std::size_t(Column)]);
+      if (Want != Got && Column % 2 == 0 && Wrong++ < 5)
+        First << " (" << X << "," << Y << "): $" << std::hex << Got << " for $" << Want << std::dec;
+    }
+  EXPECT_EQ(Wrong, 0) << "Atari pixels differ, first at Atari pixel" << First.str() << "; see "
+                      << ShotFile(Name);
+}
+
 TEST(Emulator, ShowsWhatTheViewerIsExpectedToShow) {
   const std::string System = Ntsc ? "ntsc" : "pal";
   for (const TEmulatorCase& Case : Cases()) {
@@ -103,33 +151,36 @@ TEST(Emulator, ShowsWhatTheViewerIsExpectedToShow) {
     const std::vector<std::uint8_t> Xex = BuildViewerXex(Screen, Schedule);
     const std::string Program = Dir.File("viewer.xex");
     test::WriteBytes(Program, {Xex.begin(), Xex.end()});
-
-    std::string Name = Case.Name + "_" + System + ".png";
-    std::replace(Name.begin(), Name.end(), ' ', '_');
-    const std::filesystem::path Shot = std::filesystem::current_path() / Name;
-    std::filesystem::remove(Shot);
-    ASSERT_EQ(Shell(Quote(ScreenshotScript) + " " + Quote(Program) + " " + Quote(Shot.string()) +
-                    (Ntsc ? " --ntsc" : "")),
-              0);
-    const test::TPalettedImage Image = test::ReadPalettedPng(Shot.string());
-    ASSERT_EQ(Image.Width, 336);
-    ASSERT_EQ(Image.Height, Ntsc ? NtscLines : PalLines);
-
-    const int FirstLine = Ntsc ? NtscFirstLine : 0;
-    int Wrong = 0;
-    std::ostringstream First;
-    for (int Row = 0; Row < Image.Height; ++Row)
-      for (int Column = 0; Column < Image.Width; ++Column) {
-        const int X = FirstAtariPixel + Column / 2, Y = FirstLine + Row;
-        const int Want = Expected[std::size_t(Y) * 192 + std::size_t(X)];
-        const int Got = Image.Indices[std::size_t(Row) * std::size_t(Image.Width) + Column];
-        if (Want != Got && Column % 2 == 0 && Wrong++ < 5)
-          First << " (" << X << "," << Y << "): $" << std::hex << Got << " for $" << Want
-                << std::dec;
-      }
-    EXPECT_EQ(Wrong, 0) << "Atari pixels differ, first at Atari pixel" << First.str() << "; see "
-                        << Shot;
+    ExpectScreenshotShows(
+        Screenshot(Program, Case.Name),
+        [&](int X, int Y) { return Expected[std::size_t(Y) * 192 + std::size_t(X)]; },
+        [](int Code) { return std::uint32_t(Code); }, Case.Name);
   }
+}
+
+// A real photograph through the command line's fit and export, as a user makes it: the viewer
+// it writes shows on the television what the preview's "What the Atari viewer shows" draws in
+// the television's colours.
+TEST(Emulator, ShowsTheFittedPhotographAsThePreviewDraws) {
+  const std::string System = Ntsc ? "ntsc" : "pal";
+  SCOPED_TRACE("fitted storm " + System);
+  test::TTempDir Dir;
+  const std::string Picture = Dir.File("storm.png");
+  std::filesystem::copy_file(std::string(QUORVEL_PICTURES) + "/storm.png", Picture);
+  ASSERT_EQ(
+      Shell(Quote(Quorvel) + " fit --dither diffusion --xex " + Quote(Picture) + " >/dev/null"), 0);
+  const std::string Preview = Dir.File("storm_viewer.png");
+  ASSERT_EQ(Shell(Quote(Quorvel) + " preview --viewer --palette " + System + " -o " +
+                  Quote(Preview) + " " + Quote(Dir.File("storm.mic")) + " >/dev/null"),
+            0);
+  const TBitmap Drawn = LoadPictureFile(Preview);
+  ASSERT_EQ(Drawn.Width(), 384);
+  ASSERT_EQ(Drawn.Height(), 240);
+  const std::array<TColor, 256>& Palette = Ntsc ? NtscPalette : PalPalette;
+  ExpectScreenshotShows(
+      Screenshot(Dir.File("storm.xex"), "fitted storm"),
+      [&](int X, int Y) { return Drawn.Pixel(2 * X, Y); },
+      [&](int Code) { return Palette[std::size_t(Code)] & 0xFFFFFF; }, "fitted storm");
 }
 
 } // namespace
