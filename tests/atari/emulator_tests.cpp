@@ -11,8 +11,8 @@
 
 #include "atari/viewer_xex.h"
 #include "color/tv_palettes.h"
+#include "image/picture_file.h"
 #include "paletted_png.h"
-#include "platform/picture_file.h"
 #include "support/test_files.h"
 
 #include <gtest/gtest.h>
