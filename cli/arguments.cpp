@@ -73,4 +73,21 @@ std::optional<std::string> TArguments::Value(const std::string& Name) const {
   return Found->second;
 }
 
+bool Choose(const TArguments& Parsed, const std::string& Option,
+            const std::vector<std::string>& Words, int& Index, std::string& Error) {
+  const std::optional<std::string> Value = Parsed.Value(Option);
+  if (!Value)
+    return true;
+  for (std::size_t I = 0; I < Words.size(); ++I)
+    if (*Value == Words[I]) {
+      Index = int(I);
+      return true;
+    }
+  Error = Option + " takes " + Words[0];
+  for (std::size_t I = 1; I < Words.size(); ++I)
+    Error += (I + 1 == Words.size() ? " or " : ", ") + Words[I];
+  Error += ", not \"" + *Value + "\"";
+  return false;
+}
+
 } // namespace quorvel::cli

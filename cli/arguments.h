@@ -37,4 +37,9 @@ private:
   std::vector<std::string> FPositional;
 };
 
+// A choice among fixed words: Index becomes the index of the option's value in Words (and stays
+// as it is when the option is not given); otherwise Error names the words and it answers false.
+bool Choose(const TArguments& Parsed, const std::string& Option,
+            const std::vector<std::string>& Words, int& Index, std::string& Error);
+
 } // namespace quorvel::cli

@@ -4,8 +4,8 @@
 #include "fit_command.h"
 
 #include "arguments.h"
-#include "fit/fit.h"
 #include "files/file_services.h"
+#include "fit/fit.h"
 #include "session/session.h"
 
 #include <iostream>
@@ -79,25 +79,12 @@ int RunFit(const std::vector<std::string>& Arguments, void (*PrintStatus)(const 
     std::cerr << "quorvel: " << Text << "\n\n" << FitUsage;
     return ExitUsage;
   };
-  TFitOptions Options;
-  const std::string Dither = Parsed.Value("--dither").value_or("none");
-  if (Dither == "none")
-    Options.Dither = TFitDither::None;
-  else if (Dither == "ordered")
-    Options.Dither = TFitDither::Ordered;
-  else if (Dither == "diffusion")
-    Options.Dither = TFitDither::Diffusion;
-  else
-    return Usage("--dither takes none, ordered or diffusion, not \"" + Dither + "\"");
-  const std::string Palette = Parsed.Value("--palette").value_or("pal");
-  if (Palette == "pal")
-    Options.Palette = TFitPalette::Pal;
-  else if (Palette == "ntsc")
-    Options.Palette = TFitPalette::Ntsc;
-  else if (Palette == "program")
-    Options.Palette = TFitPalette::Program;
-  else
-    return Usage("--palette takes pal, ntsc or program, not \"" + Palette + "\"");
+  // In the order of TFitDither and TFitPalette.
+  int Dither = 0, Palette = 0;
+  if (!Choose(Parsed, "--dither", {"none", "ordered", "diffusion"}, Dither, Error) ||
+      !Choose(Parsed, "--palette", {"pal", "ntsc", "program"}, Palette, Error))
+    return Usage(Error);
+  const TFitOptions Options{TFitDither(Dither), TFitPalette(Palette)};
   if (Parsed.Positional().empty())
     return Usage("no picture given");
 

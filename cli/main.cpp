@@ -5,10 +5,10 @@
 
 #include "arguments.h"
 #include "atari/atari_files.h"
-#include "fit_command.h"
 #include "files/file_services.h"
 #include "files/file_writer.h"
 #include "files/process_memory.h"
+#include "fit_command.h"
 #include "preview/atari_preview.h"
 #include "preview/png_file.h"
 #include "session/session.h"
@@ -117,15 +117,12 @@ std::vector<TOptionDef> PreviewChoiceOptions() {
 // Empty when the choice is understood, otherwise what is wrong with it.
 std::string ReadPreviewChoice(const TArguments& Parsed, TPreviewChoice& Choice) {
   Choice.Render = Parsed.IsSet("--viewer") ? TPreviewRender::Viewer : TPreviewRender::DataFiles;
-  const std::string Value = Parsed.Value("--palette").value_or("program");
-  if (Value == "pal")
-    Choice.Palette = TPreviewPalette::Pal;
-  else if (Value == "ntsc")
-    Choice.Palette = TPreviewPalette::Ntsc;
-  else if (Value == "program")
-    Choice.Palette = TPreviewPalette::Program;
-  else
-    return "--palette takes program, pal or ntsc, not \"" + Value + "\"";
+  // In the order of TPreviewPalette.
+  int Palette = 0;
+  std::string Error;
+  if (!Choose(Parsed, "--palette", {"program", "pal", "ntsc"}, Palette, Error))
+    return Error;
+  Choice.Palette = TPreviewPalette(Palette);
   return "";
 }
 
@@ -176,24 +173,6 @@ bool ConvertPicture(const std::string& Picture, const TConvertSteps& Steps) {
   }
   PrintStatus(Picture + ": converted, " + std::to_string(Analysis.Colors) + " colors");
   return true;
-}
-
-// A choice among fixed words: the index of Value in Words, or a usage error naming them.
-bool Choose(const TArguments& Parsed, const std::string& Option,
-            const std::vector<std::string>& Words, int& Index, std::string& Error) {
-  const std::optional<std::string> Value = Parsed.Value(Option);
-  if (!Value)
-    return true;
-  for (std::size_t I = 0; I < Words.size(); ++I)
-    if (*Value == Words[I]) {
-      Index = int(I);
-      return true;
-    }
-  Error = Option + " takes " + Words[0];
-  for (std::size_t I = 1; I < Words.size(); ++I)
-    Error += (I + 1 == Words.size() ? " or " : ", ") + Words[I];
-  Error += ", not \"" + *Value + "\"";
-  return false;
 }
 
 int Convert(const TArgumentList& Arguments) {

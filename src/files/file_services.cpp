@@ -200,21 +200,8 @@ void TFile::Close() {
     Fail(errno);
 }
 
-void TFile::Write(const void* Data, std::size_t Size) {
-  if (!FHandle)
-    throw EInOutError(FFileName, "File not open");
-  errno = 0;
-  if (Size != 0 && std::fwrite(Data, 1, Size, FHandle) != Size)
-    Fail(errno);
-}
-
 void TFile::Fail(int Error) const {
   throw EInOutError(FFileName, SystemErrorText(Error, FWriting));
-}
-
-void TTextFile::WriteLn(const std::string& Line) {
-  Write(Line.data(), Line.size());
-  Write("\r\n", 2);
 }
 
 void TByteFile::BlockRead(void* Data, std::size_t Size) {

@@ -56,29 +56,19 @@ public:
 
 protected:
   void Open(const std::string& FileName, const char* Mode);
-  void Write(const void* Data, std::size_t Size);
   [[noreturn]] void Fail(int Error) const;
   std::FILE* FHandle = nullptr;
   std::string FFileName;
   bool FWriting = false;
 };
 
-// A text file written line by line, each line ended by CR LF.
-class TTextFile : public TFile {
-public:
-  void Rewrite(const std::string& FileName) { Open(FileName, "wb"); }
-  void Append(const std::string& FileName) { Open(FileName, "ab"); }
-  void WriteLn(const std::string& Line);
-};
-
-// A file of bytes, read and written in blocks of an exact size.
+// A file of bytes, read in blocks of an exact size. Files are written only through
+// files/file_writer.h, whole or not at all.
 class TByteFile : public TFile {
 public:
-  void Rewrite(const std::string& FileName) { Open(FileName, "wb"); }
   void Reset(const std::string& FileName) { Open(FileName, "rb"); }
   // Reads exactly Size bytes; fewer is "Read beyond end of file".
   void BlockRead(void* Data, std::size_t Size);
-  void BlockWrite(const void* Data, std::size_t Size) { Write(Data, Size); }
   void Seek(std::uint64_t Position);
 };
 

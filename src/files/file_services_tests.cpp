@@ -123,58 +123,13 @@ void ExpectFailure(const std::function<void()>& Operation, const std::string& Fi
   }
 }
 
-TEST(TextFile, LinesEndInCrLfCreatedOrAppended) {
-  TTempDir Dir;
-  const std::string Name = Dir.File("report.txt");
-  WriteBytes(Name, TBytes(100, 'x'));
-  {
-    TTextFile File;
-    File.Rewrite(Name);
-    File.WriteLn("File name:\t\t\tC:\\x.bmp");
-    File.WriteLn("");
-    File.Close();
-  }
-  EXPECT_EQ(ReadText(Name), "File name:\t\t\tC:\\x.bmp\r\n\r\n");
-  {
-    TTextFile File;
-    File.Append(Name);
-    File.WriteLn("00> 3,4, = 5");
-    File.Close();
-  }
-  EXPECT_EQ(ReadText(Name), "File name:\t\t\tC:\\x.bmp\r\n\r\n00> 3,4, = 5\r\n");
-  {
-    TTextFile File;
-    File.Rewrite(Name);
-    File.Close();
-  }
-  EXPECT_EQ(ReadText(Name), "");
-}
-
-TEST(TextFile, FailuresNameTheFile) {
-  TTempDir Dir;
-  const std::string InMissingFolder = Dir.File("none/report.txt");
-  ExpectFailure([&] { TTextFile().Rewrite(InMissingFolder); }, InMissingFolder, "Path not found");
-  fs::create_directory(Dir.File("folder.txt"));
-  ExpectFailure([&] { TTextFile().Rewrite(Dir.File("folder.txt")); }, Dir.File("folder.txt"),
-                "Is a folder, not a file");
-  ExpectFailure([&] { TTextFile().Append(Dir.File("folder.txt")); }, Dir.File("folder.txt"),
-                "Is a folder, not a file");
-}
-
 TEST(ByteFile, ExactBlocksAndSeek) {
   TTempDir Dir;
   const std::string Name = Dir.File("data.col");
   TBytes Bytes(1280);
   for (std::size_t I = 0; I < Bytes.size(); ++I)
     Bytes[I] = static_cast<unsigned char>(I * 7);
-  {
-    TByteFile File;
-    File.Rewrite(Name);
-    File.BlockWrite(Bytes.data(), 1000);
-    File.BlockWrite(Bytes.data() + 1000, 280);
-    File.Close();
-  }
-  EXPECT_EQ(ReadBytes(Name), Bytes);
+  WriteBytes(Name, Bytes);
 
   TByteFile File;
   File.Reset(Name);
@@ -191,18 +146,6 @@ TEST(ByteFile, ExactBlocksAndSeek) {
   File.BlockRead(Block, 0);
   File.Close();
   File.Close();
-}
-
-TEST(ByteFile, RewriteReplacesTheFile) {
-  TTempDir Dir;
-  const std::string Name = Dir.File("data.mic");
-  WriteBytes(Name, TBytes(500, 0xAA));
-  TByteFile File;
-  File.Rewrite(Name);
-  const unsigned char Four[4] = {1, 2, 3, 4};
-  File.BlockWrite(Four, 4);
-  File.Close();
-  EXPECT_EQ(ReadBytes(Name), TBytes({1, 2, 3, 4}));
 }
 
 TEST(ByteFile, ShortReadIsAnError) {
@@ -239,12 +182,8 @@ TEST(ByteFile, FailuresNameTheFile) {
   TTempDir Dir;
   const std::string Missing = Dir.File("missing.mic");
   ExpectFailure([&] { TByteFile().Reset(Missing); }, Missing, "File not found");
-  const std::string InMissingFolder = Dir.File("none/title.mic");
-  ExpectFailure([&] { TByteFile().Rewrite(InMissingFolder); }, InMissingFolder, "Path not found");
   fs::create_directory(Dir.File("folder.mic"));
   ExpectFailure([&] { TByteFile().Reset(Dir.File("folder.mic")); }, Dir.File("folder.mic"),
-                "Is a folder, not a file");
-  ExpectFailure([&] { TByteFile().Rewrite(Dir.File("folder.mic")); }, Dir.File("folder.mic"),
                 "Is a folder, not a file");
   ExpectFailure([&] { EraseFile(Missing); }, Missing, "File not found");
 }

@@ -4,7 +4,7 @@
 #include "color/tv_palettes.h"
 #include "image/bitmap.h"
 #include "image/bitmap_file.h"
-#include "run_quorvel.h"
+#include "support/run_quorvel.h"
 #include "support/test_files.h"
 
 #include <QImage>

@@ -3,8 +3,8 @@
 
 #include "image/bitmap.h"
 #include "image/bitmap_file.h"
-#include "run_quorvel.h"
 #include "support/picture_writers.h"
+#include "support/run_quorvel.h"
 #include "support/test_files.h"
 
 #include <gtest/gtest.h>

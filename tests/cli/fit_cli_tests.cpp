@@ -3,7 +3,7 @@
 // that cannot be read.
 
 #include "image/picture_file.h"
-#include "run_quorvel.h"
+#include "support/run_quorvel.h"
 #include "support/test_files.h"
 
 #include <gtest/gtest.h>
