@@ -10,6 +10,7 @@
 #include "qt_ui.h"
 #include "support/picture_writers.h"
 
+#include <QComboBox>
 #include <QDialog>
 #include <QDropEvent>
 #include <QLabel>
@@ -455,6 +456,59 @@ TEST_F(DesktopWindowTest, PreviewOpensOverTheMainWindowAndKeepsItsPlace) {
   Qt.ShowPreview(Filled(384, 240, Blue), "figure", Pictures.File("a_atari.png"));
   EXPECT_EQ(Qt.PreviewWindow(), Preview);
   EXPECT_EQ(Preview->pos(), QPoint(123, 77));
+}
+
+} // namespace
+} // namespace quorvel
+
+namespace quorvel {
+namespace {
+
+// A picture of many colours in every row: "Analyze BMP" refuses it, "Fit to Atari" makes it
+// into one the Atari shows exactly, shows it, and an open preview follows.
+class FitWindowTest : public test::TWindowTest {};
+
+TEST_F(FitWindowTest, RefusedPictureIsFittedShownAndSaved) {
+  TBitmap Gradient(384, 240);
+  for (int Y = 0; Y < 240; ++Y)
+    for (int X = 0; X < 384; ++X)
+      Gradient.SetPixel(X, Y, TColor((X / 2) | (Y << 8) | ((X + Y) / 3 % 256) << 16));
+  const std::string File = WritePicture("sky.bmp", Gradient);
+  EXPECT_FALSE(Window->FitButton()->isEnabled());
+  AnalyzeBmp(File);
+  ASSERT_FALSE(Session().AnalysisDone);
+  ASSERT_FALSE(Ui.Messages.empty());
+  EXPECT_EQ(Ui.Messages.back().Text, "Number of unique colors > 31");
+  ASSERT_TRUE(Window->FitButton()->isEnabled());
+  EXPECT_FALSE(Window->SaveFitButton()->isEnabled());
+  EXPECT_NE(Window->FitButton()->toolTip().indexOf("brings it back"), -1);
+  Ui.PreviewShown = true;
+  Window->FitDither()->setCurrentIndex(2);
+
+  QTest::mouseClick(Window->FitButton(), Qt::LeftButton);
+
+  ASSERT_TRUE(Ui.Errors.empty()) << Ui.Errors.front();
+  const TBitmap Fitted = LoadPictureFile(Pictures.File("sky_fit.png"));
+  EXPECT_EQ(Window->Form().FitChoice.Dither, TFitDither::Diffusion);
+  EXPECT_TRUE(S().Image1.Picture() == Fitted);
+  EXPECT_TRUE(Window->FitNote()->text().startsWith("fitted, mean"));
+  EXPECT_NE(Window->FitNote()->text().indexOf("240 of 240 lines"), -1);
+  EXPECT_TRUE(Window->SaveFitButton()->isEnabled());
+  for (const char* Name : {"sky.mic", "sky.inv", "sky.col"})
+    EXPECT_TRUE(std::filesystem::is_regular_file(Pictures.File(Name))) << Name;
+  // The open preview shows the fitted picture, every Atari pixel in its own colour.
+  ASSERT_FALSE(Ui.Previews.empty());
+  EXPECT_NE(Ui.Previews.back().Figure.find("(100.0%)"), std::string::npos)
+      << Ui.Previews.back().Figure;
+
+  std::filesystem::remove(Pictures.File("sky_fit.png"));
+  QTest::mouseClick(Window->SaveFitButton(), Qt::LeftButton);
+  EXPECT_TRUE(LoadPictureFile(Pictures.File("sky_fit.png")) == Fitted);
+
+  // Analysing the original again brings it back, and the fitted picture is gone.
+  AnalyzeBmp(File);
+  EXPECT_FALSE(S().Image1.Picture() == Fitted);
+  EXPECT_FALSE(Window->SaveFitButton()->isEnabled());
 }
 
 } // namespace

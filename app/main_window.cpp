@@ -205,7 +205,7 @@ void TMainWindow::MakeFit() {
   FFitNote->setObjectName("FitNote");
   FFitNote->setWordWrap(true);
   FFitNote->setTextInteractionFlags(Qt::TextSelectableByMouse);
-  FFitNote->setGeometry(672, 460, 256, 48);
+  FFitNote->setGeometry(688, 466, 240, 48);
   setTabOrder(FWatchButton, FButtons[7]);
   setTabOrder(FButtons[7], FFitDither);
   setTabOrder(FFitDither, FFitPalette);

@@ -55,7 +55,7 @@ struct TState {
   // Below "Watch": the picture made into the closest one the Atari shows exactly, and the
   // fitted picture saved again; the note gives the fit's figures.
   TButton ButtonFit{"ButtonFit", {568, 432, 96, 33}, "Fit to Atari"};
-  TButton ButtonSaveFit{"ButtonSaveFit", {568, 472, 96, 33}, "Save fitted picture"};
+  TButton ButtonSaveFit{"ButtonSaveFit", {568, 472, 112, 33}, "Save fitted picture"};
   std::string FitNote;
   TOpenDialog OpenDialog1; // its FileName names every file the commands write
 
