@@ -1,8 +1,7 @@
 #include <benchmark/benchmark.h>
 
-#include "convert/conversion.h"
 #include "image/bitmap_file.h"
-#include "window/scripted_ui.h"
+#include "session/session.h"
 
 #include <filesystem>
 #include <memory>
@@ -31,17 +30,16 @@ private:
 // "Analyze BMP" of one file, from loading to the last data file.
 void RunAnalysis(benchmark::State& State, const TBitmap& Picture, const char* Name) {
   const TBenchPicture File(Name, Picture);
-  TScriptedUi Ui;
-  auto S = std::make_unique<TState>();
-  S->Ui = &Ui;
+  auto S = std::make_unique<TSession>();
+  S->ForWindow = false;
+  int Colors = 0;
   for (auto _ : State) {
-    ResetWorkspace(*S);
-    S->Analyzed = false;
-    const TAnalysisResult Result = Analyze(*S, File.Path(), ConvertOptionsShown(*S));
-    benchmark::DoNotOptimize(Result.Colors);
-    benchmark::DoNotOptimize(S->ColorTable.Count());
+    ResetForAnalysis(*S);
+    const TAnalysisResult Result = AnalyzeFile(*S, File.Path());
+    Colors = Result.Colors;
+    benchmark::DoNotOptimize(Colors);
   }
-  State.counters["colours"] = S->ColorTable.Count();
+  State.counters["colours"] = Colors;
 }
 
 // A photograph opened by mistake: every pixel its own colour. It must be refused at once.
