@@ -131,6 +131,7 @@ TEST(FileWatch, StampSeesEveryKindOfSave) {
   std::filesystem::rename(Dir.File("saved.tmp"), File);
   EXPECT_FALSE(StampFile(File) == First) << "a file renamed over the picture";
 
+#ifndef _WIN32
   const TFileStamp Renamed = StampFile(File);
   std::filesystem::permissions(File, std::filesystem::perms::none);
   EXPECT_FALSE(StampFile(File) == Renamed) << "made unreadable";
@@ -142,6 +143,7 @@ TEST(FileWatch, StampSeesEveryKindOfSave) {
   EXPECT_FALSE(StampFile(File).Exists);
   ASSERT_EQ(mkfifo(File.c_str(), 0600), 0);
   EXPECT_TRUE(StampFile(File).Special) << "a pipe";
+#endif
 }
 
 } // namespace

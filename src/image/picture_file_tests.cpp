@@ -363,6 +363,7 @@ TEST(PictureFile, DamagedGifIsRefusedWithTheReason) {
   ExpectEveryDamageRefused(Good, Bad, Cases);
 }
 
+#ifndef _WIN32
 // A pipe put where a picture was (a watched file replaced by one) is refused at once: opening
 // it must not wait for a writer that never comes.
 TEST(PictureFile, PipeIsRefusedWithoutWaiting) {
@@ -394,6 +395,7 @@ TEST(PictureFile, PipeIsRefusedWithoutWaiting) {
     EXPECT_EQ(Error.Reason(), "Is a folder, not a file");
   }
 }
+#endif
 
 TEST(PictureFile, MissingFileIsAnInputOutputError) {
   TTempDir Dir;
