@@ -9,9 +9,9 @@ namespace {
 // Strip N of the picture: its lines 8N to 8N + 7.
 TBitmap CutStrip(const TBitmap& Picture, int N) {
   TBitmap Strip(PictureWidth, screen::LinesPerRow);
-  for (int Y = 0; Y < screen::LinesPerRow; ++Y)
-    for (int X = 0; X < PictureWidth; ++X)
-      Strip.SetPixel(X, Y, Picture.Pixel(X, screen::LinesPerRow * N + Y));
+  const int Top = screen::LinesPerRow * N;
+  Strip.Canvas().CopyRect({0, 0, PictureWidth, screen::LinesPerRow}, Picture.Canvas(),
+                          {0, Top, PictureWidth, Top + screen::LinesPerRow});
   return Strip;
 }
 

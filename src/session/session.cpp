@@ -3,8 +3,8 @@
 #include "atari/glyphs.h"
 #include "atari/register_schedule.h"
 #include "color/atari_palette.h"
-#include "image/bitmap_file.h"
 #include "files/file_services.h"
+#include "image/bitmap_file.h"
 #include "image/picture_file.h"
 #include "preview/png_file.h"
 #include "report/report.h"
@@ -154,37 +154,33 @@ TCommandResult AnalyzeRows(TSession& S, const std::string& Folder,
   return Result;
 }
 
-TCommandResult SaveUnusedColors(const TSession& S, const std::string& Folder) {
+namespace {
+
+// The save commands: Picture written to Name as a bitmap file, and the command's answer.
+TCommandResult SavePicture(const TBitmap& Picture, const std::string& Name) {
   TCommandResult Result;
   RunGuarded(Result, [&] {
-    const std::string Name = InFolder(Folder, ExtractFileName(S.PictureFile) + "_unused.bmp");
-    SaveBitmapFile(S.Unused, Name);
+    SaveBitmapFile(Picture, Name);
     Result.Written.push_back(Name);
   });
   return Result;
+}
+
+} // namespace
+
+TCommandResult SaveUnusedColors(const TSession& S, const std::string& Folder) {
+  return SavePicture(S.Unused, InFolder(Folder, ExtractFileName(S.PictureFile) + "_unused.bmp"));
 }
 
 TCommandResult SaveNewBmp(TSession& S, const std::string& Folder) {
-  TCommandResult Result;
-  RunGuarded(Result, [&] {
-    // Only the part the working view shows is copied; a larger picture keeps its own pixels
-    // beyond it.
-    PasteTopLeft(S.Loaded, S.Shown);
-    const std::string Name = InFolder(Folder, "test.bmp");
-    SaveBitmapFile(S.Loaded, Name);
-    Result.Written.push_back(Name);
-  });
-  return Result;
+  // Only the part the working view shows is copied; a larger picture keeps its own pixels
+  // beyond it.
+  PasteTopLeft(S.Loaded, S.Shown);
+  return SavePicture(S.Loaded, InFolder(Folder, "test.bmp"));
 }
 
 TCommandResult SaveColorMap(const TSession& S) {
-  TCommandResult Result;
-  RunGuarded(Result, [&] {
-    const std::string Name = ChangeFileExt(S.PictureFile, "_pmg.bmp");
-    SaveBitmapFile(S.ColorMap, Name);
-    Result.Written.push_back(Name);
-  });
-  return Result;
+  return SavePicture(S.ColorMap, ChangeFileExt(S.PictureFile, "_pmg.bmp"));
 }
 
 TPreviewResult AtariPreview(const TSession& S) {
@@ -249,6 +245,9 @@ TFitCommandResult FitPicture(TSession& S, const TFitOptions& Options) {
 
     // A picture the Atari already shows exactly stays as it is.
     TBitmap Fitted;
+    // The screen the picture makes in Atari pixels, and each of them in its nearest colour:
+    // the fit works them out on its way, a kept picture needs them made here.
+    std::vector<TRgbF> Target, Floor;
     TRowsConversion Rows;
     TAtariScreen Screen;
     TRegisterSchedule Schedule;
@@ -264,8 +263,13 @@ TFitCommandResult FitPicture(TSession& S, const TFitOptions& Options) {
         Original.Width() == PictureWidth && Original.Height() == PictureHeight && Check(Original);
     if (Result.Kept) {
       Fitted = Original;
+      Target = AtariPixels(Original);
+      Floor = NearestColors(Target, Options.Palette);
     } else {
-      Fitted = Fit(Original, Options).Picture;
+      TFitResult Made = Fit(Original, Options);
+      Fitted = std::move(Made.Picture);
+      Target = std::move(Made.Target);
+      Floor = std::move(Made.Floor);
       if (!Check(Fitted))
         throw std::runtime_error("The fitted picture is not one the Atari shows exactly; "
                                  "nothing was written.");
@@ -274,13 +278,11 @@ TFitCommandResult FitPicture(TSession& S, const TFitOptions& Options) {
     // What the viewer shows, in the chosen palette, against the picture on the screen.
     const std::array<TColor, 256>& Palette = ShownPalette(Options.Palette);
     const std::vector<std::uint8_t> Codes = RenderViewerCodes(Screen, Schedule);
-    const std::vector<TRgbF> Target = AtariPixels(ToScreenSize(Original));
     std::vector<TRgbF> Shown(Codes.size());
     for (std::size_t I = 0; I < Codes.size(); ++I)
       Shown[I] = ToRgbF(Palette[Codes[I]]);
     Result.MeanDeltaE = MeanDeltaE(Target, Shown, atari::Pixels, atari::Lines);
-    Result.FloorDeltaE =
-        MeanDeltaE(Target, NearestColors(Target, Options.Palette), atari::Pixels, atari::Lines);
+    Result.FloorDeltaE = MeanDeltaE(Target, Floor, atari::Pixels, atari::Lines);
     Result.ExactLines = Schedule.ExactLines;
 
     const std::string FittedFile = FittedFileName(S.PictureFile);
