@@ -53,7 +53,8 @@ const char* const Usage =
     "                       or drawn with the pattern of slot (slot mod 3) (\"COLORS\")\n"
     "  --rows               then convert row by row (\"Analyze ROWs\"): each of the 30 rows as\n"
     "                       a picture of its own, merged into NAME.mic, NAME.inv, NAME.col in\n"
-    "                       the picture's folder\n"
+    "                       the picture's folder; a picture with more than 31 colours in all\n"
+    "                       is converted this way alone, and NAME.txt holds each row's report\n"
     "  --save-unused        then write the pixels that did not fit to NAME.bmp_unused.bmp in\n"
     "                       the picture's folder (\"Save unused colors\")\n"
     "  --preview            after the last step, write the screen the data files make to\n"
@@ -145,9 +146,14 @@ bool ConvertPicture(const std::string& Picture, const TConvertSteps& Steps) {
   Session.Options = Steps.Options;
   ResetForAnalysis(Session);
   const TAnalysisResult Analysis = AnalyzeFile(Session, Picture);
-  if (!Completed(Analysis))
+  // Row by row, 31 colours are allowed in each row strip: a picture with more in all goes on
+  // to that conversion, which writes the report the whole-picture analysis could not.
+  const bool RowsInstead = Steps.Rows && Analysis.Stop == TStopReason::TooManyColors;
+  if (RowsInstead)
+    Tell(Analysis.Message + "; converting row by row, 31 colors in each row strip");
+  else if (!Completed(Analysis))
     return false;
-  if (Steps.Rows && !Completed(AnalyzeRows(Session, Folder)))
+  if (Steps.Rows && !Completed(AnalyzeRows(Session, Folder, {}, RowsInstead)))
     return false;
   if (Steps.SaveUnused && !Completed(SaveUnusedColors(Session, Folder)))
     return false;

@@ -23,6 +23,8 @@ constexpr std::uint8_t InverseCode = 0x80;
 constexpr int ScreenPixelsPerPixel = 2;
 constexpr int PictureWidth = Pixels * ScreenPixelsPerPixel; // 384
 constexpr int PictureHeight = Lines;                        // 240
+// A television does not show the wide playfield's outer columns: only columns 3 to 44.
+constexpr int FirstShownColumn = 3, ShownColumns = 42;
 
 // The registers the per-line code writes: the five colour registers in the order of the .col
 // tables, then the character set's base.

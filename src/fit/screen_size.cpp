@@ -2,6 +2,8 @@
 
 #include "fit/fit.h"
 
+#include "atari/hardware.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -25,6 +27,14 @@ namespace quorvel {
 
 namespace {
 
+// Picture's pixels into Screen with its top left corner at (Left, Top); what falls outside the
+// screen is cut off.
+void Place(TBitmap& Screen, const TBitmap& Picture, int Left, int Top) {
+  for (int Y = std::max(0, Top); Y < std::min(Screen.Height(), Top + Picture.Height()); ++Y)
+    for (int X = std::max(0, Left); X < std::min(Screen.Width(), Left + Picture.Width()); ++X)
+      Screen.SetPixel(X, Y, Picture.Pixel(X - Left, Y - Top));
+}
+
 std::vector<std::uint8_t> ToBytes(const TBitmap& Picture) {
   std::vector<std::uint8_t> Bytes(std::size_t(Picture.Width()) * std::size_t(Picture.Height()) * 3);
   std::size_t I = 0;
@@ -34,6 +44,24 @@ std::vector<std::uint8_t> ToBytes(const TBitmap& Picture) {
     Bytes[I++] = std::uint8_t((Color >> 16) & 0xFF);
   }
   return Bytes;
+}
+
+// Picture scaled to W x H, sRGB-aware: reducing averages areas, enlarging interpolates with a
+// sharp cubic.
+TBitmap Resized(const TBitmap& Picture, int W, int H) {
+  const std::vector<std::uint8_t> In = ToBytes(Picture);
+  std::vector<std::uint8_t> Out(std::size_t(W) * std::size_t(H) * 3);
+  const bool Reducing = W < Picture.Width();
+  stbir_resize_uint8_generic(In.data(), Picture.Width(), Picture.Height(), 0, Out.data(), W, H, 0,
+                             3, STBIR_ALPHA_CHANNEL_NONE, 0, STBIR_EDGE_CLAMP,
+                             Reducing ? STBIR_FILTER_BOX : STBIR_FILTER_CATMULLROM,
+                             STBIR_COLORSPACE_SRGB, nullptr);
+  TBitmap Result(W, H);
+  std::size_t I = 0;
+  for (int Y = 0; Y < H; ++Y)
+    for (int X = 0; X < W; ++X, I += 3)
+      Result.SetPixel(X, Y, TColor(Out[I]) | TColor(Out[I + 1]) << 8 | TColor(Out[I + 2]) << 16);
+  return Result;
 }
 
 } // namespace
@@ -53,24 +81,25 @@ TBitmap ToScreenSize(const TBitmap& Picture) {
         Screen.SetPixel(X, Y, Picture.Pixel(X / 2, Y));
     return Screen;
   }
-  // Cover the screen, keeping the picture's proportions, and cut the middle out. Reducing
-  // averages areas; enlarging interpolates with a sharp cubic.
+  // A picture smaller than the screen keeps its size and sits in the middle of what a
+  // television shows, on black: columns 3 to 44, the outer ones being hidden by the set. One
+  // too wide for them is brought down to their width first.
+  const int ShownLeft = atari::FirstShownColumn * atari::CellPixels * atari::ScreenPixelsPerPixel;
+  const int ShownWidth = atari::ShownColumns * atari::CellPixels * atari::ScreenPixelsPerPixel;
+  if (W <= Width && H <= Height) {
+    const TBitmap Inside = W <= ShownWidth
+                               ? Picture
+                               : Resized(Picture, ShownWidth,
+                                         std::max(1, int(std::lround(double(H) * ShownWidth / W))));
+    Place(Screen, Inside, ShownLeft + (ShownWidth - Inside.Width()) / 2,
+          (Height - Inside.Height()) / 2);
+    return Screen;
+  }
+  // Cover the screen, keeping the picture's proportions, and cut the middle out.
   const double Scale = std::max(double(Width) / W, double(Height) / H);
-  const int ScaledW = std::max(Width, int(std::lround(W * Scale)));
-  const int ScaledH = std::max(Height, int(std::lround(H * Scale)));
-  const std::vector<std::uint8_t> In = ToBytes(Picture);
-  std::vector<std::uint8_t> Out(std::size_t(ScaledW) * std::size_t(ScaledH) * 3);
-  const stbir_filter Filter = Scale < 1 ? STBIR_FILTER_BOX : STBIR_FILTER_CATMULLROM;
-  stbir_resize_uint8_generic(In.data(), W, H, 0, Out.data(), ScaledW, ScaledH, 0, 3,
-                             STBIR_ALPHA_CHANNEL_NONE, 0, STBIR_EDGE_CLAMP, Filter,
-                             STBIR_COLORSPACE_SRGB, nullptr);
-  const int Left = (ScaledW - Width) / 2, Top = (ScaledH - Height) / 2;
-  for (int Y = 0; Y < Height; ++Y)
-    for (int X = 0; X < Width; ++X) {
-      const std::size_t I =
-          (std::size_t(Y + Top) * std::size_t(ScaledW) + std::size_t(X + Left)) * 3;
-      Screen.SetPixel(X, Y, TColor(Out[I]) | TColor(Out[I + 1]) << 8 | TColor(Out[I + 2]) << 16);
-    }
+  const TBitmap Scaled = Resized(Picture, std::max(Width, int(std::lround(W * Scale))),
+                                 std::max(Height, int(std::lround(H * Scale))));
+  Place(Screen, Scaled, -(Scaled.Width() - Width) / 2, -(Scaled.Height() - Height) / 2);
   return Screen;
 }
 

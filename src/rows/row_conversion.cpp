@@ -49,6 +49,7 @@ TRowsConversion ConvertRows(const TBitmap& Picture, const TConvertOptions& Optio
       Rows.Warnings.push_back(TooManyColorsText);
       Rows.Failed.push_back(N);
     }
+    Rows.Strips.push_back(C);
     if (N == StripCount - 1) {
       Rows.LastStrip = std::move(Strip);
       Rows.LastConversion = std::move(C);
@@ -66,6 +67,17 @@ TScreenData TRowsConversion::ScreenData() const {
   Data.Inverse = Inverse;
   Data.Registers = Registers;
   return Data;
+}
+
+std::string RowsReportText(const TBitmap& Picture, const TRowsConversion& Rows,
+                           const TConvertOptions& Options, const std::string& FileName) {
+  const TConversion Whole = Convert(Picture, Options);
+  if (Whole.Complete())
+    return ReportText(Whole, FileName);
+  std::string Text;
+  for (std::size_t N = 0; N < Rows.Strips.size(); ++N)
+    Text += ReportText(Rows.Strips[N], FileName + " row " + TwoDigits(std::uint8_t(N)));
+  return Text;
 }
 
 std::vector<TNamedBytes> RowsFiles(const TRowsConversion& Rows, const std::string& Base) {

@@ -27,6 +27,9 @@ struct TRowsConversion {
   // The last strip, as converted on its own: what the window goes on showing after the merge.
   TBitmap LastStrip;
   TConversion LastConversion;
+  // Every strip's own conversion, in row order: their reports stand in for the picture's where
+  // the picture as a whole has too many colours.
+  std::vector<TConversion> Strips;
   // The number of colours of the last strip whose colours could be counted: the count strip's
   // first row goes on showing it.
   std::uint8_t LastRowColorCount = 0;
@@ -42,6 +45,12 @@ struct TRowsConversion {
 // each strip with its number.
 TRowsConversion ConvertRows(const TBitmap& Picture, const TConvertOptions& Options,
                             const std::function<void(int Strip)>& AfterStrip = {});
+
+// The report of Picture, named FileName, converted row by row: the whole picture's report where
+// the picture passes the whole-picture conversion, otherwise each strip's report in turn, each
+// naming its row ("FileName row 07"). Rows must be complete.
+std::string RowsReportText(const TBitmap& Picture, const TRowsConversion& Rows,
+                           const TConvertOptions& Options, const std::string& FileName);
 
 // The merged files, NAME.mic, NAME.inv and NAME.col for Base "NAME" (which may hold a folder).
 std::vector<TNamedBytes> RowsFiles(const TRowsConversion& Rows, const std::string& Base);

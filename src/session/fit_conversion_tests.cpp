@@ -11,6 +11,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -67,6 +70,49 @@ INSTANTIATE_TEST_SUITE_P(
                     TCase{"garden.png", TFitDither::Ordered, TFitPalette::Ntsc},
                     TCase{"frozenbubble.png", TFitDither::Diffusion, TFitPalette::Program},
                     TCase{"elephants.png", TFitDither::None, TFitPalette::Ntsc}));
+
+// Where each size of picture lands on the 384 x 240 screen, whose columns 0-23 and 360-383
+// (character columns 0-2 and 45-47) a television does not show.
+TEST(Fit, BringsEverySizeToTheScreen) {
+  const TColor Red = 0x0000FF;
+  auto Filled = [&](int W, int H) {
+    TBitmap Picture(W, H);
+    for (int Y = 0; Y < H; ++Y)
+      for (int X = 0; X < W; ++X)
+        Picture.SetPixel(X, Y, Red);
+    return Picture;
+  };
+  // The box of red pixels on the screen: left, top, right, bottom (exclusive).
+  auto RedBox = [&](const TBitmap& Screen) {
+    std::array<int, 4> Box{Screen.Width(), Screen.Height(), 0, 0};
+    for (int Y = 0; Y < Screen.Height(); ++Y)
+      for (int X = 0; X < Screen.Width(); ++X)
+        if (Screen.Pixel(X, Y) == Red)
+          Box = {std::min(Box[0], X), std::min(Box[1], Y), std::max(Box[2], X + 1),
+                 std::max(Box[3], Y + 1)};
+        else
+          EXPECT_EQ(Screen.Pixel(X, Y), 0u) << X << "," << Y;
+    return Box;
+  };
+  struct TSize {
+    int W, H;
+    std::array<int, 4> Box;
+  } Sizes[] = {
+      {384, 240, {0, 0, 384, 240}},   // as it is
+      {192, 240, {0, 0, 384, 240}},   // Atari pixels, doubled
+      {320, 200, {32, 20, 352, 220}}, // smaller: as it is, amid the columns a television shows
+      {1, 1, {191, 119, 192, 120}},
+      {372, 124, {24, 64, 360, 176}}, // smaller, but wider than those columns: brought to them
+      {800, 600, {0, 0, 384, 240}},   // larger: covers the screen
+      {200, 300, {0, 0, 384, 240}},   // taller than the screen: covers it too
+  };
+  for (const TSize& Size : Sizes) {
+    const TBitmap Screen = ToScreenSize(Filled(Size.W, Size.H));
+    ASSERT_EQ(Screen.Width(), 384);
+    ASSERT_EQ(Screen.Height(), 240);
+    EXPECT_EQ(RedBox(Screen), Size.Box) << Size.W << " x " << Size.H;
+  }
+}
 
 TEST(Fit, IsDeterministic) {
   const TBitmap Picture = LoadPictureFile(PictureFile("garden.png"));

@@ -121,7 +121,7 @@ TAnalysisResult AnalyzeFile(TSession& S, const std::string& FileName) {
 }
 
 TCommandResult AnalyzeRows(TSession& S, const std::string& Folder,
-                           const std::function<void(int Strip)>& AfterStrip) {
+                           const std::function<void(int Strip)>& AfterStrip, bool WithReport) {
   TCommandResult Result;
   RunGuarded(Result, [&] {
     const TBitmap Cut = S.Shown;
@@ -146,7 +146,12 @@ TCommandResult AnalyzeRows(TSession& S, const std::string& Folder,
     if (!Rows.Complete())
       return Result.StopWith(TStopReason::RowsNotConverted, Rows.FailureText());
     const std::string Base = InFolder(Folder, ChangeFileExt(ExtractFileName(S.PictureFile), ""));
-    Result.Written = WriteFileGroup(RowsFiles(Rows, Base));
+    std::vector<TNamedBytes> Files = RowsFiles(Rows, Base);
+    if (WithReport) {
+      const std::string Text = RowsReportText(Cut, Rows, S.Options, S.PictureFile);
+      Files.push_back({Base + report::Extension, {Text.begin(), Text.end()}});
+    }
+    Result.Written = WriteFileGroup(Files);
     S.Unused = std::move(Rows.Unused);
     S.PreviewFile = Base + screen::BitmapExtension;
     S.PreviewPicture = Cut;
@@ -288,8 +293,13 @@ TFitCommandResult FitPicture(TSession& S, const TFitOptions& Options) {
     const std::string FittedFile = FittedFileName(S.PictureFile);
     SavePngFile(Fitted, FittedFile);
     Result.Written.push_back(FittedFile);
-    const std::vector<std::string> Data =
-        WriteFileGroup(RowsFiles(Rows, ChangeFileExt(S.PictureFile, "")));
+    // The data and the report named after the original, as `convert --rows` of the fitted
+    // picture leaves them.
+    const std::string Base = ChangeFileExt(S.PictureFile, "");
+    std::vector<TNamedBytes> Files = RowsFiles(Rows, Base);
+    const std::string Report = RowsReportText(Fitted, Rows, TConvertOptions{}, FittedFile);
+    Files.push_back({Base + report::Extension, {Report.begin(), Report.end()}});
+    const std::vector<std::string> Data = WriteFileGroup(Files);
     Result.Written.insert(Result.Written.end(), Data.begin(), Data.end());
 
     S.Fitted = Fitted;

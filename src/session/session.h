@@ -3,9 +3,9 @@
 #include "atari/atari_files.h"
 #include "convert/conversion.h"
 #include "fit/fit.h"
-#include "session/command_result.h"
 #include "preview/atari_preview.h"
 #include "rows/row_conversion.h"
+#include "session/command_result.h"
 
 #include <array>
 #include <cstdint>
@@ -87,9 +87,11 @@ void ResetForAnalysis(TSession& S);
 TAnalysisResult AnalyzeFile(TSession& S, const std::string& FileName);
 
 // "Analyze ROWs" of the working view; the merged files go into Folder, named after the picture.
-// AfterStrip is called after each row's conversion.
+// AfterStrip is called after each row's conversion. WithReport also writes NAME.txt, the
+// picture's report as RowsReportText makes it, for a picture whose own analysis wrote none.
 TCommandResult AnalyzeRows(TSession& S, const std::string& Folder,
-                           const std::function<void(int Strip)>& AfterStrip = {});
+                           const std::function<void(int Strip)>& AfterStrip = {},
+                           bool WithReport = false);
 
 // "Save unused colors" into Folder, "Save New BMP" into Folder, "Save Color Map" beside the
 // picture.
