@@ -46,8 +46,15 @@ const std::array<TColor, 256>& PaletteOf(TPreviewPalette Palette) {
   return AtariPalette;
 }
 
-TAtariPreview DrawCodes(const std::vector<std::uint8_t>& Codes, int Lines,
-                        TPreviewPalette Palette) {
+// A quarter of the colour's brightness: still there to see, plainly not on the television.
+TColor Dimmed(TColor Color) {
+  return (Color >> 2) & 0x3F3F3F;
+}
+
+TAtariPreview DrawCodes(const std::vector<std::uint8_t>& Codes, int Lines, TPreviewChoice Choice) {
+  const TPreviewPalette Palette = Choice.Palette;
+  const int ShownFrom = atari::FirstShownColumn * atari::CellPixels;
+  const int ShownTo = ShownFrom + atari::ShownColumns * atari::CellPixels;
   TAtariPreview Preview;
   Preview.Lines = std::clamp(Lines, 0, atari::Lines);
   Preview.Screen = TBitmap(2 * AtariPixels, atari::Lines);
@@ -57,7 +64,9 @@ TAtariPreview DrawCodes(const std::vector<std::uint8_t>& Codes, int Lines,
   const std::uint8_t Mask = Palette == TPreviewPalette::Program ? 0xFF : 0xFE;
   for (int Y = 0; Y < atari::Lines; ++Y)
     for (int X = 0; X < AtariPixels; ++X) {
-      const TColor Color = Colors[Codes[std::size_t(Y) * AtariPixels + std::size_t(X)] & Mask];
+      TColor Color = Colors[Codes[std::size_t(Y) * AtariPixels + std::size_t(X)] & Mask];
+      if (Choice.Television && (X < ShownFrom || X >= ShownTo))
+        Color = Dimmed(Color);
       Preview.Screen.SetPixel(2 * X, Y, Color);
       Preview.Screen.SetPixel(2 * X + 1, Y, Color);
     }
@@ -69,7 +78,7 @@ TAtariPreview DrawCodes(const std::vector<std::uint8_t>& Codes, int Lines,
 TAtariPreview RenderAtariPreview(const TScreenData& Data, TPreviewChoice Choice) {
   const bool Viewer = Choice.Render == TPreviewRender::Viewer;
   const TScreens Screens = DecodeScreens(Data, !Viewer, Viewer);
-  return DrawCodes(Viewer ? Screens.Viewer : Screens.Decoded, Data.Lines, Choice.Palette);
+  return DrawCodes(Viewer ? Screens.Viewer : Screens.Decoded, Data.Lines, Choice);
 }
 
 TAtariPreview RenderAtariPreview(const std::string& BitmapFileName, TPreviewChoice Choice) {
@@ -82,14 +91,13 @@ TPreviewViews MakePreviewViews(const TScreenData& Data, const TBitmap& Picture,
   TPreviewViews Views;
   Views.Draw = [Screens](TPreviewChoice Choice) {
     const bool Viewer = Choice.Render == TPreviewRender::Viewer;
-    return DrawCodes(Viewer ? Screens->Viewer : Screens->Decoded, Screens->Lines, Choice.Palette)
-        .Screen;
+    return DrawCodes(Viewer ? Screens->Viewer : Screens->Decoded, Screens->Lines, Choice).Screen;
   };
   // Both figures compare colour values, so they do not depend on the palette.
   Views.Figure = DescribeMatch(
-      MatchPreview(DrawCodes(Screens->Decoded, Data.Lines, TPreviewPalette::Program), Picture));
+      MatchPreview(DrawCodes(Screens->Decoded, Data.Lines, TPreviewChoice{}), Picture));
   Views.AtariFigure = DescribeMatch(
-      MatchPreview(DrawCodes(Screens->Viewer, Data.Lines, TPreviewPalette::Program), Picture));
+      MatchPreview(DrawCodes(Screens->Viewer, Data.Lines, TPreviewChoice{}), Picture));
   Views.SaveName = SaveName;
   return Views;
 }

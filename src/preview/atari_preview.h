@@ -18,6 +18,9 @@ enum class TPreviewPalette { Program, Pal, Ntsc };
 struct TPreviewChoice {
   TPreviewRender Render = TPreviewRender::DataFiles;
   TPreviewPalette Palette = TPreviewPalette::Program;
+  // As a television shows it: the wide playfield's outer columns, 0-2 and 45-47, which a
+  // television hides, drawn dimmed.
+  bool Television = false;
 };
 
 // One preview with every choice it offers: Draw renders it for a choice, the figures count the

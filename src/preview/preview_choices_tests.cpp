@@ -59,6 +59,19 @@ TEST(PreviewPalette, DrawsTheColourATelevisionShowsForTheRegistersValue) {
   EXPECT_EQ(PalPalette[0], 0x040404u);
 }
 
+// As a television shows it: character columns 0-2 and 45-47 (screen pixels 0-23 and 360-383)
+// dimmed, the rest as it is.
+TEST(PreviewPalette, DimsTheColumnsATelevisionHides) {
+  TPreviewChoice Choice{TPreviewRender::DataFiles, TPreviewPalette::Pal};
+  const TBitmap Plain = RenderAtariPreview(Background(0x0E), Choice).Screen;
+  Choice.Television = true;
+  const TBitmap Television = RenderAtariPreview(Background(0x0E), Choice).Screen;
+  for (const int X : {0, 23, 360, 383})
+    EXPECT_LT(Television.Pixel(X, 0) & 0xFF, Plain.Pixel(X, 0) & 0xFF) << X;
+  for (const int X : {24, 200, 359})
+    EXPECT_EQ(Television.Pixel(X, 0), Plain.Pixel(X, 0)) << X;
+}
+
 // Sixteen lines in which every cell shows all four bit pairs, every other cell an inverse
 // character, so each line shows all five registers to its right end; every register changes
 // between lines 7 and 8, the first line of a character row, where there is no time to write
