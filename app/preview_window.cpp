@@ -1,11 +1,13 @@
 #include "preview_window.h"
 
-#include "image_peer.h"
 #include "files/file_services.h"
+#include "image_peer.h"
+#include "palette/palette_files.h"
 #include "preview/png_file.h"
 #include "window/user_interface.h"
 
 #include <QComboBox>
+#include <QFileDialog>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPixmap>
@@ -14,11 +16,37 @@
 
 namespace quorvel {
 
+namespace {
+
+// In the order of TPaletteFormat.
+const char* const PaletteFilters[] = {"GIMP palette (*.gpl)", "Photoshop colour table (*.act)",
+                                      "JASC palette (*.pal)", "Hex list (*.hex)"};
+const char* const PaletteExtensions[] = {".gpl", ".act", ".pal", ".hex"};
+
+bool ChoosePaletteFile(QWidget* Parent, std::string& FileName, int& Format) {
+  QStringList Filters;
+  for (const char* Filter : PaletteFilters)
+    Filters << Filter;
+  QString Selected = Filters[0];
+  const QString Chosen = QFileDialog::getSaveFileName(Parent, "Save palette", "atari.gpl",
+                                                      Filters.join(";;"), &Selected);
+  if (Chosen.isEmpty())
+    return false;
+  FileName = Chosen.toStdString();
+  Format = std::max(0, int(Filters.indexOf(Selected)));
+  return true;
+}
+
+} // namespace
+
 TPreviewWindow::TPreviewWindow(TUserInterface& Ui, QWidget* Parent)
     : QWidget(Parent, Qt::Window), FUi(Ui), FRender(new QComboBox(this)),
       FPalette(new QComboBox(this)), FPicture(new QLabel(this)), FFigure(new QLabel(this)),
       FAtariFigure(new QLabel(this)), FStatus(new QLabel(this)),
-      FSave(new QPushButton("Save", this)) {
+      FSave(new QPushButton("Save", this)), FSavePalette(new QPushButton("Save palette...", this)),
+      FChoosePaletteFile([this](std::string& FileName, int& Format) {
+        return ChoosePaletteFile(this, FileName, Format);
+      }) {
   setObjectName("PreviewWindow");
   setWindowTitle("Atari preview");
   FPicture->setObjectName("PreviewPicture");
@@ -35,6 +63,10 @@ TPreviewWindow::TPreviewWindow(TUserInterface& Ui, QWidget* Parent)
   FPalette->setToolTip("The colours: the program's Atari palette, or those of a PAL or an "
                        "NTSC television as the atari800 emulator draws them");
   FAtariFigure->setObjectName("PreviewAtariFigure");
+  FSavePalette->setObjectName("PreviewSavePalette");
+  FSavePalette->setToolTip("Save the 128 Atari colours in the chosen palette as a palette file "
+                           "to draw with (GIMP, Photoshop, JASC or a hex list): each converts to "
+                           "exactly the Atari value it is named by");
   // The choices need the views behind them; a bare picture offers none.
   FRender->setEnabled(false);
   FPalette->setEnabled(false);
@@ -43,6 +75,7 @@ TPreviewWindow::TPreviewWindow(TUserInterface& Ui, QWidget* Parent)
   Choices->addWidget(FRender);
   Choices->addWidget(FPalette);
   Choices->addStretch(1);
+  Choices->addWidget(FSavePalette);
   auto* Figures = new QVBoxLayout;
   Figures->addWidget(FFigure);
   Figures->addWidget(FAtariFigure);
@@ -57,6 +90,7 @@ TPreviewWindow::TPreviewWindow(TUserInterface& Ui, QWidget* Parent)
   Layout->setSizeConstraint(QLayout::SetFixedSize);
 
   connect(FSave, &QPushButton::clicked, this, [this] { Save(); });
+  connect(FSavePalette, &QPushButton::clicked, this, [this] { SavePalette(); });
   connect(FRender, &QComboBox::currentIndexChanged, this, [this] { Redraw(); });
   connect(FPalette, &QComboBox::currentIndexChanged, this, [this] { Redraw(); });
 }
@@ -109,6 +143,28 @@ void TPreviewWindow::ShowPicture(const TBitmap& Preview) {
 void TPreviewWindow::Save() {
   if (Dispatch(FUi, [this] { SavePngFile(FPreview, FSaveName); }))
     FStatus->setText(QString::fromStdString("Saved " + FSaveName));
+  else
+    FStatus->clear();
+}
+
+// The palette chosen for the preview, the format chosen in the dialog; a name without one of
+// the four extensions gets the format's.
+void TPreviewWindow::SavePalette() {
+  std::string FileName;
+  int Format = 0;
+  if (!FChoosePaletteFile(FileName, Format))
+    return;
+  const std::optional<TPaletteFormat> Named = PaletteFormatOf(FileName);
+  if (!Named)
+    FileName += PaletteExtensions[Format];
+  const TPaletteFormat Chosen = Named.value_or(TPaletteFormat(Format));
+  const TPreviewPalette Palette = Choice().Palette;
+  const TFitPalette Shown = Palette == TPreviewPalette::Pal    ? TFitPalette::Pal
+                            : Palette == TPreviewPalette::Ntsc ? TFitPalette::Ntsc
+                                                               : TFitPalette::Program;
+  if (Dispatch(FUi, [&] { SavePaletteFile(FileName, Shown, Chosen); }))
+    FStatus->setText(
+        QString::fromStdString("Saved " + FileName + ": " + DescribePalette(Shown, Chosen)));
   else
     FStatus->clear();
 }

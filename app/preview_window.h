@@ -5,6 +5,7 @@
 
 #include <QWidget>
 
+#include <functional>
 #include <string>
 
 class QComboBox;
@@ -18,7 +19,8 @@ class TUserInterface;
 // The second window: the Atari preview zoomed 2x with crisp pixels, the figure of pixels shown
 // in their own colour, and a button that saves the preview, unzoomed, as a PNG file. Given all
 // its views, it offers what to render (the data files or what the viewer shows) and in which
-// palette, and gives the figure as the Atari shows the picture too.
+// palette, and gives the figure as the Atari shows the picture too. "Save palette..." writes the
+// Atari's colours in the chosen palette as a palette file to draw with.
 class TPreviewWindow : public QWidget {
 public:
   static constexpr int Zoom = 2;
@@ -39,9 +41,16 @@ public:
   QLabel* AtariFigureLabel() { return FAtariFigure; }
   QComboBox* RenderBox() { return FRender; }
   QComboBox* PaletteBox() { return FPalette; }
+  QPushButton* SavePaletteButton() { return FSavePalette; }
+
+  // The save dialog of "Save palette...": true with the chosen name and the index of the chosen
+  // format (GIMP, Photoshop, JASC, hex list), false when cancelled. Tests answer it themselves.
+  using TChoosePaletteFile = std::function<bool(std::string& FileName, int& Format)>;
+  void SetPaletteDialog(TChoosePaletteFile Choose) { FChoosePaletteFile = std::move(Choose); }
 
 private:
   void Save();
+  void SavePalette();
   void ShowPicture(const TBitmap& Preview);
   void Redraw();
 
@@ -56,6 +65,8 @@ private:
   QLabel* FAtariFigure;
   QLabel* FStatus;
   QPushButton* FSave;
+  QPushButton* FSavePalette;
+  TChoosePaletteFile FChoosePaletteFile;
 };
 
 } // namespace quorvel

@@ -9,6 +9,7 @@
 #include "files/file_writer.h"
 #include "files/process_memory.h"
 #include "fit_command.h"
+#include "palette_command.h"
 #include "preview/atari_preview.h"
 #include "preview/png_file.h"
 #include "session/session.h"
@@ -39,6 +40,7 @@ const char* const Usage =
     "Usage: quorvel convert [options] PICTURE...\n"
     "       quorvel preview [-o FILE] NAME.mic\n"
     "       quorvel export NAME.mic\n"
+    "       quorvel palette [--palette program|pal|ntsc] [--format gpl|act|pal|hex] -o FILE\n"
     "\n"
     "Converts pictures (Windows bitmaps, PNG or GIF files of 384 x 240 pixels, every Atari\n"
     "pixel two screen pixels wide) for the Atari's four-colour character mode. Beside each\n"
@@ -83,7 +85,10 @@ const char* const Usage =
     "wrong size, 2 for a usage error.\n"
     "\n"
     "export writes NAME.xex, NAME.fnt, NAME.scr and NAME.asm beside NAME.mic from it and\n"
-    "NAME.inv and NAME.col, all of them or none. Exit status as for preview.\n";
+    "NAME.inv and NAME.col, all of them or none. Exit status as for preview.\n"
+    "\n"
+    "palette writes the 128 Atari colours as a palette file for paint programs (see\n"
+    "quorvel palette --help).\n";
 
 // The errno of the first status line that could not be written to standard output.
 int StatusError = 0;
@@ -310,6 +315,8 @@ int RunCommand(const TArgumentList& Arguments) {
     return Export(Rest);
   if (Command == "fit")
     return cli::RunFit(Rest, PrintStatus);
+  if (Command == "palette")
+    return cli::RunPalette(Rest, PrintStatus);
   return UsageError("unknown command \"" + Command + "\"");
 }
 

@@ -19,6 +19,10 @@ constexpr int BitsFromCount = 4096;
 std::uint8_t AtariColorOf(std::uint8_t v) {
   if (v < 2)
     return 0;
+  // A hue's darkest value stays in its hue: one below it would be the palest value of the hue
+  // before, and navy would show as pale violet.
+  if ((v & 0x0F) == 0)
+    return v;
   return static_cast<std::uint8_t>((v - 1) & 0xFE);
 }
 

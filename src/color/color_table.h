@@ -16,9 +16,10 @@ struct TColorEntry {
 };
 
 // The colour register value stored for a colour whose RgbToAtari value is v: (v - 1) and $FE for
-// v >= 2, else 0. It is one or two below v rather than v with its low bit cleared, and at
-// luminance 0 it falls into the hue below ($10 gives $0E). Data files already written rely on
-// exactly these values, so the rule stays as it is.
+// v >= 2, else 0, one or two below v rather than v with its low bit cleared. Data files already
+// written rely on exactly these values. The one exception is luminance 0 of hues 1-15 ($10,
+// $20 ... $F0), which stays v: one below it is the palest value of the hue before ($0E for
+// $10), so dark navy would turn pale violet.
 std::uint8_t AtariColorOf(std::uint8_t v);
 
 // The picture's distinct colours in the order the census first meets them; a colour's position

@@ -1,5 +1,7 @@
 #include "color/color_table.h"
 
+#include "color/atari_palette.h"
+
 #include <cstdint>
 #include <stdexcept>
 #include <vector>
@@ -15,11 +17,24 @@ TEST(AtariColorOf, ComesOutEvenAndBelowTheConvertedValue) {
     std::uint8_t Expected;
   };
   const TCase Cases[] = {
-      {0x00, 0x00}, {0x01, 0x00}, {0x02, 0x00}, {0x0F, 0x0E}, {0x10, 0x0E},
-      {0x11, 0x10}, {0x20, 0x1E}, {0x24, 0x22}, {0x25, 0x24}, {0xFF, 0xFE},
+      {0x00, 0x00}, {0x01, 0x00}, {0x02, 0x00}, {0x0F, 0x0E}, {0x11, 0x10},
+      {0x21, 0x20}, {0x24, 0x22}, {0x25, 0x24}, {0x0E, 0x0C}, {0xFF, 0xFE},
   };
   for (const TCase& Case : Cases)
     EXPECT_EQ(AtariColorOf(Case.v), Case.Expected) << "v " << int(Case.v);
+}
+
+// Luminance 0 of a hue stays in that hue instead of becoming the palest value of the hue
+// before: navy is dark blue, not pale violet.
+TEST(AtariColorOf, KeepsTheDarkestValueOfEachHue) {
+  for (int Hue = 1; Hue < 16; ++Hue) {
+    const auto v = std::uint8_t(Hue * 16);
+    EXPECT_EQ(AtariColorOf(v), v) << "v " << int(v);
+  }
+  EXPECT_EQ(AtariColorOf(0x00), 0x00);
+  // Navy #000080 and #000040 (blue in the high byte) are blue at luminance 0.
+  EXPECT_EQ(AtariColorOf(RgbToAtari(0x800000)), 0x70);
+  EXPECT_EQ(AtariColorOf(RgbToAtari(0x400000)), 0x70);
 }
 
 TEST(ColorTable, MakesEachNewEntryFromTheColour) {
@@ -28,7 +43,7 @@ TEST(ColorTable, MakesEachNewEntryFromTheColour) {
     std::uint8_t AtariColor;
   };
   const TCase Cases[] = {
-      {0xFFFFFF, 0x0E}, {0x00235C, 0x0E}, {0x000000, 0x00}, {0x3B3B3B, 0x00},
+      {0xFFFFFF, 0x0E}, {0x00235C, 0x10}, {0x000000, 0x00}, {0x3B3B3B, 0x00},
       {0x0000FF, 0x22}, {0x00FF00, 0xB6}, {0xFF0000, 0x70},
   };
   TColorTable Table;

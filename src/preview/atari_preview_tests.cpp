@@ -270,7 +270,8 @@ TEST(PreviewMatch, ComparesWithTheAtariColourTheColourTableGives) {
   // not the picture colour itself nor the palette colour of its converted value.
   EXPECT_EQ(AtariShownColor(0x0000FF), AtariPalette[0x22]);
   EXPECT_EQ(AtariShownColor(AtariPalette[0x25]), AtariPalette[0x24]);
-  EXPECT_EQ(AtariShownColor(AtariPalette[0x10]), AtariPalette[0x0E]);
+  EXPECT_EQ(AtariShownColor(AtariPalette[0x11]), AtariPalette[0x10]);
+  EXPECT_EQ(AtariShownColor(AtariPalette[0x10]), AtariPalette[0x10]);
   EXPECT_EQ(AtariShownColor(clBlack), clBlack);
 }
 

@@ -330,7 +330,8 @@ TEST(ModelComparison, ModelColourConversionMatchesTheWorkedCases) {
       {0x102030, 0xF2}, {0x00C070, 0xB9}, {0x00B0F0, 0xDA}, {0xFF0000FF, 0x24}};
   for (const auto& [Color, Value] : Cases)
     EXPECT_EQ(ModelRgbToAtari(Color), Value) << std::hex << Color;
-  EXPECT_EQ(ModelAtariColorOf(0x10), 0x0E);
+  EXPECT_EQ(ModelAtariColorOf(0x10), 0x10);
+  EXPECT_EQ(ModelAtariColorOf(0x0F), 0x0E);
   EXPECT_EQ(ModelAtariColorOf(0x25), 0x24);
   EXPECT_EQ(ModelAtariColorOf(0x01), 0x00);
 }

@@ -125,6 +125,8 @@ std::uint8_t ModelRgbToAtari(std::uint32_t Color) {
 }
 
 std::uint8_t ModelAtariColorOf(std::uint8_t V) {
+  if (V >= 0x10 && V % 16 == 0)
+    return V; // a hue's darkest value keeps its hue
   return V >= 2 ? std::uint8_t((V - 1) & 0xFE) : 0;
 }
 
