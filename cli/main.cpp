@@ -145,6 +145,8 @@ bool ConvertPicture(const std::string& Picture, const TConvertSteps& Steps) {
   Session.Options = Steps.Options;
   ResetForAnalysis(Session);
   const TAnalysisResult Analysis = AnalyzeFile(Session, Picture);
+  if (const std::string Size = Analysis.SizeWarning("\"quorvel fit\""); !Size.empty())
+    Tell(Size);
   if (!Completed(Analysis))
     return false;
   if (Steps.Rows && !Completed(AnalyzeRows(Session, Folder)))
@@ -162,8 +164,14 @@ bool ConvertPicture(const std::string& Picture, const TConvertSteps& Steps) {
       Tell(Error.what());
       return false;
     }
+    // Where the pixels not in their own colour are, below each figure: a high figure can hide
+    // a whole sprite.
     PrintStatus(Picture + ": preview " + Views.SaveName + ", " + Views.Figure);
+    for (const std::string& Line : Views.Lost)
+      PrintStatus(Picture + ":   lost " + Line);
     PrintStatus(Picture + ": on the Atari, " + Views.AtariFigure);
+    for (const std::string& Line : Views.AtariLost)
+      PrintStatus(Picture + ":   lost " + Line);
   }
   if (Steps.Xex) {
     const TExportResult Export = ExportForAtari(Session);
