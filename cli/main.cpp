@@ -170,8 +170,10 @@ bool ConvertPicture(const std::string& Picture, const TConvertSteps& Steps) {
     for (const std::string& Line : Views.Lost)
       PrintStatus(Picture + ":   lost " + Line);
     PrintStatus(Picture + ": on the Atari, " + Views.AtariFigure);
-    for (const std::string& Line : Views.AtariLost)
-      PrintStatus(Picture + ":   lost " + Line);
+    // Where the viewer loses no other pixels than the data files, once is enough.
+    if (Views.AtariLost != Views.Lost)
+      for (const std::string& Line : Views.AtariLost)
+        PrintStatus(Picture + ":   lost " + Line);
   }
   if (Steps.Xex) {
     const TExportResult Export = ExportForAtari(Session);

@@ -328,7 +328,8 @@ TEST(CliConvert, OneFailedPictureFailsTheCall) {
   EXPECT_FALSE(fs::exists(Dir.File("bad.txt")));
 }
 
-// Below each figure of the preview, where the pixels not in their own colour are.
+// Below the figure of the preview, where the pixels not in their own colour are; the viewer
+// loses the same ones, which are not listed twice.
 TEST(CliConvert, PreviewSaysWhereTheLostPixelsAre) {
   TTempDir Dir;
   SaveBitmapFile(OnScreen(SixColors()), Dir.File("pic.bmp"));
@@ -339,8 +340,7 @@ TEST(CliConvert, PreviewSaysWhereTheLostPixelsAre) {
                        ", 44536 of 44544 Atari pixels in their own colour (99.9%)\n" + Name +
                        "  lost lines 0-7: 1 pixel each at x 18-19\n" + Name +
                        "on the Atari, 44536 of 44544 Atari pixels in their own colour (99.9%)\n" +
-                       Name + "  lost lines 0-7: 1 pixel each at x 18-19\n" + Name +
-                       "converted, 6 colors\n");
+                       Name + "converted, 6 colors\n");
 }
 
 TEST(CliConvert, RowsMergesWholeScreenFiles) {
