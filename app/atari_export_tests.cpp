@@ -166,7 +166,7 @@ TEST_F(PreviewChoices, RedrawTheScreenInTheChosenRenderAndPalette) {
   EXPECT_EQ(Shown(0, 0), NtscPalette[0x26]);
 
   // Saving writes what is shown; a new preview keeps the choice.
-  Window.SetViews({Views.Draw, "f", "a", Dir.File("pic_atari.png")});
+  Window.SetViews({Views.Draw, "f", "a", Dir.File("pic_atari.png"), {}, {}, {}, {}});
   EXPECT_EQ(Window.RenderBox()->currentIndex(), 0);
   EXPECT_EQ(Window.PaletteBox()->currentIndex(), 2);
   EXPECT_TRUE(ShowsPicture(Views.Draw({TPreviewRender::DataFiles, Ntsc})));

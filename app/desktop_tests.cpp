@@ -333,7 +333,8 @@ TEST_F(WatchTest, FollowsTheLastPictureChosenAndWaitsForAMissingOne) {
   AnalyzeOk(First);
   AnalyzeOk(Second);
   At(100);
-  EXPECT_EQ(Window->WatchLabel()->text(), "Watching second.gif");
+  EXPECT_EQ(Window->WatchLabel()->text(),
+            "Watching second.gif\nwrote second.inv, second.mic, second.col, second.txt");
 
   fs::remove(Second);
   for (int Ms : {200, 1000, 5000})
@@ -348,6 +349,64 @@ TEST_F(WatchTest, FollowsTheLastPictureChosenAndWaitsForAMissingOne) {
   EXPECT_TRUE(Ui.Errors.empty());
   EXPECT_TRUE(AllPixels(S().Image1.Picture(), 384, 240, Blue));
   EXPECT_EQ(S().RadioGroup2.ItemIndex, 1);
+}
+
+// While watching, no message stops the watch in a box: the refusal, the cell warning and an
+// unreadable file go to the status text beside "Watch". Without it the boxes come back.
+TEST_F(WatchTest, SaysEverythingInTheStatusTextNeverInABox) {
+  const std::string File = WritePicture("art.bmp", Filled(384, 240, Green));
+  AnalyzeOk(File);
+  QTest::mouseClick(Window->WatchButton(), Qt::LeftButton);
+  At(0);
+
+  TBitmap Many = Filled(384, 240, Green);
+  for (int I = 0; I < 32; ++I)
+    test::FillCell(Many, I, 5, 0x010203 * TColor(I + 1) + 0x40);
+  TBitmap Crowded = Filled(384, 240, Green);
+  for (int Y = 0; Y < 8; ++Y)
+    for (int X : {0, 1})
+      Crowded.SetPixel(X, Y, 0x203040 * TColor(Y % 5 + 1));
+  struct TCase {
+    const char* Name;
+    std::function<void()> Save;
+    std::string Said;
+  };
+  const TCase Cases[] = {
+      {"too many colors", [&] { SaveBitmapFile(Many, File); },
+       "Watching art.bmp\nNumber of unique colors > 31"},
+      {"five colors in a cell", [&] { SaveBitmapFile(Crowded, File); },
+       "Watching art.bmp\nNumber of unique colors in cell > 4\n"
+       "wrote art.inv, art.mic, art.col, art.txt"},
+      {"not a picture",
+       [&] {
+         WriteBytes(File, {'n', 'o', 't'});
+       },
+       ""},
+  };
+  int Ms = 1000;
+  for (const TCase& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    Case.Save();
+    // An unreadable file is converted once it has stayed so for a while.
+    for (int Step = 0; Step < 20 && Window->WatchLabel()->text().count('\n') == 0; ++Step)
+      At(Ms += 500);
+    EXPECT_TRUE(Ui.Messages.empty()) << Ui.Messages.front().Text;
+    EXPECT_TRUE(Ui.Errors.empty()) << Ui.Errors.front();
+    const std::string Label = Window->WatchLabel()->text().toStdString();
+    // The loader's own words for the unreadable file are its business.
+    if (Case.Said.empty())
+      EXPECT_GT(Label.size(), std::string("Watching art.bmp\n").size()) << Label;
+    else
+      EXPECT_EQ(Label, Case.Said);
+    S().StatusText.clear();
+    Window->Sync();
+  }
+
+  QTest::mouseClick(Window->WatchButton(), Qt::LeftButton);
+  SaveBitmapFile(Many, File);
+  AnalyzeBmp(File);
+  ASSERT_EQ(Ui.Messages.size(), 1u);
+  EXPECT_EQ(Ui.Messages[0].Text, "Number of unique colors > 31");
 }
 
 // Left to its own timer and the real clock, the watch converts a saved picture.

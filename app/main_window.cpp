@@ -136,6 +136,8 @@ void TMainWindow::Sync() {
   for (std::size_t I = 0; I < Buttons.size(); ++I)
     FButtons[I]->setEnabled(Buttons[I]->Enabled);
   FExportNote->setText(QString::fromStdString(S.ExportNote));
+  if (FWatchLabel)
+    ShowWatchState();
   if (FFitNote)
     FFitNote->setText(QString::fromStdString(S.FitNote));
   for (TImagePeer* Peer : FImages)
@@ -165,6 +167,9 @@ void TMainWindow::MakeWatch() {
   connect(FWatchTimer, &QTimer::timeout, this, [this] { PollWatch(); });
   connect(FWatchButton, &QPushButton::toggled, this, [this](bool On) {
     FWatch.reset();
+    // From now on the status text says what the watch does, and takes every message.
+    FForm->State.Watching = On;
+    FForm->State.StatusText.clear();
     if (On) {
       // The picture as it is now counts as converted; the next save converts it again.
       const std::string& FileName = FForm->State.OpenDialog1.FileName;
@@ -214,20 +219,34 @@ void TMainWindow::MakeFit() {
 
 void TMainWindow::RefreshPreview() {
   TState& S = FForm->State;
-  if (S.ButtonPreview.Enabled && FUi.PreviewOpen()) {
-    S.ButtonPreview.Click();
-    Sync();
+  if (!FUi.PreviewOpen())
+    return;
+  // A conversion that left nothing to show (a cancel, a refused picture) empties the preview
+  // rather than leave the last picture's there under the new one's name.
+  if (!S.ButtonPreview.Enabled) {
+    FUi.ClearPreview();
+    return;
   }
+  S.ButtonPreview.Click();
+  Sync();
 }
 
+// The status text: what the watch does, while it is on, above what the last command said.
 void TMainWindow::ShowWatchState() {
-  const std::string& File = FForm->State.OpenDialog1.FileName;
+  const TState& S = FForm->State;
+  const std::string& File = S.OpenDialog1.FileName;
+  std::string Text;
   if (!FWatchButton->isChecked())
-    FWatchLabel->clear();
+    Text.clear();
   else if (File.empty())
-    FWatchLabel->setText("Watching the next picture analysed");
+    Text = "Watching the next picture analysed";
   else
-    FWatchLabel->setText(QString::fromStdString("Watching " + ExtractFileName(File)));
+    Text = "Watching " + ExtractFileName(File);
+  if (!S.StatusText.empty())
+    Text += (Text.empty() ? "" : "\n") + S.StatusText;
+  FWatchLabel->setText(QString::fromStdString(Text));
+  // The label has room for two lines; the whole text shows on pointing at it.
+  FWatchLabel->setToolTip(QString::fromStdString(Text));
 }
 
 void TMainWindow::MakeShortcuts() {

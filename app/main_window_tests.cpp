@@ -4,6 +4,7 @@
 #include "window_tests.h"
 
 #include <QGroupBox>
+#include <QLabel>
 #include <QRadioButton>
 
 #include <algorithm>
@@ -360,17 +361,30 @@ TEST_F(MainWindow, FailedAttemptResetsTheViewsAndKeepsTheTitle) {
   }
 }
 
-TEST_F(MainWindow, SavesBeforeAnyAnalysisWriteEmptyFiles) {
+// Nothing to save yet writes nothing, not an empty file, and says so in a box.
+TEST_F(MainWindow, SavesBeforeAnyAnalysisWriteNothingAndSaySo) {
   QTest::mouseClick(Window->ButtonPeer(2), Qt::LeftButton);
   QTest::mouseClick(Window->ButtonPeer(4), Qt::LeftButton);
   QTest::mouseClick(Window->ButtonPeer(5), Qt::LeftButton);
 
   EXPECT_TRUE(Ui.Errors.empty());
-  // Nothing has a picture yet, and no file was ever chosen.
-  EXPECT_EQ(fs::file_size(Start.File("test.bmp")), 0u);
-  EXPECT_EQ(fs::file_size(Start.File("_pmg.bmp")), 0u);
-  EXPECT_FALSE(fs::exists(Start.File("_unused.bmp")));
-  EXPECT_EQ(std::distance(fs::directory_iterator(Start.Path()), fs::directory_iterator()), 2);
+  EXPECT_EQ(std::distance(fs::directory_iterator(Start.Path()), fs::directory_iterator()), 0);
+  ASSERT_EQ(Ui.Messages.size(), 2u);
+  EXPECT_EQ(Ui.Messages[0].Text,
+            "No picture to save yet: nothing was written to test.bmp. Analyze a picture first.");
+  EXPECT_EQ(Ui.Messages[1].Text, "No color map to save yet: nothing was written to _pmg.bmp. "
+                                 "Analyze a picture first.");
+  for (const auto& Message : Ui.Messages)
+    EXPECT_EQ(Message.Caption, "File...");
+  EXPECT_EQ(S().StatusText, "");
+
+  // After a cancel the views hold a black screen, a picture, but still no file to name the
+  // colour map after.
+  AnalyzeBmp(std::nullopt);
+  Ui.Messages.clear();
+  QTest::mouseClick(Window->ButtonPeer(5), Qt::LeftButton);
+  EXPECT_EQ(Ui.Messages.size(), 1u);
+  EXPECT_FALSE(fs::exists(Start.File("_pmg.bmp")));
 }
 
 TEST_F(MainWindow, SaveNewBmpAfterCancelIsBlack) {
@@ -379,6 +393,7 @@ TEST_F(MainWindow, SaveNewBmpAfterCancelIsBlack) {
 
   EXPECT_EQ(fs::file_size(Start.File("test.bmp")), FullPictureBytes);
   EXPECT_TRUE(AllPixels(LoadBitmapFile(Start.File("test.bmp")), 384, 240, clBlack));
+  EXPECT_EQ(S().StatusText, "wrote test.bmp");
 }
 
 TEST_F(MainWindow, SavedFilesAreNamedAfterTheChosenFile) {
@@ -405,6 +420,8 @@ TEST_F(MainWindow, SavedFilesAreNamedAfterTheChosenFile) {
     ASSERT_TRUE(Ui.Errors.empty()) << Ui.Errors.front();
 
     // Only the colour map is named with the folder; the others land in the current folder.
+    // The status text says what the last of them wrote.
+    EXPECT_EQ(S().StatusText, std::string("wrote ") + Case.Map);
     EXPECT_TRUE(LoadBitmapFile(Start.File(Case.Unused)) == S().Image3.Picture());
     EXPECT_EQ(fs::file_size(Start.File(Case.Unused)), FullPictureBytes);
     EXPECT_TRUE(LoadBitmapFile(Pictures.File(Case.Map)) == S().Image5.Picture());
@@ -421,6 +438,63 @@ TEST_F(MainWindow, SaveColorMapAfterAFailedAnalysisNamesTheLastChosenFile) {
   EXPECT_TRUE(Ui.Errors.empty());
   EXPECT_TRUE(AllPixels(LoadBitmapFile(Pictures.File("gone_pmg.bmp")), 384, 240, clBlack));
   EXPECT_FALSE(fs::exists(Pictures.File("gone.bmp_unused.bmp")));
+}
+
+// What each command wrote, in the status text beside "Watch", file names without folders.
+TEST_F(MainWindow, StatusTextSaysWhatEachCommandWrote) {
+  AnalyzeOk(WritePicture("title.bmp", BlockPicture(384, 240)));
+  // In the order they were completed.
+  EXPECT_EQ(S().StatusText, "wrote title.inv, title.mic, title.col, title.txt");
+  EXPECT_EQ(Window->WatchLabel()->text().toStdString(), S().StatusText);
+  const std::pair<int, const char*> Saves[] = {
+      {2, "wrote title.bmp_unused.bmp"}, {4, "wrote test.bmp"}, {5, "wrote title_pmg.bmp"}};
+  for (const auto& [Button, Note] : Saves) {
+    QTest::mouseClick(Window->ButtonPeer(Button), Qt::LeftButton);
+    EXPECT_EQ(S().StatusText, Note);
+    EXPECT_EQ(Window->WatchLabel()->text().toStdString(), Note);
+  }
+  ASSERT_TRUE(Ui.Errors.empty()) << Ui.Errors.front();
+  // A cancel says nothing, and forgets what was said.
+  AnalyzeBmp(std::nullopt);
+  EXPECT_EQ(S().StatusText, "");
+  EXPECT_TRUE(Ui.Messages.empty());
+}
+
+// A picture of another size than the screen's is taken, with a warning in the status text (no
+// box) that names its size and what the conversion uses, and points to the fit.
+TEST_F(MainWindow, WrongSizeIsTakenWithAWarning) {
+  struct TCase {
+    int Width, Height;
+    const char* Warning;
+  };
+  const TCase Cases[] = {
+      {192, 240,
+       "The picture is 192 x 240, not 384 x 240: the conversion puts it at the top left, the "
+       "rest of the screen black. \"Fit to Atari\" scales it to the screen."},
+      {640, 480,
+       "The picture is 640 x 480, not 384 x 240: the conversion uses only its top left 384 x 240 "
+       "pixels. \"Fit to Atari\" scales it to the screen."},
+      {500, 100,
+       "The picture is 500 x 100, not 384 x 240: the conversion uses only its top left 384 x 100 "
+       "pixels, the rest of the screen black. \"Fit to Atari\" scales it to the screen."},
+      {384, 240, nullptr},
+  };
+  for (const TCase& Case : Cases) {
+    SCOPED_TRACE(std::to_string(Case.Width) + " x " + std::to_string(Case.Height));
+    AnalyzeOk(WritePicture("size.bmp", BlockPicture(Case.Width, Case.Height)));
+    EXPECT_TRUE(Ui.Messages.empty());
+    const std::string Wrote = "wrote size.inv, size.mic, size.col, size.txt";
+    EXPECT_EQ(S().StatusText, Case.Warning ? Case.Warning + std::string("\n") + Wrote : Wrote);
+  }
+}
+
+// The dialog opens in the folder of the picture chosen last, not the program's.
+TEST_F(MainWindow, DialogOpensInTheFolderOfTheLastPicture) {
+  AnalyzeBmp(std::nullopt);
+  EXPECT_EQ(fs::path(Ui.LastInitialDir), fs::path(ProgramFolder.Path().string() + "/"));
+  AnalyzeOk(WritePicture("first.bmp", Bands()));
+  AnalyzeBmp(std::nullopt);
+  EXPECT_EQ(fs::path(Ui.LastInitialDir), fs::path(Pictures.Path().string() + "/"));
 }
 
 } // namespace

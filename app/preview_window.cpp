@@ -1,17 +1,20 @@
 #include "preview_window.h"
 
+#include "atari/hardware.h"
 #include "files/file_services.h"
 #include "image_peer.h"
 #include "palette/palette_files.h"
 #include "preview/png_file.h"
 #include "window/user_interface.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPixmap>
 #include <QPushButton>
+#include <QShortcut>
 #include <QVBoxLayout>
 
 namespace quorvel {
@@ -40,10 +43,11 @@ bool ChoosePaletteFile(QWidget* Parent, std::string& FileName, int& Format) {
 } // namespace
 
 TPreviewWindow::TPreviewWindow(TUserInterface& Ui, QWidget* Parent)
-    : QWidget(Parent, Qt::Window), FUi(Ui), FRender(new QComboBox(this)),
-      FPalette(new QComboBox(this)), FPicture(new QLabel(this)), FFigure(new QLabel(this)),
-      FAtariFigure(new QLabel(this)), FStatus(new QLabel(this)),
-      FSave(new QPushButton("Save", this)), FSavePalette(new QPushButton("Save palette...", this)),
+    : QWidget(Parent, Qt::Window), FUi(Ui), FMarkLost(new QCheckBox("Mark lost pixels", this)),
+      FLost(new QLabel(this)), FRender(new QComboBox(this)), FPalette(new QComboBox(this)),
+      FPicture(new QLabel(this)), FFigure(new QLabel(this)), FAtariFigure(new QLabel(this)),
+      FStatus(new QLabel(this)), FSave(new QPushButton("Save", this)),
+      FSavePalette(new QPushButton("Save palette...", this)),
       FChoosePaletteFile([this](std::string& FileName, int& Format) {
         return ChoosePaletteFile(this, FileName, Format);
       }) {
@@ -67,18 +71,26 @@ TPreviewWindow::TPreviewWindow(TUserInterface& Ui, QWidget* Parent)
   FSavePalette->setToolTip("Save the 128 Atari colours in the chosen palette as a palette file "
                            "to draw with (GIMP, Photoshop, JASC or a hex list): each converts to "
                            "exactly the Atari value it is named by");
+  FMarkLost->setObjectName("PreviewMarkLost");
+  FMarkLost->setToolTip("Draws the Atari pixels not shown in their own colour in magenta over "
+                        "the screen");
+  FLost->setObjectName("PreviewLost");
+  FLost->setTextInteractionFlags(Qt::TextSelectableByMouse);
   // The choices need the views behind them; a bare picture offers none.
   FRender->setEnabled(false);
   FPalette->setEnabled(false);
+  FMarkLost->setEnabled(false);
 
   auto* Choices = new QHBoxLayout;
   Choices->addWidget(FRender);
   Choices->addWidget(FPalette);
+  Choices->addWidget(FMarkLost);
   Choices->addStretch(1);
   Choices->addWidget(FSavePalette);
   auto* Figures = new QVBoxLayout;
   Figures->addWidget(FFigure);
   Figures->addWidget(FAtariFigure);
+  Figures->addWidget(FLost);
   auto* Bottom = new QHBoxLayout;
   Bottom->addLayout(Figures, 1);
   Bottom->addWidget(FSave);
@@ -93,7 +105,25 @@ TPreviewWindow::TPreviewWindow(TUserInterface& Ui, QWidget* Parent)
   connect(FSavePalette, &QPushButton::clicked, this, [this] { SavePalette(); });
   connect(FRender, &QComboBox::currentIndexChanged, this, [this] { Redraw(); });
   connect(FPalette, &QComboBox::currentIndexChanged, this, [this] { Redraw(); });
+  connect(FMarkLost, &QCheckBox::toggled, this, [this] { Redraw(); });
+  connect(new QShortcut(Qt::Key_Escape, this), &QShortcut::activated, this, [this] { close(); });
 }
+
+namespace {
+
+// The Save button says what it writes: "Save 384 x 240 PNG".
+QString SaveCaption(const TBitmap& Picture) {
+  return QString("Save %1 x %2 PNG").arg(Picture.Width()).arg(Picture.Height());
+}
+
+QString JoinLines(const std::vector<std::string>& Lines) {
+  QStringList Text;
+  for (const std::string& Line : Lines)
+    Text << QString::fromStdString(Line);
+  return Text.join('\n');
+}
+
+} // namespace
 
 TPreviewChoice TPreviewWindow::Choice() const {
   return {FRender->currentIndex() == 1 ? TPreviewRender::Viewer : TPreviewRender::DataFiles,
@@ -102,12 +132,22 @@ TPreviewChoice TPreviewWindow::Choice() const {
                                           : TPreviewPalette::Program};
 }
 
-void TPreviewWindow::SetPreview(const TBitmap& Preview, const std::string& Figure,
-                                const std::string& SaveName) {
+void TPreviewWindow::Forget() {
   FDraw = nullptr;
+  FDrawMarked = nullptr;
+  FLostLines.clear();
+  FAtariLostLines.clear();
   FRender->setEnabled(false);
   FPalette->setEnabled(false);
+  FMarkLost->setEnabled(false);
   FAtariFigure->clear();
+  setWindowTitle("Atari preview");
+}
+
+void TPreviewWindow::SetPreview(const TBitmap& Preview, const std::string& Figure,
+                                const std::string& SaveName) {
+  Forget();
+  FSave->setEnabled(true);
   FSaveName = SaveName;
   ShowPicture(Preview);
   FFigure->setText(QString::fromStdString(Figure));
@@ -116,28 +156,66 @@ void TPreviewWindow::SetPreview(const TBitmap& Preview, const std::string& Figur
 
 void TPreviewWindow::SetViews(const TPreviewViews& Views) {
   FDraw = Views.Draw;
+  FDrawMarked = Views.DrawMarked;
+  FLostLines = Views.Lost;
+  FAtariLostLines = Views.AtariLost;
   FRender->setEnabled(true);
   FPalette->setEnabled(true);
+  FMarkLost->setEnabled(true);
+  FSave->setEnabled(true);
   FSaveName = Views.SaveName;
-  ShowPicture(FDraw(Choice()));
+  setWindowTitle(QString::fromStdString(
+      Views.Source.empty() ? "Atari preview" : "Atari preview (" + Views.Source + ")"));
+  Redraw();
   FFigure->setText(QString::fromStdString("As the data files say: " + Views.Figure));
   FAtariFigure->setText(QString::fromStdString("As the Atari shows it: " + Views.AtariFigure));
   FSave->setToolTip(QString::fromStdString("Save as " + Views.SaveName));
 }
 
+void TPreviewWindow::Clear() {
+  Forget();
+  FSave->setEnabled(false);
+  FSaveName.clear();
+  ShowPicture(TBitmap(2 * atari::Pixels, atari::Lines));
+  FFigure->setText("No conversion to show");
+  FSave->setToolTip("");
+}
+
 void TPreviewWindow::Redraw() {
-  if (FDraw)
-    ShowPicture(FDraw(Choice()));
+  if (!FDraw)
+    return;
+  const TPreviewChoice Chosen = Choice();
+  ShowPicture(FDraw(Chosen));
+  // The marks are only shown: "Save" writes the screen as the Atari shows it.
+  if (FMarkLost->isChecked() && FDrawMarked)
+    ShowZoomed(FDrawMarked(Chosen));
+}
+
+// Where the lost pixels of the render shown are, or nothing where every pixel is in its own
+// colour.
+void TPreviewWindow::ShowLost() {
+  const bool Viewer = FDraw && Choice().Render == TPreviewRender::Viewer;
+  const std::vector<std::string>& Lines = Viewer ? FAtariLostLines : FLostLines;
+  FLost->setText(Lines.empty() ? QString()
+                               : (Viewer ? "Lost on the Atari: " : "Lost: ") + JoinLines(Lines));
+  FLost->setVisible(!Lines.empty());
 }
 
 void TPreviewWindow::ShowPicture(const TBitmap& Preview) {
   FPreview = Preview;
+  ShowZoomed(Preview);
+  FStatus->clear();
+  FSave->setText(SaveCaption(Preview));
+  ShowLost();
+}
+
+void TPreviewWindow::ShowZoomed(const TBitmap& Preview) {
+  FShown = Preview;
   // Each Atari pixel is already two screen pixels wide; the zoom repeats pixels, never blends
   // them, so the preview shows exactly the colours the Atari would.
   const QImage Image = ToQImage(Preview);
   FPicture->setPixmap(QPixmap::fromImage(Image.scaled(
       Image.width() * Zoom, Image.height() * Zoom, Qt::IgnoreAspectRatio, Qt::FastTransformation)));
-  FStatus->clear();
 }
 
 void TPreviewWindow::Save() {

@@ -7,7 +7,9 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
+class QCheckBox;
 class QComboBox;
 class QLabel;
 class QPushButton;
@@ -19,8 +21,10 @@ class TUserInterface;
 // The second window: the Atari preview zoomed 2x with crisp pixels, the figure of pixels shown
 // in their own colour, and a button that saves the preview, unzoomed, as a PNG file. Given all
 // its views, it offers what to render (the data files or what the viewer shows) and in which
-// palette, and gives the figure as the Atari shows the picture too. "Save palette..." writes the
-// Atari's colours in the chosen palette as a palette file to draw with.
+// palette, gives the figure as the Atari shows the picture too, says where the pixels not in
+// their own colour are and, on request, marks them. Its title names the picture it shows; Esc
+// closes it. "Save palette..." writes the Atari's colours in the chosen palette as a palette
+// file to draw with.
 class TPreviewWindow : public QWidget {
 public:
   static constexpr int Zoom = 2;
@@ -32,6 +36,8 @@ public:
   // Shows the views in the render and palette chosen in the window; the choice stays from one
   // preview to the next.
   void SetViews(const TPreviewViews& Views);
+  // Shows nothing: the main window's views were emptied.
+  void Clear();
   TPreviewChoice Choice() const;
 
   QLabel* PictureLabel() { return FPicture; }
@@ -48,16 +54,31 @@ public:
   using TChoosePaletteFile = std::function<bool(std::string& FileName, int& Format)>;
   void SetPaletteDialog(TChoosePaletteFile Choose) { FChoosePaletteFile = std::move(Choose); }
 
+  QCheckBox* MarkLostBox() { return FMarkLost; }
+  QLabel* LostLabel() { return FLost; }
+  // The picture as shown, unzoomed, marks included.
+  const TBitmap& Shown() const { return FShown; }
+
 private:
   void Save();
   void SavePalette();
+  // Drops the views and the choices they offer.
+  void Forget();
+  // Preview becomes the picture shown and saved; ShowZoomed only shows one.
   void ShowPicture(const TBitmap& Preview);
+  void ShowZoomed(const TBitmap& Preview);
   void Redraw();
+  void ShowLost();
 
   TUserInterface& FUi;
   TBitmap FPreview;
+  TBitmap FShown;
   std::string FSaveName;
   std::function<TBitmap(TPreviewChoice)> FDraw;
+  std::function<TBitmap(TPreviewChoice)> FDrawMarked;
+  std::vector<std::string> FLostLines, FAtariLostLines;
+  QCheckBox* FMarkLost;
+  QLabel* FLost;
   QComboBox* FRender;
   QComboBox* FPalette;
   QLabel* FPicture;

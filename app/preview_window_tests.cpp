@@ -8,6 +8,7 @@
 #include "preview_window.h"
 #include "qt_ui.h"
 
+#include <QCheckBox>
 #include <QImage>
 #include <QLabel>
 #include <QPixmap>
@@ -93,6 +94,34 @@ TEST_F(AtariPreviewButton, CountsTheSixthColourOfARowAsNotShown) {
   EXPECT_EQ(Shown.Figure, "56 of 64 Atari pixels in their own colour (87.5%)");
   for (int Y = 0; Y < 8; ++Y)
     EXPECT_EQ(Shown.Picture.Pixel(14, Y), AtariShownColor(A)) << Y;
+  // Where: the eighth Atari pixel, x 14-15 of the picture, on all eight lines.
+  EXPECT_EQ(Shown.Lost, std::vector<std::string>{"lines 0-7: 1 pixel each at x 14-15"});
+}
+
+// An open preview follows every conversion, named after the picture it shows; a cancel
+// empties it.
+TEST_F(AtariPreviewButton, OpenPreviewFollowsEveryConversion) {
+  const std::string Six = WritePicture("six.bmp", Line16x8(SixColors));
+  const std::string Five = WritePicture("five.bmp", Line16x8(FiveColors));
+  AnalyzeOk(Six);
+  ASSERT_EQ(Preview().Source, Six);
+
+  QTest::mouseClick(Window->ButtonPeer(3), Qt::LeftButton);
+  ASSERT_EQ(Ui.Previews.size(), 2u) << "\"Analyze ROWs\" left the preview behind";
+  EXPECT_EQ(Ui.Previews.back().Figure, "46072 of 46080 Atari pixels in their own colour (99.9%)");
+  EXPECT_EQ(Ui.Previews.back().Source, Six);
+
+  AnalyzeOk(Five);
+  ASSERT_EQ(Ui.Previews.size(), 3u);
+  EXPECT_EQ(Ui.Previews.back().Figure, "64 of 64 Atari pixels in their own colour (100.0%)");
+  EXPECT_EQ(Ui.Previews.back().Source, Five);
+
+  AnalyzeBmp(std::nullopt);
+  EXPECT_EQ(Ui.PreviewsCleared, 1);
+  EXPECT_EQ(Ui.Previews.size(), 3u);
+  // So does a conversion that stopped: nothing of the last picture stays under the new one.
+  AnalyzeBmp(Pictures.File("missing.bmp"));
+  EXPECT_EQ(Ui.PreviewsCleared, 2);
 }
 
 TEST_F(AtariPreviewButton, AfterAnalyzeRowsComparesThePictureThatWasCut) {
@@ -180,6 +209,56 @@ TEST_F(PreviewWindow, ShowsWhySavingFailed) {
   EXPECT_EQ(Ui.Errors[0], "Path not found: \"" + Name + "\"");
   EXPECT_TRUE(Window.StatusLabel()->text().isEmpty());
   EXPECT_FALSE(fs::exists(Name));
+}
+
+// The lost pixels of the render shown, listed and, on request, marked over the screen; Save
+// says the size it writes, and writes the screen without the marks.
+TEST_F(PreviewWindow, ListsAndMarksTheLostPixels) {
+  TScreenData Data;
+  Data.Lines = 8;
+  TBitmap Picture(384, 8);
+  // Black files against a picture with one white Atari pixel at column 5, lines 2 and 3.
+  for (int Y : {2, 3})
+    for (int X : {10, 11})
+      Picture.SetPixel(X, Y, 0xFFFFFF);
+  TPreviewViews Views = MakePreviewViews(Data, Picture, Dir.File("pic_atari.png"));
+  Views.Source = "/pics/pic.bmp";
+  Window.SetViews(Views);
+  Window.show();
+
+  EXPECT_EQ(Window.windowTitle().toStdString(), "Atari preview (/pics/pic.bmp)");
+  EXPECT_EQ(Window.SaveButton()->text().toStdString(), "Save 384 x 240 PNG");
+  EXPECT_EQ(Window.LostLabel()->text().toStdString(), "Lost: lines 2-3: 1 pixel each at x 10-11");
+  ASSERT_TRUE(Window.MarkLostBox()->isEnabled());
+  EXPECT_EQ(Window.MarkLostBox()->text().toStdString(), "Mark lost pixels");
+  EXPECT_FALSE(Window.MarkLostBox()->isChecked());
+  EXPECT_EQ(Window.Shown().Pixel(10, 2), clBlack);
+
+  Window.MarkLostBox()->setChecked(true);
+  const TBitmap Plain = Views.Draw({});
+  EXPECT_TRUE(PixelsAre(Window.Shown(), 384, 240, [&](int X, int Y) {
+    return (X == 10 || X == 11) && (Y == 2 || Y == 3) ? LostPixelColor : Plain.Pixel(X, Y);
+  }));
+  QTest::mouseClick(Window.SaveButton(), Qt::LeftButton);
+  QImage Saved;
+  ASSERT_TRUE(Saved.load(QString::fromStdString(Dir.File("pic_atari.png")), "PNG"));
+  EXPECT_EQ(Saved.pixel(10, 2) & 0xFFFFFF, 0u) << "the marks were saved";
+
+  // Emptied, it offers nothing and saves nothing.
+  Window.Clear();
+  EXPECT_EQ(Window.windowTitle().toStdString(), "Atari preview");
+  EXPECT_FALSE(Window.MarkLostBox()->isEnabled());
+  EXPECT_FALSE(Window.SaveButton()->isEnabled());
+  EXPECT_TRUE(Window.LostLabel()->text().isEmpty());
+}
+
+TEST_F(PreviewWindow, ClosesOnEscape) {
+  Window.SetPreview(Checkers(), "figure", Dir.File("x.png"));
+  Window.show();
+  Window.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&Window));
+  QTest::keyClick(&Window, Qt::Key_Escape);
+  EXPECT_FALSE(Window.isVisible());
 }
 
 TEST(QtUiPreview, OpensOneWindowAndBringsItBackWithEachPreview) {

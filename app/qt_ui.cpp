@@ -56,6 +56,11 @@ bool TQtUi::PreviewOpen() const {
   return FPreview && FPreview->isVisible();
 }
 
+void TQtUi::ClearPreview() {
+  if (FPreview)
+    FPreview->Clear();
+}
+
 void TQtUi::ShowPreview(const TBitmap& Preview, const std::string& Figure,
                         const std::string& SaveName) {
   ShowPreviewWindow([&](TPreviewWindow& Window) { Window.SetPreview(Preview, Figure, SaveName); });

@@ -32,6 +32,7 @@ public:
                    const std::string& SaveName) override;
   void ShowAtariPreview(const TPreviewViews& Views) override;
   bool PreviewOpen() const override;
+  void ClearPreview() override;
   TPreviewWindow* PreviewWindow() const;
 
 private:

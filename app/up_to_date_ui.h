@@ -41,6 +41,7 @@ public:
     FUi.ShowAtariPreview(Views);
   }
   bool PreviewOpen() const override { return FUi.PreviewOpen(); }
+  void ClearPreview() override { FUi.ClearPreview(); }
 
 private:
   TUserInterface& FUi;

@@ -151,6 +151,8 @@ bool ConvertPicture(const std::string& Picture, const TConvertSteps& Steps) {
   Session.Options = Steps.Options;
   ResetForAnalysis(Session);
   const TAnalysisResult Analysis = AnalyzeFile(Session, Picture);
+  if (const std::string Size = Analysis.SizeWarning("\"quorvel fit\""); !Size.empty())
+    Tell(Size);
   // Row by row, 31 colours are allowed in each row strip: a picture with more in all goes on
   // to that conversion, which writes the report the whole-picture analysis could not.
   const bool RowsInstead = Steps.Rows && Analysis.Stop == TStopReason::TooManyColors;
@@ -173,8 +175,16 @@ bool ConvertPicture(const std::string& Picture, const TConvertSteps& Steps) {
       Tell(Error.what());
       return false;
     }
+    // Where the pixels not in their own colour are, below each figure: a high figure can hide
+    // a whole sprite.
     PrintStatus(Picture + ": preview " + Views.SaveName + ", " + Views.Figure);
+    for (const std::string& Line : Views.Lost)
+      PrintStatus(Picture + ":   lost " + Line);
     PrintStatus(Picture + ": on the Atari, " + Views.AtariFigure);
+    // Where the viewer loses no other pixels than the data files, once is enough.
+    if (Views.AtariLost != Views.Lost)
+      for (const std::string& Line : Views.AtariLost)
+        PrintStatus(Picture + ":   lost " + Line);
   }
   if (Steps.Xex) {
     const TExportResult Export = ExportForAtari(Session);

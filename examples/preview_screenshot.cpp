@@ -46,7 +46,14 @@ int main(int argc, char* argv[]) {
   TPreviewWindow Window(Ui);
   const TScriptedUi::TPreview& Preview = Ui.Previews.back();
   if (Preview.Draw)
-    Window.SetViews({Preview.Draw, Preview.Figure, Preview.AtariFigure, Preview.SaveName});
+    Window.SetViews({Preview.Draw,
+                     Preview.Figure,
+                     Preview.AtariFigure,
+                     Preview.SaveName,
+                     Preview.Lost,
+                     {},
+                     {},
+                     Preview.Source});
   else
     Window.SetPreview(Preview.Picture, Preview.Figure, Preview.SaveName);
   Window.show();

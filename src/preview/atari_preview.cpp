@@ -94,10 +94,18 @@ TPreviewViews MakePreviewViews(const TScreenData& Data, const TBitmap& Picture,
     return DrawCodes(Viewer ? Screens->Viewer : Screens->Decoded, Screens->Lines, Choice).Screen;
   };
   // Both figures compare colour values, so they do not depend on the palette.
-  Views.Figure = DescribeMatch(
+  const auto Match = std::make_shared<const TPreviewMatch>(
       MatchPreview(DrawCodes(Screens->Decoded, Data.Lines, TPreviewChoice{}), Picture));
-  Views.AtariFigure = DescribeMatch(
+  const auto AtariMatch = std::make_shared<const TPreviewMatch>(
       MatchPreview(DrawCodes(Screens->Viewer, Data.Lines, TPreviewChoice{}), Picture));
+  Views.Figure = DescribeMatch(*Match);
+  Views.AtariFigure = DescribeMatch(*AtariMatch);
+  Views.Lost = DescribeLostPixels(*Match);
+  Views.AtariLost = DescribeLostPixels(*AtariMatch);
+  Views.DrawMarked = [Draw = Views.Draw, Match, AtariMatch](TPreviewChoice Choice) {
+    return MarkLostPixels(Draw(Choice),
+                          Choice.Render == TPreviewRender::Viewer ? *AtariMatch : *Match);
+  };
   Views.SaveName = SaveName;
   return Views;
 }
@@ -110,13 +118,80 @@ TPreviewMatch MatchPreview(const TAtariPreview& Preview, const TBitmap& Picture)
   TPreviewMatch Match;
   const int Lines = std::min({Preview.Lines, Picture.Height(), Preview.Screen.Height()});
   const int Width = std::min(Picture.Width(), Preview.Screen.Width());
-  for (int Y = 0; Y < Lines; ++Y)
+  for (int Y = 0; Y < Lines; ++Y) {
+    TLostLine Lost{Y, {}};
     for (int X = 0; X < Width; X += 2) {
       ++Match.Total;
       if (Preview.Screen.Pixel(X, Y) == AtariShownColor(Picture.Pixel(X, Y)))
         ++Match.Matching;
+      else
+        Lost.Columns.push_back(X / 2);
     }
+    if (!Lost.Columns.empty())
+      Match.Lost.push_back(std::move(Lost));
+  }
   return Match;
+}
+
+namespace {
+
+// "x 160-183, 200-201": the Atari pixel columns as runs of the picture's own pixels. Long
+// lists end in "..." so that a line stays short.
+std::string DescribeColumns(const std::vector<int>& Columns) {
+  constexpr std::size_t MaxRuns = 6;
+  std::string Text = "x ";
+  std::size_t Runs = 0;
+  for (std::size_t I = 0; I < Columns.size();) {
+    std::size_t End = I;
+    while (End + 1 < Columns.size() && Columns[End + 1] == Columns[End] + 1)
+      ++End;
+    if (Runs == MaxRuns)
+      return Text + ", ...";
+    Text += (Runs++ ? ", " : "") + std::to_string(2 * Columns[I]) + "-" +
+            std::to_string(2 * Columns[End] + 1);
+    I = End + 1;
+  }
+  return Text;
+}
+
+} // namespace
+
+std::vector<std::string> DescribeLostPixels(const TPreviewMatch& Match, std::size_t MaxLines) {
+  std::vector<std::string> Text;
+  const std::vector<TLostLine>& Lost = Match.Lost;
+  for (std::size_t I = 0; I < Lost.size();) {
+    // Lines that follow each other with the same lost columns make one line of text.
+    std::size_t End = I;
+    while (End + 1 < Lost.size() && Lost[End + 1].Line == Lost[End].Line + 1 &&
+           Lost[End + 1].Columns == Lost[I].Columns)
+      ++End;
+    if (Text.size() + 1 == MaxLines && End + 1 < Lost.size()) {
+      const std::size_t More = Lost.size() - I;
+      Text.push_back("and " + std::to_string(More) + " more line" + (More == 1 ? "" : "s") +
+                     " with lost pixels");
+      break;
+    }
+    const std::size_t Count = Lost[I].Columns.size();
+    const std::string Pixels = std::to_string(Count) + (Count == 1 ? " pixel" : " pixels");
+    if (End == I)
+      Text.push_back("line " + std::to_string(Lost[I].Line) + ": " + Pixels + " at " +
+                     DescribeColumns(Lost[I].Columns));
+    else
+      Text.push_back("lines " + std::to_string(Lost[I].Line) + "-" +
+                     std::to_string(Lost[End].Line) + ": " + Pixels + " each at " +
+                     DescribeColumns(Lost[I].Columns));
+    I = End + 1;
+  }
+  return Text;
+}
+
+TBitmap MarkLostPixels(TBitmap Screen, const TPreviewMatch& Match) {
+  for (const TLostLine& Lost : Match.Lost)
+    for (const int Column : Lost.Columns)
+      for (const int X : {2 * Column, 2 * Column + 1})
+        if (X < Screen.Width() && Lost.Line < Screen.Height())
+          Screen.SetPixel(X, Lost.Line, LostPixelColor);
+  return Screen;
 }
 
 std::string DescribeMatch(const TPreviewMatch& Match) {

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace quorvel {
 
@@ -24,12 +25,19 @@ struct TPreviewChoice {
 };
 
 // One preview with every choice it offers: Draw renders it for a choice, the figures count the
-// Atari pixels shown in their own colour as the data files say and as the Atari shows them.
+// Atari pixels shown in their own colour as the data files say and as the Atari shows them,
+// and the lost lines say where the others are, for each render.
 struct TPreviewViews {
   std::function<TBitmap(TPreviewChoice)> Draw;
   std::string Figure;
   std::string AtariFigure;
   std::string SaveName;
+  std::vector<std::string> Lost;
+  std::vector<std::string> AtariLost;
+  // Draw with the lost pixels of that render marked in LostPixelColor.
+  std::function<TBitmap(TPreviewChoice)> DrawMarked;
+  // The picture file the preview was converted from, which its window names.
+  std::string Source;
 };
 
 // The screen that a display program makes of the three data files, in the geometry of the
@@ -51,11 +59,19 @@ TAtariPreview RenderAtariPreview(const std::string& BitmapFileName, TPreviewChoi
 // colour of the value the colour table stores for it.
 TColor AtariShownColor(TColor Color);
 
+// The Atari pixels of one line that the preview does not show in their own colour: their
+// columns (0-191), left to right.
+struct TLostLine {
+  int Line = 0;
+  std::vector<int> Columns;
+};
+
 // Of the Atari pixels the bitmap file covers within the picture, how many the preview shows in
-// their own colour.
+// their own colour, and where the others are, line by line from the top.
 struct TPreviewMatch {
   std::uint64_t Matching = 0;
   std::uint64_t Total = 0;
+  std::vector<TLostLine> Lost;
 };
 
 // Compares the left screen pixel of every Atari pixel on lines 0 to Lines - 1 that lies within
@@ -65,6 +81,18 @@ TPreviewMatch MatchPreview(const TAtariPreview& Preview, const TBitmap& Picture)
 // "46080 of 46080 Atari pixels in their own colour (100.0%)". The percentage is cut, not
 // rounded, so 100.0% means every pixel.
 std::string DescribeMatch(const TPreviewMatch& Match);
+
+// Where the lost pixels are, a short line each: "line 97: 12 pixels at x 160-183" in the
+// picture's own pixels (an Atari pixel is two of them wide), runs of lines alike in one line
+// ("lines 96-103: 12 pixels each at x 160-183"). At most MaxLines lines, the last saying how
+// many more lines hold lost pixels; none where every pixel is in its own colour.
+std::vector<std::string> DescribeLostPixels(const TPreviewMatch& Match, std::size_t MaxLines = 12);
+
+// The colour lost pixels are marked in: magenta, a colour no Atari palette shows.
+constexpr TColor LostPixelColor = 0xFF00FF;
+
+// Screen with the lost pixels of Match drawn over in LostPixelColor.
+TBitmap MarkLostPixels(TBitmap Screen, const TPreviewMatch& Match);
 
 // The preview of the data files against Picture, the picture that was converted, with every
 // choice of render and palette and both figures: as the data files say and as the Atari

@@ -288,7 +288,66 @@ TEST(PreviewMatch, IsDescribedWithAPercentageThatNeverRoundsUp) {
       {0, 0, "No Atari pixels to compare"},
   };
   for (const TCase& Case : Cases)
-    EXPECT_EQ(DescribeMatch({Case.Matching, Case.Total}), Case.Text);
+    EXPECT_EQ(DescribeMatch({Case.Matching, Case.Total, {}}), Case.Text);
+}
+
+// Where the lost pixels are, in short lines: runs of columns as ranges of the picture's pixels,
+// alike lines that follow each other in one line, and no more lines than asked for.
+TEST(LostPixels, AreDescribedLineByLineInShortLines) {
+  const auto Lost = [](std::vector<TLostLine> Lines) { return TPreviewMatch{0, 1, Lines}; };
+  struct TCase {
+    const char* Name;
+    TPreviewMatch Match;
+    std::size_t MaxLines;
+    std::vector<std::string> Text;
+  };
+  const TCase Cases[] = {
+      {"none", Lost({}), 12, {}},
+      {"one pixel", Lost({{97, {5}}}), 12, {"line 97: 1 pixel at x 10-11"}},
+      {"runs", Lost({{3, {0, 1, 2, 10, 191}}}), 12, {"line 3: 5 pixels at x 0-5, 20-21, 382-383"}},
+      {"a sprite over eight lines",
+       Lost({{96, {80, 81}}, {97, {80, 81}}, {98, {80, 81}}, {99, {80}}}),
+       12,
+       {"lines 96-98: 2 pixels each at x 160-163", "line 99: 1 pixel at x 160-161"}},
+      {"lines apart are not merged",
+       Lost({{1, {4}}, {3, {4}}}),
+       12,
+       {"line 1: 1 pixel at x 8-9", "line 3: 1 pixel at x 8-9"}},
+      {"long column list",
+       Lost({{0, {0, 2, 4, 6, 8, 10, 12, 14}}}),
+       12,
+       {"line 0: 8 pixels at x 0-1, 4-5, 8-9, 12-13, 16-17, 20-21, ..."}},
+      {"too many lines",
+       Lost({{0, {1}}, {2, {1}}, {4, {1}}, {6, {1}}}),
+       3,
+       {"line 0: 1 pixel at x 2-3", "line 2: 1 pixel at x 2-3",
+        "and 2 more lines with lost pixels"}},
+      {"just enough lines",
+       Lost({{0, {1}}, {2, {1}}}),
+       2,
+       {"line 0: 1 pixel at x 2-3", "line 2: 1 pixel at x 2-3"}},
+  };
+  for (const TCase& Case : Cases)
+    EXPECT_EQ(DescribeLostPixels(Case.Match, Case.MaxLines), Case.Text) << Case.Name;
+}
+
+// The lost pixels are those the figure counts, found in the same comparison, and marked on
+// both screen pixels of each.
+TEST(LostPixels, AreTheOnesTheFigureCountsAndAreMarkedWhereTheyAre) {
+  TAtariPreview Preview{TBitmap(384, 240), 2};
+  TBitmap Picture(384, 2);
+  Picture.SetPixel(20, 1, 0xFFFFFF);
+  Picture.SetPixel(21, 1, 0xFFFFFF);
+  Picture.SetPixel(31, 0, 0xFFFFFF); // the right pixel of a pair is not compared
+  const TPreviewMatch Match = MatchPreview(Preview, Picture);
+  EXPECT_EQ(Match.Total - Match.Matching, 1u);
+  ASSERT_EQ(Match.Lost.size(), 1u);
+  EXPECT_EQ(Match.Lost[0].Line, 1);
+  EXPECT_EQ(Match.Lost[0].Columns, std::vector<int>{10});
+  TBitmap Expected(384, 240);
+  Expected.SetPixel(20, 1, LostPixelColor);
+  Expected.SetPixel(21, 1, LostPixelColor);
+  EXPECT_TRUE(MarkLostPixels(Preview.Screen, Match) == Expected);
 }
 
 TEST(PreviewFileName, ReplacesThePicturesExtension) {

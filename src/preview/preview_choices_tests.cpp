@@ -122,7 +122,7 @@ TEST(PreviewViews, CountWhatTheViewerShowsAgainstWhatTheDataFilesSay) {
     for (int X = 0; X < 384; X += 2)
       Same += Viewer.Pixel(X, Y) == Decoded.Pixel(X, Y);
   EXPECT_LT(Same, 3072u);
-  EXPECT_EQ(Views.AtariFigure, DescribeMatch({Same, 3072}));
+  EXPECT_EQ(Views.AtariFigure, DescribeMatch({Same, 3072, {}}));
   EXPECT_TRUE(Viewer == RenderAtariPreview(Data, {TPreviewRender::Viewer, {}}).Screen);
 
   // A palette only colours the same screen.

@@ -15,6 +15,7 @@ enum class TStopReason {
   ReportReplacesPicture, // the picture's own name ends in ".txt"
   TooManyColors,         // "Number of unique colors > 31"
   RowsNotConverted,      // "Analyze ROWs": some row could not be converted
+  NoPicture,             // a command that needs a picture has none: nothing was written
   Failed,                // an error ended it: a file could not be read or written
 };
 
@@ -35,6 +36,10 @@ struct TCommandResult {
     Message = std::move(Text);
   }
 };
+
+// "wrote a.txt, a.mic": the files' names without their folders, as a note in the window says
+// what a command wrote.
+std::string DescribeWritten(const std::vector<std::string>& FileNames);
 
 // Runs Body; an error that escapes it ends the command as Failed, with the error's text
 // ("Out of memory" when memory ran out), as the error box would show it.

@@ -58,7 +58,30 @@ void ShowLoaded(TSession& S, TBitmap Picture) {
 TSession::TSession() = default;
 
 const char* MessageCaption(TStopReason Stop) {
-  return Stop == TStopReason::FileMissing ? "File..." : "BMP";
+  return Stop == TStopReason::FileMissing || Stop == TStopReason::NoPicture ? "File..." : "BMP";
+}
+
+std::string WrongSizeText(int Width, int Height, const std::string& FitCommand) {
+  const auto Size = [](int W, int H) { return std::to_string(W) + " x " + std::to_string(H); };
+  const int UsedWidth = std::min(Width, PictureWidth);
+  const int UsedHeight = std::min(Height, PictureHeight);
+  std::string Text = "The picture is " + Size(Width, Height) + ", not " +
+                     Size(PictureWidth, PictureHeight) + ": the conversion ";
+  if (UsedWidth == Width && UsedHeight == Height)
+    Text += "puts it at the top left";
+  else
+    Text += "uses only its top left " + Size(UsedWidth, UsedHeight) + " pixels";
+  if (UsedWidth < PictureWidth || UsedHeight < PictureHeight)
+    Text += ", the rest of the screen black";
+  return Text + ". " + FitCommand + " scales it to the screen.";
+}
+
+// A drawing at half the width fills only the left half of the screen and a larger one is cut:
+// taken as it is, but said.
+std::string TAnalysisResult::SizeWarning(const std::string& FitCommand) const {
+  if ((Width == 0 && Height == 0) || (Width == PictureWidth && Height == PictureHeight))
+    return "";
+  return WrongSizeText(Width, Height, FitCommand);
 }
 
 void ResetForAnalysis(TSession& S) {
@@ -73,6 +96,8 @@ void ResetForAnalysis(TSession& S) {
     S.Unused = S.Shown;
     S.ColorMap = S.Shown;
   }
+  S.ShownFrom.clear();
+  S.AnalyzedFrom.clear();
   S.Last = TConversion();
   S.WorkspaceReset = true;
   S.AnalysisDone = false;
@@ -93,10 +118,15 @@ TAnalysisResult AnalyzeFile(TSession& S, const std::string& FileName) {
     ShowLoaded(S, LoadPictureFile(FileName));
     if (S.ForWindow)
       S.Reference = S.Shown;
+    Result.Width = S.Loaded.Width();
+    Result.Height = S.Loaded.Height();
 
     S.Last = Convert(S.Loaded, S.Options);
     const TConversion& C = S.Last;
     Result.Colors = C.Colors;
+    // The working view holds the picture all the same: refused for its colours in all, it can
+    // still be converted row by row.
+    S.ShownFrom = FileName;
     if (!C.Complete())
       return Result.StopWith(TStopReason::TooManyColors, TooManyColorsText);
     if (C.CellWarning)
@@ -105,9 +135,12 @@ TAnalysisResult AnalyzeFile(TSession& S, const std::string& FileName) {
     Result.Written = WriteConversionFiles(C, FileName);
     S.Unused = C.UnusedPicture();
     S.AnalysisDone = true;
+    S.AnalyzedFile = FileName;
 
-    if (S.ForWindow)
+    if (S.ForWindow) {
       S.Analyzed = S.Shown;
+      S.AnalyzedFrom = FileName;
+    }
     // The first swatch of row 0 becomes the replacement colour.
     S.Replacement = SwatchColor(S, 0, 0);
     S.PreviewFile = ChangeFileExt(FileName, screen::BitmapExtension);
@@ -116,15 +149,40 @@ TAnalysisResult AnalyzeFile(TSession& S, const std::string& FileName) {
     const int Height = std::min(S.Loaded.Height(), PictureHeight);
     S.PreviewPicture = TBitmap(Width, Height);
     PasteTopLeft(S.PreviewPicture, S.Loaded);
+    S.PreviewSource = FileName;
   });
   return Result;
 }
 
 TCommandResult AnalyzeRows(TSession& S, const std::string& Folder,
-                           const std::function<void(int Strip)>& AfterStrip, bool WithReport) {
+                           const std::function<void(int Strip)>& AfterStrip, bool Refused) {
   TCommandResult Result;
   RunGuarded(Result, [&] {
-    const TBitmap Cut = S.Shown;
+    const std::string Picture = Refused ? S.PictureFile : S.AnalyzedFile;
+    if (Picture.empty())
+      return Result.StopWith(TStopReason::NoPicture,
+                             "No picture has been analyzed yet: nothing was converted. "
+                             "Analyze a picture first.");
+    // A cancelled dialog empties the views: the picture is then read again, so that the black
+    // view never replaces the picture's data files.
+    TBitmap Cut = S.Shown;
+    if (S.ShownFrom != Picture) {
+      const std::string Nothing =
+          "\"Analyze ROWs\" converts " + ExtractFileName(Picture) + " again, but ";
+      if (!FileExists(Picture))
+        return Result.StopWith(TStopReason::NoPicture,
+                               Nothing + "it is no longer there: nothing was written.");
+      TBitmap Read;
+      try {
+        Read = LoadPictureFile(Picture);
+      } catch (const std::exception& Error) {
+        return Result.StopWith(TStopReason::NoPicture, Nothing + "it can no longer be read (" +
+                                                           Error.what() +
+                                                           "): nothing was written.");
+      }
+      Cut = BlackScreen();
+      PasteTopLeft(Cut, Read);
+    }
     TRowsConversion Rows = ConvertRows(Cut, S.Options, AfterStrip);
     Result.Warnings = Rows.Warnings;
 
@@ -135,6 +193,8 @@ TCommandResult AnalyzeRows(TSession& S, const std::string& Folder,
     PasteTopLeft(S.Shown, Rows.LastStrip);
     S.Reference = S.Shown;
     S.Analyzed = BlackScreen();
+    S.ShownFrom.clear();
+    S.AnalyzedFrom.clear();
     S.ColorMap = BlackScreen();
     S.Unused = Rows.LastConversion.UnusedPicture();
     S.AnalysisDone = Rows.LastConversion.Complete();
@@ -145,26 +205,34 @@ TCommandResult AnalyzeRows(TSession& S, const std::string& Folder,
 
     if (!Rows.Complete())
       return Result.StopWith(TStopReason::RowsNotConverted, Rows.FailureText());
-    const std::string Base = InFolder(Folder, ChangeFileExt(ExtractFileName(S.PictureFile), ""));
+    const std::string Base = InFolder(Folder, ChangeFileExt(ExtractFileName(Picture), ""));
     std::vector<TNamedBytes> Files = RowsFiles(Rows, Base);
-    if (WithReport) {
-      const std::string Text = RowsReportText(Cut, Rows, S.Options, S.PictureFile);
+    if (Refused) {
+      const std::string Text = RowsReportText(Cut, Rows, S.Options, Picture);
       Files.push_back({Base + report::Extension, {Text.begin(), Text.end()}});
     }
     Result.Written = WriteFileGroup(Files);
     S.Unused = std::move(Rows.Unused);
     S.PreviewFile = Base + screen::BitmapExtension;
     S.PreviewPicture = Cut;
+    S.PreviewSource = Picture;
   });
   return Result;
 }
 
 namespace {
 
-// The save commands: Picture written to Name as a bitmap file, and the command's answer.
-TCommandResult SavePicture(const TBitmap& Picture, const std::string& Name) {
+// The save commands: Picture written to Name as a bitmap file, and the command's answer. A
+// picture the views do not hold yet would make an empty file, which no program reads: nothing
+// is written then, and What says what is missing.
+TCommandResult SavePicture(const TBitmap& Picture, const std::string& Name,
+                           const std::string& What) {
   TCommandResult Result;
   RunGuarded(Result, [&] {
+    if (Picture.Empty())
+      return Result.StopWith(TStopReason::NoPicture,
+                             "No " + What + " to save yet: nothing was written to " +
+                                 ExtractFileName(Name) + ". Analyze a picture first.");
     SaveBitmapFile(Picture, Name);
     Result.Written.push_back(Name);
   });
@@ -174,18 +242,21 @@ TCommandResult SavePicture(const TBitmap& Picture, const std::string& Name) {
 } // namespace
 
 TCommandResult SaveUnusedColors(const TSession& S, const std::string& Folder) {
-  return SavePicture(S.Unused, InFolder(Folder, ExtractFileName(S.PictureFile) + "_unused.bmp"));
+  return SavePicture(S.Unused, InFolder(Folder, ExtractFileName(S.PictureFile) + "_unused.bmp"),
+                     "picture of unused colors");
 }
 
 TCommandResult SaveNewBmp(TSession& S, const std::string& Folder) {
   // Only the part the working view shows is copied; a larger picture keeps its own pixels
   // beyond it.
   PasteTopLeft(S.Loaded, S.Shown);
-  return SavePicture(S.Loaded, InFolder(Folder, "test.bmp"));
+  return SavePicture(S.Loaded, InFolder(Folder, "test.bmp"), "picture");
 }
 
 TCommandResult SaveColorMap(const TSession& S) {
-  return SavePicture(S.ColorMap, ChangeFileExt(S.PictureFile, "_pmg.bmp"));
+  // Named after the picture: without one chosen it would be a bare "_pmg.bmp".
+  return SavePicture(S.PictureFile.empty() ? TBitmap() : S.ColorMap,
+                     ChangeFileExt(S.PictureFile, "_pmg.bmp"), "color map");
 }
 
 TPreviewResult AtariPreview(const TSession& S) {
@@ -193,6 +264,7 @@ TPreviewResult AtariPreview(const TSession& S) {
   RunGuarded(Result, [&] {
     Result.Views = MakePreviewViews(ReadScreenFiles(S.PreviewFile), S.PreviewPicture,
                                     PreviewFileName(S.PictureFile));
+    Result.Views.Source = S.PreviewSource;
   });
   return Result;
 }
@@ -305,9 +377,12 @@ TFitCommandResult FitPicture(TSession& S, const TFitOptions& Options) {
     S.Fitted = Fitted;
     S.Shown = Fitted;
     S.Analyzed = Fitted;
+    S.ShownFrom = S.PictureFile;
+    S.AnalyzedFrom = S.PictureFile;
     S.Unused = std::move(Rows.Unused);
     S.PreviewFile = ChangeFileExt(S.PictureFile, screen::BitmapExtension);
     S.PreviewPicture = std::move(Fitted);
+    S.PreviewSource = FittedFile;
   });
   return Result;
 }
@@ -338,6 +413,7 @@ void ShowRowsOfCount(TSession& S, int Row) {
   if (Row < 0 || Row >= DisplayRows)
     return;
   S.Shown = S.Analyzed;
+  S.ShownFrom = S.AnalyzedFrom;
   const int Chosen = S.RowCounts[Row];
   for (int A = 0; A < S.Last.Rows; ++A) {
     if (S.RowCounts[A] != Chosen)
@@ -417,6 +493,7 @@ bool MarkSwatch(TSession& S, int Column, int Row, bool EveryRow) {
   const TColor Picked = SwatchColor(S, Column, Row);
   MarkCells(S, Picked, Row, EveryRow);
   ShowLoaded(S, LoadPictureFile(S.PictureFile));
+  S.ShownFrom = S.PictureFile;
   DrawColorMap(S);
   return true;
 }

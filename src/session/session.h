@@ -28,6 +28,9 @@ struct TSession {
 
   // The last picture chosen, with its folder; empty before the first.
   std::string PictureFile;
+  // The last picture whose "Analyze BMP" ran to its end, the one the window's title names;
+  // "Analyze ROWs" converts it.
+  std::string AnalyzedFile;
   TConvertOptions Options;
 
   // The picture as loaded, at its own size; "Save New BMP" saves it.
@@ -37,6 +40,11 @@ struct TSession {
   TBitmap Shown;
   // The working view as analysed, shown again by the count strip.
   TBitmap Analyzed;
+  // The picture files that Shown and Analyzed hold, with whatever the colour map and the
+  // count strip drew on them; empty where they hold no picture of a file (emptied, or the last
+  // row of a row-by-row conversion).
+  std::string ShownFrom;
+  std::string AnalyzedFrom;
   // The loaded picture, where the colour map looks for marked colours.
   TBitmap Reference;
   // The pixels that got no colour register ("Save unused colors").
@@ -66,13 +74,25 @@ struct TSession {
   // and the export.
   std::string PreviewFile;
   TBitmap PreviewPicture;
+  // The picture file that conversion came from, which the preview names.
+  std::string PreviewSource;
 };
 
 // What "Analyze BMP" did; Colors is the number of distinct colours the picture holds (more than
 // 31 when it stopped for that), 0 when it was not read.
 struct TAnalysisResult : TCommandResult {
   int Colors = 0;
+  // The picture's size, 0 x 0 when it was not read.
+  int Width = 0;
+  int Height = 0;
+  // Where the picture was read but is not 384 x 240, the warning that says so (WrongSizeText),
+  // pointing to FitCommand; empty otherwise.
+  std::string SizeWarning(const std::string& FitCommand) const;
 };
+
+// The warning for a picture of Width x Height that is not the screen's size: its size, what
+// the conversion takes of it, and that FitCommand ("Fit to Atari", `quorvel fit`) scales it.
+std::string WrongSizeText(int Width, int Height, const std::string& FitCommand);
 
 // The caption of the box that tells why a command stopped: "File..." for a missing picture,
 // "BMP" for the rest.
@@ -86,15 +106,19 @@ void ResetForAnalysis(TSession& S);
 // session's options and writes its report and data files beside it.
 TAnalysisResult AnalyzeFile(TSession& S, const std::string& FileName);
 
-// "Analyze ROWs" of the working view; the merged files go into Folder, named after the picture.
-// AfterStrip is called after each row's conversion. WithReport also writes NAME.txt, the
-// picture's report as RowsReportText makes it, for a picture whose own analysis wrote none.
+// "Analyze ROWs" of the last picture analysed (AnalyzedFile); the merged files go into Folder,
+// named after it. Where the working view still holds that picture, with the colour map's
+// edits, the view is cut up; where it was emptied since, the picture is read again from its
+// file. Without such a picture, or when its file can no longer be read, nothing is written.
+// AfterStrip is called after each row's conversion. Refused converts instead the picture last
+// chosen, which "Analyze BMP" refused for its colours, and writes its report NAME.txt too, as
+// RowsReportText makes it.
 TCommandResult AnalyzeRows(TSession& S, const std::string& Folder,
                            const std::function<void(int Strip)>& AfterStrip = {},
-                           bool WithReport = false);
+                           bool Refused = false);
 
 // "Save unused colors" into Folder, "Save New BMP" into Folder, "Save Color Map" beside the
-// picture.
+// picture. A picture the views do not hold yet is not saved: they stop with NothingToSave.
 TCommandResult SaveUnusedColors(const TSession& S, const std::string& Folder);
 TCommandResult SaveNewBmp(TSession& S, const std::string& Folder);
 TCommandResult SaveColorMap(const TSession& S);

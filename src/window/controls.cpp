@@ -50,6 +50,8 @@ void TOpenDialog::Accept(const std::string& Chosen) {
   if (!Folder.empty()) {
     try {
       SetCurrentDir(Folder);
+      // The next dialog opens where the artist's pictures are.
+      InitialDir = Folder;
     } catch (const std::exception&) {
       // A typed name in a folder that does not exist: the current folder stays, and loading
       // the file reports it missing.

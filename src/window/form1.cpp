@@ -28,7 +28,26 @@ TForm1::TForm1(TUserInterface& Ui, std::string ProgramFolder)
 }
 
 bool TForm1::Run(const std::function<void()>& Handler) {
-  return Dispatch(FUi, Handler);
+  if (!State.Watching)
+    return Dispatch(FUi, Handler);
+  TCommandResult Result;
+  RunGuarded(Result, Handler);
+  if (Result.Stop == TStopReason::Failed)
+    Tell(Result.Message);
+  return Result.Completed();
+}
+
+void TForm1::Tell(const std::string& Text) {
+  if (!State.StatusText.empty())
+    State.StatusText += '\n';
+  State.StatusText += Text;
+}
+
+TCommandResult TForm1::Noted(const TCommandResult& Result) {
+  ShowMessages(Result);
+  if (Result.Completed())
+    Tell(DescribeWritten(Result.Written));
+  return Result;
 }
 
 void TForm1::FormCreate() {
@@ -40,11 +59,17 @@ void TForm1::FormCreate() {
 }
 
 void TForm1::ShowMessages(const TCommandResult& Result) {
-  for (const std::string& Warning : Result.Warnings)
-    FUi.MessageBox(Warning, "BMP");
   // A cancelled dialog says nothing; an error gets the error box when the handler ends.
-  if (!Result.Completed() && Result.Stop != TStopReason::Cancelled &&
-      Result.Stop != TStopReason::Failed)
+  const bool Stopped = !Result.Completed() && Result.Stop != TStopReason::Cancelled &&
+                       Result.Stop != TStopReason::Failed;
+  for (const std::string& Warning : Result.Warnings)
+    if (State.Watching)
+      Tell(Warning);
+    else
+      FUi.MessageBox(Warning, "BMP");
+  if (Stopped && State.Watching)
+    Tell(Result.Message);
+  else if (Stopped)
     FUi.MessageBox(Result.Message, MessageCaption(Result.Stop));
 }
 
@@ -53,6 +78,7 @@ TAnalysisResult TForm1::AnalyzeBmp() {
   TSession& S = Session;
   S.Options = ConvertOptionsShown(W);
   ResetForAnalysis(S);
+  W.StatusText.clear();
   W.Button2.Enabled = false;
   W.ButtonPreview.Enabled = false;
   W.ButtonExport.Enabled = false;
@@ -68,7 +94,10 @@ TAnalysisResult TForm1::AnalyzeBmp() {
     Result = quorvel::AnalyzeFile(S, W.OpenDialog1.FileName);
   // The boxes open over what the command has loaded.
   ShowSession(W, S);
-  ShowMessages(Result);
+  // Not a box: the picture is taken as it is.
+  if (const std::string Size = Result.SizeWarning("\"Fit to Atari\""); !Size.empty())
+    Tell(Size);
+  Noted(Result);
   // Any picture chosen can be fitted, one refused for its colours above all.
   W.ButtonFit.Enabled = !W.OpenDialog1.FileName.empty();
   if (Result.Stop == TStopReason::Failed)
@@ -108,7 +137,8 @@ bool TForm1::AnalyzeFile(const std::string& FileName) {
 }
 
 TCommandResult TForm1::SaveUnusedColors() {
-  return quorvel::SaveUnusedColors(Session, GetCurrentDir());
+  State.StatusText.clear();
+  return Noted(quorvel::SaveUnusedColors(Session, GetCurrentDir()));
 }
 
 void TForm1::Button2Click() {
@@ -118,12 +148,13 @@ void TForm1::Button2Click() {
 TCommandResult TForm1::AnalyzeRows() {
   TState& W = State;
   Session.Options = ConvertOptionsShown(W);
+  W.StatusText.clear();
   // The session keeps the picture's name as the dialog gave it; the merged files go where
   // bare names land.
   const TCommandResult Result =
       quorvel::AnalyzeRows(Session, GetCurrentDir(), [this](int) { FUi.Repaint(); });
   ShowSession(W, Session);
-  ShowMessages(Result);
+  Noted(Result);
   if (Result.Completed()) {
     W.Button3.Enabled = false;
     W.ButtonPreview.Enabled = true;
@@ -138,7 +169,8 @@ void TForm1::Button3Click() {
 }
 
 TCommandResult TForm1::SaveNewBmp() {
-  return quorvel::SaveNewBmp(Session, GetCurrentDir());
+  State.StatusText.clear();
+  return Noted(quorvel::SaveNewBmp(Session, GetCurrentDir()));
 }
 
 void TForm1::Button4Click() {
@@ -146,7 +178,8 @@ void TForm1::Button4Click() {
 }
 
 TCommandResult TForm1::SaveColorMap() {
-  return quorvel::SaveColorMap(Session);
+  State.StatusText.clear();
+  return Noted(quorvel::SaveColorMap(Session));
 }
 
 void TForm1::Button5Click() {

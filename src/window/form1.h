@@ -69,8 +69,13 @@ public:
 
 private:
   bool ChoosePicture();
-  // The boxes a command's result asks for: its warnings, then the message that stopped it.
+  // The boxes a command's result asks for: its warnings, then the message that stopped it;
+  // while watching they go to the status text instead.
   void ShowMessages(const TCommandResult& Result);
+  // Adds a line to the status text.
+  void Tell(const std::string& Text);
+  // The status text of a command that writes files: its boxes, then what it wrote.
+  TCommandResult Noted(const TCommandResult& Result);
   bool PickInside() const;
 
   TUserInterface& FUi;

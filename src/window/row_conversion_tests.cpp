@@ -1,7 +1,7 @@
 #include "rows/row_conversion.h"
 
-#include "image/bitmap_file.h"
 #include "files/file_services.h"
+#include "image/bitmap_file.h"
 #include "support/test_files.h"
 #include "window/form1.h"
 #include "window/scripted_ui.h"
@@ -418,6 +418,66 @@ TEST_F(RowConversion, MergeErrorLeavesTheEarlierFiles) {
     EXPECT_TRUE(State().Button3.Enabled);
     EXPECT_EQ(LeftOvers(), std::vector<std::string>{});
     fs::remove(File(Blocked));
+  }
+}
+
+// A cancelled dialog empties the views; the rows are then cut from the picture the title
+// names, read again, never from the black view.
+TEST_F(RowConversion, AfterACancelConvertsThePictureReadAgain) {
+  const TBitmap Picture = RowsDifferPicture();
+  ASSERT_NO_FATAL_FAILURE(Analyze(Picture));
+  Ui.Answers.push_back(std::nullopt);
+  State().Button1.Click();
+  ASSERT_TRUE(State().Button3.Enabled);
+
+  State().Button3.Click();
+
+  EXPECT_TRUE(Ui.Errors.empty()) << Ui.Errors.front();
+  EXPECT_TRUE(Ui.Messages.empty());
+  const TExpected E = ExpectRows(Picture);
+  EXPECT_EQ(ReadBytes(File("title.mic")), E.Mic);
+  EXPECT_EQ(ReadBytes(File("title.inv")), E.Inv);
+  EXPECT_EQ(ReadBytes(File("title.col")), E.Col);
+  EXPECT_EQ(State().StatusText, "wrote title.mic, title.inv, title.col");
+}
+
+// Where the picture the title names is gone or no longer a picture, nothing is written and the
+// box says why, naming it; a failed "Analyze BMP" of another file does not change which one.
+TEST_F(RowConversion, AfterACancelWritesNothingWithoutThePicture) {
+  struct TCase {
+    const char* Name;
+    std::function<void()> Spoil;
+    const char* Reason;
+  };
+  const TCase Cases[] = {
+      {"removed", [this] { fs::remove(PicturePath); }, "it is no longer there"},
+      {"not a picture",
+       [this] {
+         WriteBytes(PicturePath, {'n', 'o'});
+       },
+       "it can no longer be read"},
+  };
+  for (const TCase& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    ASSERT_NO_FATAL_FAILURE(Analyze(RowsDifferPicture()));
+    const TFileSnapshot Before = Snapshot();
+    Ui.Answers.push_back(Folder.File("other.bmp"));
+    State().Button1.Click();
+    Ui.Messages.clear();
+    Case.Spoil();
+
+    State().Button3.Click();
+
+    EXPECT_TRUE(Ui.Errors.empty()) << Ui.Errors.front();
+    ASSERT_EQ(Ui.Messages.size(), 1u);
+    EXPECT_EQ(Ui.Messages[0].Caption, "File...");
+    EXPECT_EQ(Ui.Messages[0].Text.rfind(
+                  "\"Analyze ROWs\" converts title.bmp again, but " + std::string(Case.Reason), 0),
+              0u)
+        << Ui.Messages[0].Text;
+    ExpectUnchanged(Before);
+    EXPECT_FALSE(fs::exists(File("other.mic")));
+    EXPECT_EQ(LeftOvers(), std::vector<std::string>{});
   }
 }
 

@@ -26,6 +26,9 @@ public:
     // the drawing of every choice.
     std::string AtariFigure;
     std::function<TBitmap(TPreviewChoice)> Draw;
+    // The picture file the preview names, and where its lost pixels are.
+    std::string Source;
+    std::vector<std::string> Lost;
   };
 
   std::deque<std::optional<std::string>> Answers;
@@ -35,6 +38,8 @@ public:
   std::vector<TPreview> Previews;
   // Set by showing a preview; a test clears it to close the preview.
   bool PreviewShown = false;
+  // How often the open preview was emptied.
+  int PreviewsCleared = 0;
   std::string LastFilter;
   std::string LastInitialDir;
 
@@ -58,15 +63,16 @@ public:
   void Repaint() override { ++Repaints; }
   void ShowPreview(const TBitmap& Preview, const std::string& Figure,
                    const std::string& SaveName) override {
-    Previews.push_back({Preview, Figure, SaveName, "", nullptr});
+    Previews.push_back({Preview, Figure, SaveName, "", nullptr, "", {}});
     PreviewShown = true;
   }
   void ShowAtariPreview(const TPreviewViews& Views) override {
     Previews.push_back({Views.Draw(TPreviewChoice{}), Views.Figure, Views.SaveName,
-                        Views.AtariFigure, Views.Draw});
+                        Views.AtariFigure, Views.Draw, Views.Source, Views.Lost});
     PreviewShown = true;
   }
   bool PreviewOpen() const override { return PreviewShown; }
+  void ClearPreview() override { ++PreviewsCleared; }
 };
 
 } // namespace quorvel

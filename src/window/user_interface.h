@@ -28,6 +28,8 @@ public:
   virtual void ShowAtariPreview(const TPreviewViews& Views);
   // Whether the preview shown last is still open, so that a new conversion may update it.
   virtual bool PreviewOpen() const { return false; }
+  // Empties an open preview: the views were emptied and hold no conversion to show.
+  virtual void ClearPreview() {}
 };
 
 // Runs one event handler. An error that escapes it ends it at once and goes to the error box;

@@ -58,6 +58,11 @@ struct TState {
   TButton ButtonSaveFit{"ButtonSaveFit", {568, 472, 112, 33}, "Save fitted picture"};
   std::string FitNote;
   TOpenDialog OpenDialog1; // its FileName names every file the commands write
+  // The status text beside "Watch": what the last command wrote, its warnings about the
+  // picture, and, while Watching, every message, which would otherwise be a box: a watch that
+  // converts on every save must never stop and wait on one.
+  std::string StatusText;
+  bool Watching = false;
 
   // Where the mouse was last over the count strip and the row palettes.
   std::int32_t HoverRow = 0;

@@ -53,6 +53,16 @@ TBitmap CellPicture(const std::vector<std::vector<TColor>>& Cells) {
   return Picture;
 }
 
+// Picture at the top left of a black screen of 384 x 240, the size that converts without a
+// warning.
+TBitmap OnScreen(const TBitmap& Picture) {
+  TBitmap Screen(384, 240);
+  for (int Y = 0; Y < Picture.Height(); ++Y)
+    for (int X = 0; X < Picture.Width(); ++X)
+      Screen.SetPixel(X, Y, Picture.Pixel(X, Y));
+  return Screen;
+}
+
 constexpr TColor A = 0x000000, B = 0x7984D9, C = 0x50C36D, D = 0xFFFFFF, E = 0x414CA1, F = 0x808080;
 
 // Six colours in one row: E (slot 4) stands alone in cell 1 and makes it inverse where the
@@ -141,7 +151,11 @@ TEST(CliConvert, WritesTheFilesBesideThePicture) {
   const TRun R = RunQuorvel(Root.Path() / "work", {"convert", "../pics/pic.bmp"});
 
   EXPECT_EQ(R.Status, 0) << R.Err;
-  EXPECT_EQ(R.Err, "");
+  // The one row is taken as it is, with a warning.
+  EXPECT_EQ(R.Err, (Root.Path() / "pics").string() +
+                       "/pic.bmp: The picture is 32 x 8, not 384 x 240: the conversion puts it "
+                       "at the top left, the rest of the screen black. \"quorvel fit\" scales it "
+                       "to the screen.\n");
   EXPECT_EQ(FilesIn(Root.Path() / "pics"),
             (std::set<std::string>{"pic.bmp", "pic.txt", "pic.mic", "pic.inv", "pic.col"}));
   EXPECT_TRUE(FilesIn(Root.Path() / "work").empty());
@@ -202,9 +216,10 @@ TEST_P(CliOutcome, ExitStatusAndMessage) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, CliOutcome,
     ::testing::Values(
-        TOutcomeCase{"Converted",
-                     [](const TTempDir& D) { SaveBitmapFile(SixColors(), D.File("pic.bmp")); }, 0,
-                     "", true},
+        TOutcomeCase{
+            "Converted",
+            [](const TTempDir& D) { SaveBitmapFile(OnScreen(SixColors()), D.File("pic.bmp")); }, 0,
+            "", true},
         TOutcomeCase{"CellWarningOnly",
                      [](const TTempDir& D) { SaveBitmapFile(FiveInACell(), D.File("pic.bmp")); }, 0,
                      "Number of unique colors in cell > 4", true},
@@ -292,7 +307,7 @@ INSTANTIATE_TEST_SUITE_P(
 // Status lines that cannot be written are a failure like any other.
 TEST(CliConvert, FullStandardOutputFails) {
   TTempDir Dir;
-  SaveBitmapFile(SixColors(), Dir.File("pic.bmp"));
+  SaveBitmapFile(OnScreen(SixColors()), Dir.File("pic.bmp"));
   const std::string Command = "cd '" + Dir.Path().string() + "' && '" + test::Program +
                               "' convert pic.bmp >/dev/full 2>'" + Dir.File("err") + "'";
   const int Status = std::system(Command.c_str());
@@ -303,7 +318,7 @@ TEST(CliConvert, FullStandardOutputFails) {
 // A good picture and a bad one in one call: the good one is converted, the status is 1.
 TEST(CliConvert, OneFailedPictureFailsTheCall) {
   TTempDir Dir;
-  SaveBitmapFile(SixColors(), Dir.File("good.bmp"));
+  SaveBitmapFile(OnScreen(SixColors()), Dir.File("good.bmp"));
   SaveBitmapFile(ThirtyTwoColors(), Dir.File("bad.bmp"));
   const TRun R = RunQuorvel(Dir.Path(), {"convert", "bad.bmp", "good.bmp"});
   EXPECT_EQ(R.Status, 1);
@@ -311,6 +326,21 @@ TEST(CliConvert, OneFailedPictureFailsTheCall) {
   EXPECT_FALSE(Contains(R.Err, "good.bmp")) << R.Err;
   EXPECT_TRUE(fs::exists(Dir.File("good.col")));
   EXPECT_FALSE(fs::exists(Dir.File("bad.txt")));
+}
+
+// Below the figure of the preview, where the pixels not in their own colour are; the viewer
+// loses the same ones, which are not listed twice.
+TEST(CliConvert, PreviewSaysWhereTheLostPixelsAre) {
+  TTempDir Dir;
+  SaveBitmapFile(OnScreen(SixColors()), Dir.File("pic.bmp"));
+  const TRun R = RunQuorvel(Dir.Path(), {"convert", "--preview", "pic.bmp"});
+  ASSERT_EQ(R.Status, 0) << R.Err;
+  const std::string Name = Dir.File("pic.bmp") + ": ";
+  EXPECT_EQ(R.Out, Name + "preview " + Dir.File("pic_atari.png") +
+                       ", 44536 of 44544 Atari pixels in their own colour (99.9%)\n" + Name +
+                       "  lost lines 0-7: 1 pixel each at x 18-19\n" + Name +
+                       "on the Atari, 44536 of 44544 Atari pixels in their own colour (99.9%)\n" +
+                       Name + "converted, 6 colors\n");
 }
 
 TEST(CliConvert, RowsMergesWholeScreenFiles) {
