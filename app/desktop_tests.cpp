@@ -136,7 +136,7 @@ TEST(DesktopWindow, BoxesOpenOverViewsThatAreUpToDate) {
          WriteBytes(Pictures.File("bad.png"), {0x89, 'P', 'N', 'G', '\r', '\n'});
          return Pictures.File("bad.png");
        },
-       {"dialog", "error: Bitmap image is not valid"},
+       {"dialog", "error: PNG file damaged"},
        clBlack},
   };
   for (const TCase& Case : Cases) {

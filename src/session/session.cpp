@@ -120,13 +120,14 @@ TAnalysisResult AnalyzeFile(TSession& S, const std::string& FileName) {
   return Result;
 }
 
-TCommandResult AnalyzeRows(TSession& S, const std::string& Folder,
-                           const std::function<void(int Strip)>& AfterStrip) {
-  TCommandResult Result;
+TRowsResult AnalyzeRows(TSession& S, const std::string& Folder,
+                        const std::function<void(int Strip)>& AfterStrip) {
+  TRowsResult Result;
   RunGuarded(Result, [&] {
     const TBitmap Cut = S.Shown;
     TRowsConversion Rows = ConvertRows(Cut, S.Options, AfterStrip);
     Result.Warnings = Rows.Warnings;
+    Result.FailedRows = Rows.Failed;
 
     // Each row was converted as a picture of its own, in the workspace: what the window goes
     // on showing is the last row's.
@@ -409,6 +410,13 @@ bool MarkSwatch(TSession& S, int Column, int Row, bool EveryRow) {
   ShowLoaded(S, LoadPictureFile(S.PictureFile));
   DrawColorMap(S);
   return true;
+}
+
+std::string TooManyColorsHint(int Colors, TMessagePlace Place) {
+  const bool Window = Place == TMessagePlace::Window;
+  return std::to_string(Colors) + " colours; the Atari shows 31 in one picture. " +
+         (Window ? "\"Fit to Atari\"" : "\"quorvel fit\"") + " makes any picture fit; " +
+         (Window ? "\"Analyze ROWs\"" : "\"convert --rows\"") + " takes 31 per row strip.";
 }
 
 } // namespace quorvel

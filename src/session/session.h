@@ -87,9 +87,14 @@ void ResetForAnalysis(TSession& S);
 TAnalysisResult AnalyzeFile(TSession& S, const std::string& FileName);
 
 // "Analyze ROWs" of the working view; the merged files go into Folder, named after the picture.
-// AfterStrip is called after each row's conversion.
-TCommandResult AnalyzeRows(TSession& S, const std::string& Folder,
-                           const std::function<void(int Strip)>& AfterStrip = {});
+// AfterStrip is called after each row's conversion. FailedRows are the rows that held more than
+// 31 colours, in order: the N-th "Number of unique colors > 31" among the warnings is row
+// FailedRows[N]'s.
+struct TRowsResult : TCommandResult {
+  std::vector<int> FailedRows;
+};
+TRowsResult AnalyzeRows(TSession& S, const std::string& Folder,
+                        const std::function<void(int Strip)>& AfterStrip = {});
 
 // "Save unused colors" into Folder, "Save New BMP" into Folder, "Save Color Map" beside the
 // picture.
@@ -141,5 +146,13 @@ void PickReplacement(TSession& S, int Column, int Row);
 // view and the colour map are drawn again from the picture file. Answers false, changing
 // nothing, where no swatch is.
 bool MarkSwatch(TSession& S, int Column, int Row, bool EveryRow);
+
+// Where a message is read: the window names its buttons, the command line its commands.
+enum class TMessagePlace { Window, CommandLine };
+
+// Said after "Number of unique colors > 31": how many colours the picture has, and the two ways
+// on, the fit, which makes any picture fit, and the row-by-row conversion, which takes 31
+// colours in each row strip.
+std::string TooManyColorsHint(int Colors, TMessagePlace Place);
 
 } // namespace quorvel

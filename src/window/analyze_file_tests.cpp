@@ -3,8 +3,8 @@
 
 #include "window/form1.h"
 
-#include "image/bitmap_file.h"
 #include "files/file_services.h"
+#include "image/bitmap_file.h"
 #include "support/picture_writers.h"
 #include "support/test_files.h"
 #include "window/scripted_ui.h"
@@ -152,6 +152,30 @@ TEST(AnalyzeFile, TakesTheFileAsTheDialogWould) {
   ASSERT_EQ(Ui.Messages.size(), 1u);
   EXPECT_EQ(Ui.Messages[0].Text, "File not exists.");
   EXPECT_EQ(Form.State.Caption, "Quorvel Creator v1.4 (" + File + ")");
+}
+
+// After the box that refuses a picture of too many colours, the note under "Fit to Atari" says
+// how many it has and the two ways on; the next picture's analysis clears it.
+TEST(AnalyzeFile, TooManyColoursPointToTheFitAndTheRows) {
+  TTempDir Pictures, ProgramFolder;
+  test::TCurrentDirGuard Here(fs::current_path());
+  TScriptedUi Ui;
+  TForm1 Form(Ui, ProgramFolder.Path().string());
+  std::vector<TColor> Colors;
+  for (TColor I = 0; I < 40; ++I)
+    Colors.push_back(0x050505 * I);
+  SaveBitmapFile(Picture(Colors), Pictures.File("many.bmp"));
+
+  ASSERT_TRUE(Form.AnalyzeFile(Pictures.File("many.bmp")));
+  ASSERT_EQ(Ui.Messages.size(), 1u);
+  EXPECT_EQ(Ui.Messages[0].Text, "Number of unique colors > 31");
+  EXPECT_EQ(Form.State.FitNote, "40 colours; the Atari shows 31 in one picture. \"Fit to Atari\" "
+                                "makes any picture fit; \"Analyze ROWs\" takes 31 per row strip.");
+  EXPECT_TRUE(Form.State.ButtonFit.Enabled);
+
+  SaveBitmapFile(Picture(test::SampleColors(5)), Pictures.File("few.bmp"));
+  ASSERT_TRUE(Form.AnalyzeFile(Pictures.File("few.bmp")));
+  EXPECT_EQ(Form.State.FitNote, "");
 }
 
 } // namespace

@@ -69,8 +69,11 @@ TAnalysisResult TForm1::AnalyzeBmp() {
   // The boxes open over what the command has loaded.
   ShowSession(W, S);
   ShowMessages(Result);
-  // Any picture chosen can be fitted, one refused for its colours above all.
+  // Any picture chosen can be fitted, one refused for its colours above all: the note under
+  // "Fit to Atari" says so after the box.
   W.ButtonFit.Enabled = !W.OpenDialog1.FileName.empty();
+  if (Result.Stop == TStopReason::TooManyColors)
+    W.FitNote = TooManyColorsHint(Result.Colors, TMessagePlace::Window);
   if (Result.Stop == TStopReason::Failed)
     return Result;
   if (Result.Completed()) {
