@@ -136,7 +136,7 @@ TEST(DesktopWindow, BoxesOpenOverViewsThatAreUpToDate) {
          WriteBytes(Pictures.File("bad.png"), {0x89, 'P', 'N', 'G', '\r', '\n'});
          return Pictures.File("bad.png");
        },
-       {"dialog", "error: Bitmap image is not valid"},
+       {"dialog", "error: PNG file damaged"},
        clBlack},
   };
   for (const TCase& Case : Cases) {
@@ -373,7 +373,9 @@ TEST_F(WatchTest, SaysEverythingInTheStatusTextNeverInABox) {
   };
   const TCase Cases[] = {
       {"too many colors", [&] { SaveBitmapFile(Many, File); },
-       "Watching art.bmp\nNumber of unique colors > 31"},
+       "Watching art.bmp\nNumber of unique colors > 31\n33 colours; the Atari shows 31 in one "
+       "picture. \"Fit to Atari\" makes any picture fit; \"Analyze ROWs\" takes 31 per row "
+       "strip."},
       {"five colors in a cell", [&] { SaveBitmapFile(Crowded, File); },
        "Watching art.bmp\nNumber of unique colors in cell > 4\n"
        "wrote art.inv, art.mic, art.col, art.txt"},

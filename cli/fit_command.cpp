@@ -6,6 +6,7 @@
 #include "arguments.h"
 #include "files/file_services.h"
 #include "fit/fit.h"
+#include "messages.h"
 #include "session/session.h"
 
 #include <iostream>
@@ -14,7 +15,9 @@ namespace quorvel::cli {
 
 namespace {
 
-constexpr int ExitOk = 0, ExitFailed = 1, ExitUsage = 2;
+const char* const FitLine =
+    "Usage: quorvel fit [--dither none|ordered|diffusion] [--palette pal|ntsc|program] [--xex] "
+    "PICTURE...";
 
 const char* const FitUsage =
     "Usage: quorvel fit [--dither none|ordered|diffusion] [--palette pal|ntsc|program] [--xex]\n"
@@ -39,6 +42,10 @@ const char* const FitUsage =
 bool FitOne(const std::string& File, const TFitOptions& Options, bool Xex,
             void (*PrintStatus)(const std::string&)) {
   auto Tell = [&](const std::string& Text) { std::cerr << File << ": " << Text << std::endl; };
+  if (const std::string Wrong = NotAPictureFile(File); !Wrong.empty()) {
+    Tell(Wrong);
+    return false;
+  }
   TSession Session;
   Session.PictureFile = File;
   const TFitCommandResult Result = FitPicture(Session, Options);
@@ -68,17 +75,14 @@ int RunFit(const std::vector<std::string>& Arguments, void (*PrintStatus)(const 
                      {{"--palette"}, true},
                      {{"--xex"}, false},
                      {{"-h", "--help"}, false}},
-                    Error)) {
-    std::cerr << "quorvel: " << Error << "\n\n" << FitUsage;
-    return ExitUsage;
-  }
+                    Error))
+    return UsageError(Error, FitLine, "quorvel fit --help");
   if (Parsed.IsSet("--help")) {
     std::cout << FitUsage;
     return ExitOk;
   }
   const auto Usage = [](const std::string& Text) {
-    std::cerr << "quorvel: " << Text << "\n\n" << FitUsage;
-    return ExitUsage;
+    return UsageError(Text, FitLine, "quorvel fit --help");
   };
   // In the order of TFitDither and TFitPalette.
   int Dither = 0, Palette = 0;

@@ -9,12 +9,14 @@
 #include "files/file_writer.h"
 #include "files/process_memory.h"
 #include "fit_command.h"
+#include "messages.h"
 #include "palette_command.h"
 #include "preview/atari_preview.h"
 #include "preview/png_file.h"
 #include "session/session.h"
 #include "watch.h"
 
+#include <cctype>
 #include <cerrno>
 #include <iostream>
 #include <memory>
@@ -26,20 +28,20 @@
 #endif
 
 using namespace quorvel;
+using quorvel::cli::Counted;
+using quorvel::cli::ExitFailed;
+using quorvel::cli::ExitOk;
 using quorvel::cli::TArguments;
 using quorvel::cli::TOptionDef;
 using TArgumentList = std::vector<std::string>;
 
 namespace {
 
-constexpr int ExitOk = 0;
-constexpr int ExitFailed = 1;
-constexpr int ExitUsage = 2;
-
 const char* const Usage =
     "Usage: quorvel convert [options] PICTURE...\n"
     "       quorvel preview [-o FILE] NAME.mic\n"
     "       quorvel export NAME.mic\n"
+    "       quorvel fit [options] PICTURE...   (see quorvel fit --help)\n"
     "       quorvel palette [--palette program|pal|ntsc] [--format gpl|act|pal|hex] -o FILE\n"
     "\n"
     "Converts pictures (Windows bitmaps, PNG or GIF files of 384 x 240 pixels, every Atari\n"
@@ -48,6 +50,11 @@ const char* const Usage =
     "ranks 0-3), NAME.inv (the inverse cells) and NAME.col (the five colour registers of\n"
     "every line).\n"
     "\n"
+    "What the Atari shows: at most 31 colours in the whole picture, 4 in a cell of 4 x 8\n"
+    "Atari pixels, 5 in a character row of 8 lines, the fifth only in inverse cells. A\n"
+    "picture of more colours is refused; --rows takes 31 in each row of 8 lines instead,\n"
+    "and \"quorvel fit\" makes any picture into one the Atari shows.\n"
+    "\n"
     "Options:\n"
     "  --invers gt4|eq5     rows examined for inverse cells: more than 4 colours (default)\n"
     "                       or exactly 5 (the window's \"INVERS\" choice)\n"
@@ -55,8 +62,9 @@ const char* const Usage =
     "                       or drawn with the pattern of slot (slot mod 3) (\"COLORS\")\n"
     "  --rows               then convert row by row (\"Analyze ROWs\"): each of the 30 rows as\n"
     "                       a picture of its own, merged into NAME.mic, NAME.inv, NAME.col in\n"
-    "                       the picture's folder; a picture with more than 31 colours in all\n"
-    "                       is converted this way alone, and NAME.txt holds each row's report\n"
+    "                       the picture's folder; also after a picture refused for more\n"
+    "                       than 31 colours, which then counts as converted when all 30\n"
+    "                       rows are, with NAME.txt holding each row's own report\n"
     "  --save-unused        then write the pixels that did not fit to NAME.bmp_unused.bmp in\n"
     "                       the picture's folder (\"Save unused colors\")\n"
     "  --preview            after the last step, write the screen the data files make to\n"
@@ -66,16 +74,17 @@ const char* const Usage =
     "                       data for programmers NAME.fnt, NAME.scr and NAME.asm beside the\n"
     "                       picture (\"Export for Atari\")\n"
     "  --viewer             the preview shows what the viewer shows on the Atari instead of\n"
-    "                       the data files as decoded (with --preview, and for preview)\n"
+    "                       the data files as decoded (only with --preview, and for preview)\n"
     "  --palette program|pal|ntsc\n"
     "                       the preview's colours: the program's Atari palette (default), a\n"
-    "                       PAL or an NTSC television's (with --preview, and for preview)\n"
+    "                       PAL or an NTSC television's (only with --preview, and for preview)\n"
     "  --watch              then watch the pictures and convert each again whenever it is\n"
     "                       saved, until interrupted (Ctrl+C ends it with status 0)\n"
     "  -h, --help           show this help\n"
     "\n"
-    "Messages go to stderr as \"PICTURE: TEXT\". Exit status: 0 when every picture was\n"
-    "converted, 1 when any was not, 2 for a usage error.\n"
+    "Messages go to stderr as \"PICTURE: TEXT\"; a picture of more than 31 colours is told\n"
+    "how many it has and what to do. Exit status: 0 when every picture was converted, 1\n"
+    "when any was not, 2 for a usage error.\n"
     "--preview prints a second line, \"PICTURE: on the Atari, ...\", the same figure for\n"
     "the screen the viewer shows; --xex prints what it wrote.\n"
     "\n"
@@ -100,9 +109,28 @@ void PrintStatus(const std::string& Line) {
     StatusError = errno != 0 ? errno : EIO;
 }
 
-int UsageError(const std::string& Text) {
-  std::cerr << "quorvel: " << Text << "\n\n" << Usage;
-  return ExitUsage;
+const char* const ConvertLine = "Usage: quorvel convert [options] PICTURE...";
+const char* const PreviewLine = "Usage: quorvel preview [-o FILE] [--viewer] "
+                                "[--palette program|pal|ntsc] NAME.mic";
+const char* const ExportLine = "Usage: quorvel export NAME.mic";
+const char* const CommandsLine = "Usage: quorvel convert|preview|export|fit ...";
+
+// A usage error of one command: the text and the command's usage line; --help tells the rest.
+int UsageError(const std::string& Text, const char* UsageLine = CommandsLine) {
+  return cli::UsageError(Text, UsageLine, "quorvel --help");
+}
+
+// Preview and export take the bitmap a conversion writes, with its two companions beside it.
+bool NamesDataBitmap(const std::string& File) {
+  std::string Extension = File.substr(ChangeFileExt(File, "").size());
+  for (char& C : Extension)
+    C = char(std::tolower(static_cast<unsigned char>(C)));
+  return Extension == screen::BitmapExtension;
+}
+
+std::string NotDataBitmapText(const std::string& Command, const std::string& File) {
+  return Command + " takes NAME.mic, the bitmap that convert writes beside a picture (with " +
+         "NAME.inv and NAME.col), not \"" + File + "\"";
 }
 
 struct TConvertSteps {
@@ -146,6 +174,10 @@ bool ConvertPicture(const std::string& Picture, const TConvertSteps& Steps) {
   };
   const std::string Folder = ExtractFilePath(Picture);
 
+  if (const std::string Wrong = cli::NotAPictureFile(Picture); !Wrong.empty()) {
+    Tell(Wrong);
+    return false;
+  }
   TSession Session;
   Session.ForWindow = false;
   Session.Options = Steps.Options;
@@ -153,15 +185,28 @@ bool ConvertPicture(const std::string& Picture, const TConvertSteps& Steps) {
   const TAnalysisResult Analysis = AnalyzeFile(Session, Picture);
   if (const std::string Size = Analysis.SizeWarning("\"quorvel fit\""); !Size.empty())
     Tell(Size);
-  // Row by row, 31 colours are allowed in each row strip: a picture with more in all goes on
-  // to that conversion, which writes the report the whole-picture analysis could not.
-  const bool RowsInstead = Steps.Rows && Analysis.Stop == TStopReason::TooManyColors;
-  if (RowsInstead)
-    Tell(Analysis.Message + "; converting row by row, 31 colors in each row strip");
-  else if (!Completed(Analysis))
+  if (Analysis.Stop == TStopReason::TooManyColors) {
+    // Row by row, 31 colours are taken in each row: --rows goes on with what was loaded.
+    Tell(Analysis.Message);
+    Tell(TooManyColorsHint(Analysis.Colors, TMessagePlace::CommandLine));
+    if (!Steps.Rows)
+      return false;
+  } else if (!Completed(Analysis))
     return false;
-  if (Steps.Rows && !Completed(AnalyzeRows(Session, Folder, {}, RowsInstead)))
-    return false;
+  if (Steps.Rows) {
+    const TRowsResult Rows = AnalyzeRows(Session, Folder);
+    // Each row's refusal for its colours names the row.
+    std::size_t Refused = 0;
+    for (const std::string& Warning : Rows.Warnings)
+      if (Warning == TooManyColorsText && Refused < Rows.FailedRows.size())
+        Tell("row " + TwoDigits(std::uint8_t(Rows.FailedRows[Refused++])) + ": " + Warning);
+      else
+        Tell(Warning);
+    if (!Rows.Completed()) {
+      Tell(Rows.Message);
+      return false;
+    }
+  }
   if (Steps.SaveUnused && !Completed(SaveUnusedColors(Session, Folder)))
     return false;
   if (Steps.Preview) {
@@ -192,7 +237,7 @@ bool ConvertPicture(const std::string& Picture, const TConvertSteps& Steps) {
       return false;
     PrintStatus(Picture + ": " + Export.Note);
   }
-  PrintStatus(Picture + ": converted, " + std::to_string(Analysis.Colors) + " colors");
+  PrintStatus(Picture + ": converted, " + Counted(Analysis.Colors, "color", "colors"));
   return true;
 }
 
@@ -208,7 +253,7 @@ int Convert(const TArgumentList& Arguments) {
   for (const TOptionDef& Option : PreviewChoiceOptions())
     Options.push_back(Option);
   if (!Parsed.Parse(Arguments, Options, Error))
-    return UsageError(Error);
+    return UsageError(Error, ConvertLine);
   if (Parsed.IsSet("--help")) {
     std::cout << Usage;
     return ExitOk;
@@ -218,7 +263,7 @@ int Convert(const TArgumentList& Arguments) {
   int Invers = 0, Colors = 0;
   if (!Choose(Parsed, "--invers", {"gt4", "eq5"}, Invers, Error) ||
       !Choose(Parsed, "--colors", {"0..4", "0..15"}, Colors, Error))
-    return UsageError(Error);
+    return UsageError(Error, ConvertLine);
   Steps.Options.InverseRows =
       Invers == 0 ? TInverseRows::MoreThanFourColors : TInverseRows::ExactlyFiveColors;
   Steps.Options.DrawsUnslottedPixels = Colors == 1;
@@ -228,10 +273,14 @@ int Convert(const TArgumentList& Arguments) {
   Steps.Xex = Parsed.IsSet("--xex");
   Steps.Watch = Parsed.IsSet("--watch");
   if (const std::string Wrong = ReadPreviewChoice(Parsed, Steps.PreviewChoice); !Wrong.empty())
-    return UsageError(Wrong);
+    return UsageError(Wrong, ConvertLine);
+  for (const char* Choice : {"--viewer", "--palette"})
+    if (Parsed.IsSet(Choice) && !Steps.Preview)
+      return UsageError(std::string(Choice) + " chooses how the preview looks: it needs --preview",
+                        ConvertLine);
 
   if (Parsed.Positional().empty())
-    return UsageError("no picture given");
+    return UsageError("no picture given", ConvertLine);
   // Names are made absolute once, so that the messages and the files named after a picture
   // stay the same whatever happens to the current folder meanwhile.
   std::vector<std::string> Absolute;
@@ -257,23 +306,26 @@ int Preview(const TArgumentList& Arguments) {
   for (const TOptionDef& Option : PreviewChoiceOptions())
     Options.push_back(Option);
   if (!Parsed.Parse(Arguments, Options, Error))
-    return UsageError(Error);
+    return UsageError(Error, PreviewLine);
   if (Parsed.IsSet("--help")) {
     std::cout << Usage;
     return ExitOk;
   }
   TPreviewChoice Choice;
   if (const std::string Wrong = ReadPreviewChoice(Parsed, Choice); !Wrong.empty())
-    return UsageError(Wrong);
+    return UsageError(Wrong, PreviewLine);
   const TArgumentList& Files = Parsed.Positional();
   if (Files.empty())
-    return UsageError("no bitmap file given");
+    return UsageError("no bitmap file given", PreviewLine);
   if (Files.size() > 1)
-    return UsageError("preview takes one bitmap file, not " + std::to_string(Files.size()));
+    return UsageError("preview takes one bitmap file, not " + std::to_string(Files.size()),
+                      PreviewLine);
   const std::string BitmapFile = Files.front();
+  if (!NamesDataBitmap(BitmapFile))
+    return UsageError(NotDataBitmapText("preview", BitmapFile), PreviewLine);
   const std::string OutputFile = Parsed.Value("--output").value_or(PreviewFileName(BitmapFile));
   if (OutputFile.empty())
-    return UsageError("-o needs a file name");
+    return UsageError("-o needs a file name", PreviewLine);
   try {
     SavePngFile(RenderAtariPreview(BitmapFile, Choice).Screen, OutputFile);
   } catch (const std::exception& Error) {
@@ -288,15 +340,18 @@ int Export(const TArgumentList& Arguments) {
   TArguments Parsed;
   std::string Error;
   if (!Parsed.Parse(Arguments, {{{"-h", "--help"}, false}}, Error))
-    return UsageError(Error);
+    return UsageError(Error, ExportLine);
   if (Parsed.IsSet("--help")) {
     std::cout << Usage;
     return ExitOk;
   }
   const TArgumentList& Files = Parsed.Positional();
   if (Files.size() != 1)
-    return UsageError("export takes one bitmap file, not " + std::to_string(Files.size()));
+    return UsageError("export takes one bitmap file, not " + std::to_string(Files.size()),
+                      ExportLine);
   const std::string BitmapFile = Files.front();
+  if (!NamesDataBitmap(BitmapFile))
+    return UsageError(NotDataBitmapText("export", BitmapFile), ExportLine);
   std::string Exported;
   try {
     Exported = DescribeExport(ExportForAtari(BitmapFile, BitmapFile));

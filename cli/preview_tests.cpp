@@ -113,7 +113,7 @@ TEST_F(QuorvelCommand, PreviewWantsExactlyOneBitmapFile) {
         "preview -o \"" + Dir.File("a.mic") + "\""}) {
     const TRun Result = Run(Arguments);
     EXPECT_EQ(Result.Status, 2) << Arguments;
-    EXPECT_NE(Result.Err.find("Usage: quorvel convert"), std::string::npos) << Result.Err;
+    EXPECT_NE(Result.Err.find("Usage: quorvel preview"), std::string::npos) << Result.Err;
   }
 }
 

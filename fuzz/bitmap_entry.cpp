@@ -78,10 +78,20 @@ bool WorthTrying(const std::uint8_t*, std::size_t) {
 
 constexpr std::int64_t MaxConvertedArea = std::int64_t(1) << 22;
 
+// Whether the error that ended a command is a picture reader's refusal, of any kind of file.
+bool RefusedPicture(const TCommandResult& Result) {
+  try {
+    RethrowError(Result);
+  } catch (const EInvalidGraphic&) {
+    return true;
+  } catch (...) {
+  }
+  return false;
+}
+
 // A refused picture is the expected answer to most inputs; any other error is a fault.
 template <typename TResult> TResult Expected(TResult Result) {
-  if (Result.Stop == TStopReason::Failed &&
-      Result.Message.rfind("Bitmap image is not valid: ", 0) != 0) {
+  if (Result.Stop == TStopReason::Failed && !RefusedPicture(Result)) {
     std::fprintf(stderr, "quorvel fuzz: unexpected error: %s\n", Result.Message.c_str());
     std::abort();
   }

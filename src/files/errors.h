@@ -20,12 +20,16 @@ private:
   std::string FReason;
 };
 
-// The bitmap loader refused a file: it is not a Windows bitmap it can read in full.
+// A picture reader refused a file: it is not a picture it can read in full. A bitmap's refusal
+// starts "Bitmap image is not valid"; one of another kind starts with its own Refusal, naming
+// the kind ("PNG file damaged").
 class EInvalidGraphic : public std::runtime_error {
 public:
   EInvalidGraphic(const std::string& FileName, const std::string& Reason)
-      : std::runtime_error("Bitmap image is not valid: \"" + FileName + "\": " + Reason),
-        FFileName(FileName) {}
+      : EInvalidGraphic(FileName, Reason, "Bitmap image is not valid") {}
+  EInvalidGraphic(const std::string& FileName, const std::string& Reason,
+                  const std::string& Refusal)
+      : std::runtime_error(Refusal + ": \"" + FileName + "\": " + Reason), FFileName(FileName) {}
   const std::string& FileName() const { return FFileName; }
 
 private:

@@ -270,7 +270,7 @@ void TReader::ReadHeader() {
   if (H.Width <= 0 || H.Height == 0)
     Fail("no pixels: " + Dimensions);
   // Before anything else is read or allocated.
-  CheckPictureSize(FFileName, H.Width, H.Height);
+  CheckPictureSize(TPictureFormat::Bitmap, FFileName, H.Width, H.Height);
   if (Planes != 1)
     Fail(std::to_string(Planes) + " colour planes; only 1 is possible");
 

@@ -1,6 +1,7 @@
 #include "files/errors.h"
 #include "files/file_services.h"
 #include "image/picture_file.h"
+#include "image/picture_format.h"
 #include "image/picture_limits.h"
 #include "image/read_handle.h"
 
@@ -58,31 +59,32 @@ public:
   TBitmap Read() {
     const std::int64_t ScreenWidth = FGif->SWidth, ScreenHeight = FGif->SHeight;
     if (ScreenWidth <= 0 || ScreenHeight <= 0)
-      Refuse("GIF screen of " + Size(ScreenWidth, ScreenHeight) + " holds no pixels");
-    CheckPictureSize(FFileName, ScreenWidth, ScreenHeight);
+      Refuse("its screen of " + Size(ScreenWidth, ScreenHeight) + " holds no pixels");
+    CheckPictureSize(TPictureFormat::Gif, FFileName, ScreenWidth, ScreenHeight);
     SkipToFirstImage();
 
     const GifImageDesc& Frame = FGif->Image;
     const std::int64_t Left = Frame.Left, Top = Frame.Top;
     const std::int64_t Width = Frame.Width, Height = Frame.Height;
     if (Width <= 0 || Height <= 0)
-      Refuse("GIF picture of " + Size(Width, Height) + " holds no pixels");
+      Refuse("its picture of " + Size(Width, Height) + " holds no pixels");
     if (Left + Width > ScreenWidth || Top + Height > ScreenHeight)
-      Refuse("GIF picture of " + Size(Width, Height) + " at (" + std::to_string(Left) + ", " +
+      Refuse("its picture of " + Size(Width, Height) + " at (" + std::to_string(Left) + ", " +
              std::to_string(Top) + ") passes the edge of its screen of " +
              Size(ScreenWidth, ScreenHeight));
     CheckDataCanHold(Width, Height);
     const ColorMapObject* Colors = Frame.ColorMap != nullptr ? Frame.ColorMap : FGif->SColorMap;
     if (Colors == nullptr || Colors->ColorCount <= 0)
-      Refuse("GIF picture has no colour table");
+      Refuse("its picture has no colour table");
 
     // Around a smaller first picture the screen shows its background colour; without one the
     // colour there is unknown.
     const bool Border = Width < ScreenWidth || Height < ScreenHeight;
     const ColorMapObject* Screen = FGif->SColorMap;
     if (Border && (Screen == nullptr || FGif->SBackGroundColor >= Screen->ColorCount))
-      Refuse("GIF picture of " + Size(Width, Height) + " leaves part of its screen of " +
-             Size(ScreenWidth, ScreenHeight) + " without a colour");
+      Refuse("its picture of " + Size(Width, Height) + " leaves part of its screen of " +
+                 Size(ScreenWidth, ScreenHeight) + " without a colour",
+             TRefusal::NotRead);
 
     // Every field is checked: only now is the screen allocated, the only copy of its pixels.
     TBitmap Bitmap{int(ScreenWidth), int(ScreenHeight)};
@@ -108,8 +110,8 @@ public:
         for (std::int64_t X = 0; X < Width; ++X) {
           const int Index = Line[std::size_t(X)];
           if (Index >= Colors->ColorCount)
-            Refuse("GIF colour index " + std::to_string(Index) + " at (" + std::to_string(X) +
-                   ", " + std::to_string(Y) + ") is beyond its colour table of " +
+            Refuse("colour index " + std::to_string(Index) + " at (" + std::to_string(X) + ", " +
+                   std::to_string(Y) + ") is beyond its colour table of " +
                    std::to_string(Colors->ColorCount) + " colours");
           Bitmap.SetPixel(int(Left + X), int(Top + Y), ToColor(Colors->Colors[Index]));
         }
@@ -148,9 +150,9 @@ private:
         return;
       }
       if (Record == TERMINATE_RECORD_TYPE)
-        Refuse("GIF file holds no picture");
+        Refuse("it holds no picture", TRefusal::NotRead);
       if (Record != EXTENSION_RECORD_TYPE)
-        Refuse("GIF file holds a record of unknown kind");
+        Refuse("it holds a record of unknown kind");
       int Code = 0;
       GifByteType* Block = nullptr;
       if (DGifGetExtension(FGif, &Code, &Block) != GIF_OK)
@@ -170,12 +172,12 @@ private:
       return;
     const std::int64_t Bytes = std::int64_t(FileSize);
     if (Bytes * 4 * 4096 < Width * Height)
-      Refuse("GIF file of " + std::to_string(Bytes) + " bytes is too small for the " +
+      Refuse("a file of " + std::to_string(Bytes) + " bytes is too small for the " +
              Size(Width, Height) + " it claims");
   }
 
-  [[noreturn]] void Refuse(const std::string& Reason) const {
-    throw EInvalidGraphic(FFileName, Reason);
+  [[noreturn]] void Refuse(const std::string& Reason, TRefusal Refusal = TRefusal::Damaged) const {
+    throw PictureRefusal(TPictureFormat::Gif, Refusal, FFileName, Reason);
   }
 
   [[noreturn]] void Fail(int Error, std::int64_t Pixels = 0) const {
@@ -187,7 +189,7 @@ private:
     // names to compressed data it cannot decode. Only a read that came up short is a cut file:
     // any other fault of the compressed data is looked for and named.
     if (FInput.Short)
-      Refuse("the GIF file ends before its first picture does");
+      Refuse("the file ends before its first picture does");
     if (Error == D_GIF_ERR_READ_FAILED || Error == D_GIF_ERR_EOF_TOO_SOON ||
         Error == D_GIF_ERR_IMAGE_DEFECT) {
       const std::string Fault = CompressedDataFault(Pixels);
@@ -195,11 +197,11 @@ private:
         Refuse(Fault);
     }
     const char* Text = GifErrorString(Error);
-    Refuse(std::string("damaged GIF file: ") + (Text != nullptr ? Text : "unknown error"));
+    Refuse(Text != nullptr ? Text : "unknown error");
   }
 
   static std::string CodeSizeFault(int Bits) {
-    return "GIF picture has an LZW code size of " + std::to_string(Bits) +
+    return "its picture has an LZW code size of " + std::to_string(Bits) +
            " bits; a GIF picture has at most 8";
   }
 
@@ -249,7 +251,7 @@ private:
       while (BitCount < Width) {
         const int Byte = NextByte();
         if (Byte < 0)
-          return "GIF picture's compressed data ends" + At();
+          return "its picture's compressed data ends" + At();
         Bits |= std::uint32_t(Byte) << BitCount;
         BitCount += 8;
       }
@@ -263,11 +265,11 @@ private:
         continue;
       }
       if (Code == End)
-        return "GIF picture's compressed data has its end code" + At();
+        return "its picture's compressed data has its end code" + At();
       // A code is defined once the table holds it; the one being defined is the only code
       // beyond, and only when there is a code before it.
       if (Code > Next || (Code == Next && Previous < 0))
-        return "GIF picture's compressed data holds the undefined LZW code " +
+        return "its picture's compressed data holds the undefined LZW code " +
                std::to_string(Code) + At();
       const std::int32_t Count =
           Code == Next ? Length[std::size_t(Previous)] + 1 : Length[std::size_t(Code)];

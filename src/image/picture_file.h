@@ -9,8 +9,9 @@ namespace quorvel {
 
 // Reads a picture file into a 24-bit picture, whatever its kind: a PNG file, a GIF file (its
 // first picture) or a Windows bitmap. The kind is told by the file's first bytes, never by its
-// name, so a PNG file saved as "title.bmp" still loads. Anything that is neither PNG nor GIF
-// goes to the bitmap reader, whose errors then say why it is no bitmap.
+// name, so a PNG file saved as "title.bmp" still loads. A file of another known kind (JPEG,
+// WebP, TIFF ...) is refused naming its kind; anything else goes to the bitmap reader, whose
+// errors then say why it is no bitmap.
 //
 // Every reader gives the file's own colours: no gamma, colour profile or premultiplication
 // changes a value, a 16-bit channel gives its high byte, and alpha is ignored (a transparent
@@ -32,6 +33,11 @@ TBitmap LoadGifFile(const std::string& FileName);
 // The same on a file already open at its start; FileName names it in the messages.
 TBitmap ReadPngFile(std::FILE* File, const std::string& FileName);
 TBitmap ReadGifFile(std::FILE* File, const std::string& FileName);
+
+// Why a picture file of a kind no reader takes (a JPEG, a WebP ...) is refused; its message
+// starts with the kind's name ("JPEG file not read").
+inline constexpr const char* ReadFormatsText =
+    "the pictures read are Windows bitmaps (BMP), PNG and GIF files; save it as one of them";
 
 // The file dialog's filter for every kind of picture the readers take.
 inline constexpr const char* PictureFilter =

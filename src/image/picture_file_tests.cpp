@@ -1,7 +1,7 @@
 #include "image/picture_file.h"
 
-#include "image/bitmap_file.h"
 #include "files/errors.h"
+#include "image/bitmap_file.h"
 #include "support/picture_writers.h"
 #include "support/test_files.h"
 
@@ -149,6 +149,50 @@ TEST(PictureFile, KindIsToldByContentNotByName) {
   }
 }
 
+// A file of a kind no reader takes is refused naming its kind and the kinds that are read;
+// anything else unknown is still refused as no bitmap.
+TEST(PictureFile, OtherKindsAreNamedWithTheKindsRead) {
+  const struct {
+    const char* File;
+    TBytes Head;
+    const char* Refusal;
+  } Cases[] = {
+      {"photo.jpg",
+       {0xFF, 0xD8, 0xFF, 0xE0, 0, 16, 'J', 'F', 'I', 'F', 0, 1},
+       "JPEG file not read"},
+      {"photo.webp",
+       {'R', 'I', 'F', 'F', 36, 0, 0, 0, 'W', 'E', 'B', 'P', 'V', 'P', '8', ' '},
+       "WebP file not read"},
+      {"scan.tif", {'I', 'I', '*', 0, 8, 0, 0, 0}, "TIFF file not read"},
+      {"scan.tiff", {'M', 'M', 0, '*', 0, 0, 0, 8}, "TIFF file not read"},
+      {"art.psd", {'8', 'B', 'P', 'S', 0, 1, 0, 0}, "Photoshop file not read"},
+      {"sprite.aseprite", {0x80, 0, 0, 0, 0xE0, 0xA5, 1, 0}, "Aseprite file not read"},
+      {"phone.avif", {0, 0, 0, 28, 'f', 't', 'y', 'p', 'a', 'v', 'i', 'f'}, "AVIF file not read"},
+      {"notes.bmp",
+       {'h', 'e', 'l', 'l', 'o', ' ', 'w', 'o', 'r', 'l', 'd', '\n'},
+       "Bitmap image is not valid"},
+      // "BM" first: the bitmap reader judges it, whatever follows.
+      {"cut.bmp", {'B', 'M', 0, 0, 0xE0, 0xA5, 0, 0}, "Bitmap image is not valid"},
+  };
+  TTempDir Dir;
+  for (const auto& Case : Cases) {
+    SCOPED_TRACE(Case.File);
+    WriteBytes(Dir.File(Case.File), Case.Head);
+    try {
+      LoadPictureFile(Dir.File(Case.File));
+      ADD_FAILURE() << "loaded";
+    } catch (const EInvalidGraphic& Error) {
+      const std::string Text = Error.what();
+      EXPECT_EQ(Text.rfind(std::string(Case.Refusal) + ": \"" + Dir.File(Case.File) + "\": ", 0),
+                0u)
+          << Text;
+      EXPECT_EQ(Text.find(ReadFormatsText) != std::string::npos,
+                std::string(Case.Refusal).find("not read") != std::string::npos)
+          << Text;
+    }
+  }
+}
+
 struct TDamage {
   const char* Name;
   std::function<void(TBytes&)> Damage;
@@ -202,12 +246,14 @@ std::size_t ChunkOffset(const TBytes& Bytes, const std::string& Type) {
   throw std::logic_error("no " + Type + " chunk");
 }
 
-void ExpectRefused(const std::string& File, const char* Reason) {
+// The refusal names the file's kind first, then the file and the reason.
+void ExpectRefused(const std::string& File, const std::string& Kind, const char* Reason) {
   try {
     LoadPictureFile(File);
     ADD_FAILURE() << "loaded";
   } catch (const EInvalidGraphic& Error) {
     const std::string Text = Error.what();
+    EXPECT_EQ(Text.rfind(Kind, 0), 0u) << Text;
     EXPECT_NE(Text.find(File), std::string::npos) << Text;
     EXPECT_NE(Text.find(Reason), std::string::npos) << Text;
   }
@@ -216,13 +262,13 @@ void ExpectRefused(const std::string& File, const char* Reason) {
 // Each case damages a copy of the good file, which must then be refused for its reason.
 template <std::size_t N>
 void ExpectEveryDamageRefused(const std::string& Good, const std::string& Bad,
-                              const TDamage (&Cases)[N]) {
+                              const std::string& Kind, const TDamage (&Cases)[N]) {
   for (const TDamage& Case : Cases) {
     SCOPED_TRACE(Case.Name);
     TBytes Bytes = ReadBytes(Good);
     Case.Damage(Bytes);
     WriteBytes(Bad, Bytes);
-    ExpectRefused(Bad, Case.Reason);
+    ExpectRefused(Bad, Kind, Case.Reason);
   }
 }
 
@@ -254,14 +300,14 @@ TEST(PictureFile, DamagedPngIsRefusedWithTheReason) {
          for (std::size_t I = 2; I < Data.size(); I += 3)
            Data[I] ^= 0x5A;
        }),
-       "damaged PNG file"},
-      {"fewer lines than the header claims", Size(37, 40), "damaged PNG file"},
+       "PNG file damaged: "},
+      {"fewer lines than the header claims", Size(37, 40), "PNG file damaged: "},
       {"no pixel data", EditChunks([](std::vector<TPngChunk>& C) {
          C.erase(C.begin() + std::ptrdiff_t(ChunkIndex(C, "IDAT")));
        }),
-       "damaged PNG file"},
-      {"a width of zero", Size(0, 21), "damaged PNG file"},
-      {"not PNG after its first bytes", [](TBytes& B) { B[5] = 'x'; }, "damaged PNG file"},
+       "PNG file damaged: "},
+      {"a width of zero", Size(0, 21), "PNG file damaged: "},
+      {"not PNG after its first bytes", [](TBytes& B) { B[5] = 'x'; }, "PNG file damaged: "},
       // The ways a transfer damages a signature: each is still told from other kinds.
       {"signature's top bit lost", [](TBytes& B) { B[0] = 0x09; }, "signature is damaged"},
       {"signature's P changed", [](TBytes& B) { B[1] = 'Q'; }, "signature is damaged"},
@@ -277,19 +323,19 @@ TEST(PictureFile, DamagedPngIsRefusedWithTheReason) {
          const TBytes Claim = {0x7F, 0xFF, 0xFF, 0xFF, 't', 'E', 'X', 't', 'C', 'o', 'm'};
          B.insert(B.begin() + std::ptrdiff_t(At), Claim.begin(), Claim.end());
        },
-       "damaged PNG file"},
+       "PNG file damaged: "},
       {"wider than the limit", Size(20000, 21), "16384"},
       {"larger than the limit in all", Size(16384, 16384), "pixels in all"},
       {"far more pixels than its data can hold", Size(16384, 7000),
        "too small for the 16384 x 7000 pixels"},
   };
-  ExpectEveryDamageRefused(Good, Bad, Cases);
+  ExpectEveryDamageRefused(Good, Bad, "PNG file ", Cases);
 
   // Indices the palette does not hold would otherwise show as black.
   TBytes Bytes = PaletteBytes;
   EditChunks([](std::vector<TPngChunk>& C) { C[ChunkIndex(C, "PLTE")].Data.resize(3 * 3); })(Bytes);
   WriteBytes(Bad, Bytes);
-  ExpectRefused(Bad, "beyond its palette of 3 colours");
+  ExpectRefused(Bad, "PNG file damaged: ", "beyond its palette of 3 colours");
 }
 
 // The layout giflib writes here: header (6), screen (7), colour table, then the first
@@ -318,7 +364,7 @@ TEST(PictureFile, DamagedGifIsRefusedWithTheReason) {
       {"cut after the picture's descriptor", [](TBytes& B) { B.resize(GifImage(B) + 10); },
        "ends before"},
       {"cut in the pixel data", [](TBytes& B) { B.resize(GifImage(B) + 40); }, "ends before"},
-      {"a record of unknown kind", [](TBytes& B) { B[GifImage(B)] = 0x55; }, "damaged GIF file"},
+      {"a record of unknown kind", [](TBytes& B) { B[GifImage(B)] = 0x55; }, "Wrong record type"},
       {"no picture", [](TBytes& B) { B.resize(GifImage(B)), B.push_back(0x3B); },
        "holds no picture"},
       {"a screen without pixels", [](TBytes& B) { PutLittle16(B, GifScreen, 0); },
@@ -360,7 +406,7 @@ TEST(PictureFile, DamagedGifIsRefusedWithTheReason) {
        },
        "too small for the 16384 x 7000 pixels"},
   };
-  ExpectEveryDamageRefused(Good, Bad, Cases);
+  ExpectEveryDamageRefused(Good, Bad, "GIF file ", Cases);
 }
 
 #ifndef _WIN32

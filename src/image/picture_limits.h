@@ -1,6 +1,6 @@
 #pragma once
 
-#include "files/errors.h"
+#include "image/picture_format.h"
 
 #include <cstdint>
 #include <string>
@@ -23,14 +23,17 @@ inline bool PictureSizeAllowed(std::int64_t Width, std::int64_t Height) {
          Height <= PictureLimits::MaxHeight && Width * Height <= PictureLimits::MaxArea;
 }
 
-// Throws EInvalidGraphic naming the file, the size its header claims and the limit it breaks.
-inline void CheckPictureSize(const std::string& FileName, std::int64_t Width, std::int64_t Height) {
+// Throws EInvalidGraphic naming the file's format, the file, the size its header claims and the
+// limit it breaks.
+inline void CheckPictureSize(TPictureFormat Format, const std::string& FileName, std::int64_t Width,
+                             std::int64_t Height) {
   const std::string Size = std::to_string(Width) + " x " + std::to_string(Height);
   auto Refuse = [&](const std::string& Limit) {
-    throw EInvalidGraphic(FileName, "picture of " + Size + " pixels is too large: " + Limit);
+    throw PictureRefusal(Format, TRefusal::NotRead, FileName,
+                         "picture of " + Size + " pixels is too large: " + Limit);
   };
   if (Width <= 0 || Height <= 0)
-    throw EInvalidGraphic(FileName, "no pixels: " + Size);
+    throw PictureRefusal(Format, TRefusal::Damaged, FileName, "no pixels: " + Size);
   if (Width > PictureLimits::MaxWidth)
     Refuse("at most " + std::to_string(PictureLimits::MaxWidth) + " pixels wide");
   if (Height > PictureLimits::MaxHeight)

@@ -1,7 +1,7 @@
 #include "image/picture_limits.h"
 
-#include "image/bitmap_file.h"
 #include "files/errors.h"
+#include "image/bitmap_file.h"
 #include "support/bitmap_writer.h"
 #include "support/test_files.h"
 
@@ -65,7 +65,7 @@ TEST(CheckPictureSize, AcceptsUpToTheLimitsAndNamesTheOneBroken) {
     SCOPED_TRACE(Size);
     EXPECT_EQ(PictureSizeAllowed(Case.Width, Case.Height), Case.Refusal == nullptr);
     try {
-      CheckPictureSize("big.png", Case.Width, Case.Height);
+      CheckPictureSize(TPictureFormat::Png, "big.png", Case.Width, Case.Height);
       EXPECT_EQ(Case.Refusal, nullptr);
     } catch (const EInvalidGraphic& E) {
       ASSERT_NE(Case.Refusal, nullptr) << E.what();
@@ -74,6 +74,12 @@ TEST(CheckPictureSize, AcceptsUpToTheLimitsAndNamesTheOneBroken) {
       EXPECT_NE(Text.find("\"big.png\""), std::string::npos) << Text;
       EXPECT_NE(Text.find(Size), std::string::npos) << Text;
       EXPECT_NE(Text.find(Case.Refusal), std::string::npos) << Text;
+      // A picture too large is sound but not read; one without pixels is damaged.
+      EXPECT_EQ(Text.rfind(Text.find("no pixels") == std::string::npos ? "PNG file not read: "
+                                                                       : "PNG file damaged: ",
+                           0),
+                0u)
+          << Text;
     }
   }
 }

@@ -1,6 +1,7 @@
 #include "files/errors.h"
 #include "files/file_services.h"
 #include "image/picture_file.h"
+#include "image/picture_format.h"
 #include "image/picture_limits.h"
 #include "image/read_handle.h"
 
@@ -151,18 +152,18 @@ public:
     TPngLayout Layout;
     if (!ReadPngHeader(FPng, FInfo, &Layout))
       Fail();
-    CheckPictureSize(FFileName, Layout.Width, Layout.Height);
+    CheckPictureSize(TPictureFormat::Png, FFileName, Layout.Width, Layout.Height);
     CheckDataCanHold(Layout);
     const std::size_t Channels = Layout.Palette || Layout.Grey ? 1 : 3;
     if (Layout.RowBytes != Layout.Width * Channels)
-      throw EInvalidGraphic(FFileName, "PNG layout of " + std::to_string(Layout.RowBytes) +
-                                           " bytes a line is not one this reader takes");
+      Refuse(TRefusal::NotRead, "a layout of " + std::to_string(Layout.RowBytes) +
+                                    " bytes a line is not one this reader takes");
     std::vector<TColor> Palette;
     if (Layout.Palette) {
       png_colorp Entries = nullptr;
       int Count = 0;
       if (png_get_PLTE(FPng, FInfo, &Entries, &Count) == 0)
-        throw EInvalidGraphic(FFileName, "PNG file has no palette for its colour indices");
+        Refuse(TRefusal::Damaged, "no palette for its colour indices");
       for (int I = 0; I < Count; ++I)
         Palette.push_back(TColor(Entries[I].red) | TColor(Entries[I].green) << 8 |
                           TColor(Entries[I].blue) << 16);
@@ -177,10 +178,10 @@ public:
         for (int X = 0; X < Bitmap.Width(); ++X) {
           const TColor Index = Bitmap.Pixel(X, Y);
           if (Index >= Palette.size())
-            throw EInvalidGraphic(FFileName, "PNG colour index " + std::to_string(Index) + " at (" +
-                                                 std::to_string(X) + ", " + std::to_string(Y) +
-                                                 ") is beyond its palette of " +
-                                                 std::to_string(Palette.size()) + " colours");
+            Refuse(TRefusal::Damaged, "colour index " + std::to_string(Index) + " at (" +
+                                          std::to_string(X) + ", " + std::to_string(Y) +
+                                          ") is beyond its palette of " +
+                                          std::to_string(Palette.size()) + " colours");
           Bitmap.SetPixel(X, Y, Palette[Index]);
         }
     return Bitmap;
@@ -194,16 +195,19 @@ private:
     if (!RegularFileSize(FInput.File, &Size))
       return;
     if (Size * 1032 < Layout.StoredBytes)
-      throw EInvalidGraphic(FFileName, "PNG file of " + std::to_string(Size) +
-                                           " bytes is too small for the " +
-                                           std::to_string(Layout.Width) + " x " +
-                                           std::to_string(Layout.Height) + " pixels it claims");
+      Refuse(TRefusal::Damaged, "a file of " + std::to_string(Size) +
+                                    " bytes is too small for the " + std::to_string(Layout.Width) +
+                                    " x " + std::to_string(Layout.Height) + " pixels it claims");
   }
 
   [[noreturn]] void Fail() const {
     if (FInput.ReadError != 0)
       throw EInOutError(FFileName, SystemErrorText(FInput.ReadError, false));
-    throw EInvalidGraphic(FFileName, std::string("damaged PNG file: ") + FInput.Message);
+    Refuse(TRefusal::Damaged, FInput.Message);
+  }
+
+  [[noreturn]] void Refuse(TRefusal Refusal, const std::string& Reason) const {
+    throw PictureRefusal(TPictureFormat::Png, Refusal, FFileName, Reason);
   }
 
   std::string FFileName;

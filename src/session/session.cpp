@@ -98,6 +98,7 @@ void ResetForAnalysis(TSession& S) {
   }
   S.ShownFrom.clear();
   S.AnalyzedFrom.clear();
+  S.RefusedFile.clear();
   S.Last = TConversion();
   S.WorkspaceReset = true;
   S.AnalysisDone = false;
@@ -107,6 +108,7 @@ void ResetForAnalysis(TSession& S) {
 TAnalysisResult AnalyzeFile(TSession& S, const std::string& FileName) {
   TAnalysisResult Result;
   S.PictureFile = FileName;
+  S.RefusedFile.clear();
   RunGuarded(Result, [&] {
     if (ReportWouldReplacePicture(FileName))
       return Result.StopWith(
@@ -127,8 +129,10 @@ TAnalysisResult AnalyzeFile(TSession& S, const std::string& FileName) {
     // The working view holds the picture all the same: refused for its colours in all, it can
     // still be converted row by row.
     S.ShownFrom = FileName;
-    if (!C.Complete())
+    if (!C.Complete()) {
+      S.RefusedFile = FileName;
       return Result.StopWith(TStopReason::TooManyColors, TooManyColorsText);
+    }
     if (C.CellWarning)
       Result.Warnings.push_back(CellWarningText);
     std::copy(C.RowColorCount.begin(), C.RowColorCount.begin() + C.Rows, S.RowCounts.begin());
@@ -154,11 +158,12 @@ TAnalysisResult AnalyzeFile(TSession& S, const std::string& FileName) {
   return Result;
 }
 
-TCommandResult AnalyzeRows(TSession& S, const std::string& Folder,
-                           const std::function<void(int Strip)>& AfterStrip, bool Refused) {
-  TCommandResult Result;
+TRowsResult AnalyzeRows(TSession& S, const std::string& Folder,
+                        const std::function<void(int Strip)>& AfterStrip) {
+  TRowsResult Result;
   RunGuarded(Result, [&] {
-    const std::string Picture = Refused ? S.PictureFile : S.AnalyzedFile;
+    const bool Refused = !S.RefusedFile.empty();
+    const std::string Picture = Refused ? S.RefusedFile : S.AnalyzedFile;
     if (Picture.empty())
       return Result.StopWith(TStopReason::NoPicture,
                              "No picture has been analyzed yet: nothing was converted. "
@@ -185,6 +190,9 @@ TCommandResult AnalyzeRows(TSession& S, const std::string& Folder,
     }
     TRowsConversion Rows = ConvertRows(Cut, S.Options, AfterStrip);
     Result.Warnings = Rows.Warnings;
+    Result.FailedRows = Rows.Failed;
+    S.RefusedFile.clear();
+    Result.FailedRows = Rows.Failed;
 
     // Each row was converted as a picture of its own, in the workspace: what the window goes
     // on showing is the last row's.
@@ -496,6 +504,13 @@ bool MarkSwatch(TSession& S, int Column, int Row, bool EveryRow) {
   S.ShownFrom = S.PictureFile;
   DrawColorMap(S);
   return true;
+}
+
+std::string TooManyColorsHint(int Colors, TMessagePlace Place) {
+  const bool Window = Place == TMessagePlace::Window;
+  return std::to_string(Colors) + " colours; the Atari shows 31 in one picture. " +
+         (Window ? "\"Fit to Atari\"" : "\"quorvel fit\"") + " makes any picture fit; " +
+         (Window ? "\"Analyze ROWs\"" : "\"convert --rows\"") + " takes 31 per row strip.";
 }
 
 } // namespace quorvel

@@ -31,6 +31,9 @@ struct TSession {
   // The last picture whose "Analyze BMP" ran to its end, the one the window's title names;
   // "Analyze ROWs" converts it.
   std::string AnalyzedFile;
+  // The picture last chosen when "Analyze BMP" refused it for more than 31 colours in all;
+  // "Analyze ROWs" converts it then, 31 colours a row strip.
+  std::string RefusedFile;
   TConvertOptions Options;
 
   // The picture as loaded, at its own size; "Save New BMP" saves it.
@@ -106,16 +109,20 @@ void ResetForAnalysis(TSession& S);
 // session's options and writes its report and data files beside it.
 TAnalysisResult AnalyzeFile(TSession& S, const std::string& FileName);
 
-// "Analyze ROWs" of the last picture analysed (AnalyzedFile); the merged files go into Folder,
-// named after it. Where the working view still holds that picture, with the colour map's
+// "Analyze ROWs": the merged files go into Folder, named after the picture it converts. That is
+// the picture just refused for more than 31 colours in all (RefusedFile), whose report it then
+// writes too (NAME.txt, as RowsReportText makes it); otherwise the last picture analysed
+// (AnalyzedFile). Where the working view still holds that picture, with the colour map's
 // edits, the view is cut up; where it was emptied since, the picture is read again from its
 // file. Without such a picture, or when its file can no longer be read, nothing is written.
-// AfterStrip is called after each row's conversion. Refused converts instead the picture last
-// chosen, which "Analyze BMP" refused for its colours, and writes its report NAME.txt too, as
-// RowsReportText makes it.
-TCommandResult AnalyzeRows(TSession& S, const std::string& Folder,
-                           const std::function<void(int Strip)>& AfterStrip = {},
-                           bool Refused = false);
+// AfterStrip is called after each row's conversion. FailedRows are the rows that held more than
+// 31 colours, in order: the N-th "Number of unique colors > 31" among the warnings is row
+// FailedRows[N]'s.
+struct TRowsResult : TCommandResult {
+  std::vector<int> FailedRows;
+};
+TRowsResult AnalyzeRows(TSession& S, const std::string& Folder,
+                        const std::function<void(int Strip)>& AfterStrip = {});
 
 // "Save unused colors" into Folder, "Save New BMP" into Folder, "Save Color Map" beside the
 // picture. A picture the views do not hold yet is not saved: they stop with NothingToSave.
@@ -167,5 +174,13 @@ void PickReplacement(TSession& S, int Column, int Row);
 // view and the colour map are drawn again from the picture file. Answers false, changing
 // nothing, where no swatch is.
 bool MarkSwatch(TSession& S, int Column, int Row, bool EveryRow);
+
+// Where a message is read: the window names its buttons, the command line its commands.
+enum class TMessagePlace { Window, CommandLine };
+
+// Said after "Number of unique colors > 31": how many colours the picture has, and the two ways
+// on, the fit, which makes any picture fit, and the row-by-row conversion, which takes 31
+// colours in each row strip.
+std::string TooManyColorsHint(int Colors, TMessagePlace Place);
 
 } // namespace quorvel

@@ -3,8 +3,8 @@
 
 #include "window/form1.h"
 
-#include "image/bitmap_file.h"
 #include "files/file_services.h"
+#include "image/bitmap_file.h"
 #include "support/picture_writers.h"
 #include "support/test_files.h"
 #include "window/scripted_ui.h"
@@ -152,6 +152,59 @@ TEST(AnalyzeFile, TakesTheFileAsTheDialogWould) {
   ASSERT_EQ(Ui.Messages.size(), 1u);
   EXPECT_EQ(Ui.Messages[0].Text, "File not exists.");
   EXPECT_EQ(Form.State.Caption, "Quorvel Creator v1.4 (" + File + ")");
+}
+
+// After the box that refuses a picture of too many colours, the status text says how many it has
+// and the two ways on, and "Analyze ROWs" is there to take it; the next picture's analysis
+// clears the text.
+TEST(AnalyzeFile, TooManyColoursPointToTheFitAndTheRows) {
+  TTempDir Pictures, ProgramFolder;
+  test::TCurrentDirGuard Here(fs::current_path());
+  TScriptedUi Ui;
+  TForm1 Form(Ui, ProgramFolder.Path().string());
+  std::vector<TColor> Colors;
+  for (TColor I = 0; I < 40; ++I)
+    Colors.push_back(0x050505 * I);
+  SaveBitmapFile(Picture(Colors), Pictures.File("many.bmp"));
+
+  ASSERT_TRUE(Form.AnalyzeFile(Pictures.File("many.bmp")));
+  ASSERT_EQ(Ui.Messages.size(), 1u);
+  EXPECT_EQ(Ui.Messages[0].Text, "Number of unique colors > 31");
+  EXPECT_NE(Form.State.StatusText.find(
+                "40 colours; the Atari shows 31 in one picture. \"Fit to Atari\" makes any "
+                "picture fit; \"Analyze ROWs\" takes 31 per row strip."),
+            std::string::npos)
+      << Form.State.StatusText;
+  EXPECT_TRUE(Form.State.ButtonFit.Enabled);
+  EXPECT_TRUE(Form.State.Button3.Enabled);
+
+  SaveBitmapFile(Picture(test::SampleColors(5)), Pictures.File("few.bmp"));
+  ASSERT_TRUE(Form.AnalyzeFile(Pictures.File("few.bmp")));
+  EXPECT_EQ(Form.State.StatusText.find("colours; the Atari shows 31"), std::string::npos);
+}
+
+// A picture of 40 colours in all but 20 in each half, refused as a whole: "Analyze ROWs" then
+// converts it row by row, and writes the rows' own reports as its report.
+TEST(AnalyzeFile, AnalyzeRowsTakesAPictureRefusedForItsColours) {
+  TTempDir Pictures, ProgramFolder;
+  test::TCurrentDirGuard Here(fs::current_path());
+  TScriptedUi Ui;
+  TForm1 Form(Ui, ProgramFolder.Path().string());
+  TBitmap Halves(384, 240);
+  for (int Y = 0; Y < 240; ++Y)
+    for (int X = 0; X < 384; ++X)
+      Halves.SetPixel(X, Y, 0x050505 * TColor((Y / 120) * 20 + (X / 2) % 20));
+  SaveBitmapFile(Halves, Pictures.File("halves.bmp"));
+
+  ASSERT_TRUE(Form.AnalyzeFile(Pictures.File("halves.bmp")));
+  ASSERT_TRUE(Form.State.Button3.Enabled);
+  EXPECT_FALSE(fs::exists(Pictures.Path() / "halves.txt"));
+  EXPECT_TRUE(Form.AnalyzeRows().Completed());
+  for (const char* Extension : {".mic", ".inv", ".col"})
+    EXPECT_TRUE(fs::exists(Pictures.Path() / (std::string("halves") + Extension))) << Extension;
+  const std::vector<std::uint8_t> Report = test::ReadBytes(Pictures.File("halves.txt"));
+  EXPECT_NE(std::string(Report.begin(), Report.end()).find("halves.bmp row 29\r\n"),
+            std::string::npos);
 }
 
 } // namespace

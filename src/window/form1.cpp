@@ -98,8 +98,14 @@ TAnalysisResult TForm1::AnalyzeBmp() {
   if (const std::string Size = Result.SizeWarning("\"Fit to Atari\""); !Size.empty())
     Tell(Size);
   Noted(Result);
+  // After the box that refuses a picture for its colours, the ways on.
+  if (Result.Stop == TStopReason::TooManyColors)
+    Tell(TooManyColorsHint(Result.Colors, TMessagePlace::Window));
   // Any picture chosen can be fitted, one refused for its colours above all.
   W.ButtonFit.Enabled = !W.OpenDialog1.FileName.empty();
+  // Row by row, 31 colours are taken in each row strip: such a picture can still go that way.
+  if (Result.Stop == TStopReason::TooManyColors)
+    W.Button3.Enabled = true;
   if (Result.Stop == TStopReason::Failed)
     return Result;
   if (Result.Completed()) {

@@ -127,6 +127,177 @@ INSTANTIATE_TEST_SUITE_P(
         TUsageCase{"UnknownOption", {"convert", "--bogus", "pic.bmp"}, "bogus"}),
     [](const auto& Info) { return std::string(Info.param.Name); });
 
+// Each message of the command line as it is printed, whole: the status, the error stream and,
+// where it matters, the status lines. "{d}" stands for the test's folder.
+struct TMessageCase {
+  const char* Name;
+  void (*Prepare)(const TTempDir& Dir);
+  std::vector<std::string> Arguments;
+  int Status;
+  std::string Err;
+  const char* Out = nullptr; // not checked when null
+};
+
+// Two character rows of 16 colours each: 32 colours in all, 16 and 17 (the black the working
+// view adds) in each row.
+TBitmap SixteenColorsInEachOfTwoRows() {
+  std::vector<std::vector<TColor>> Cells;
+  for (TColor I = 0; I < 4; ++I)
+    Cells.push_back({0x101010 * I, 0x101010 * I + 1, 0x101010 * I + 2, 0x101010 * I + 3});
+  TBitmap Top = CellPicture(Cells);
+  for (auto& Cell : Cells)
+    for (TColor& Color : Cell)
+      Color += 0x400000;
+  TBitmap Bottom = CellPicture(Cells);
+  TBitmap Picture(Top.Width(), 16);
+  for (int Y = 0; Y < 8; ++Y)
+    for (int X = 0; X < Top.Width(); ++X) {
+      Picture.SetPixel(X, Y, Top.Pixel(X, Y));
+      Picture.SetPixel(X, Y + 8, Bottom.Pixel(X, Y));
+    }
+  return Picture;
+}
+
+std::string InDir(std::string Text, const TTempDir& Dir) {
+  for (std::size_t At = Text.find("{d}"); At != std::string::npos; At = Text.find("{d}", At))
+    Text.replace(At, 3, Dir.Path().string());
+  return Text;
+}
+
+class CliMessages : public ::testing::TestWithParam<TMessageCase> {};
+
+TEST_P(CliMessages, SayWhatIsWrongAndWhatToDo) {
+  const TMessageCase& Case = GetParam();
+  TTempDir Dir;
+  Case.Prepare(Dir);
+  const TRun R = RunQuorvel(Dir.Path(), Case.Arguments);
+  EXPECT_EQ(R.Status, Case.Status) << R.Err;
+  EXPECT_EQ(R.Err, InDir(Case.Err, Dir));
+  if (Case.Out) {
+    EXPECT_EQ(R.Out, InDir(Case.Out, Dir));
+  }
+}
+
+const char* const ConvertUsage =
+    "Usage: quorvel convert [options] PICTURE...\nSee quorvel --help.\n";
+const char* const TooManyHint =
+    " colours; the Atari shows 31 in one picture. \"quorvel fit\" makes "
+    "any picture fit; \"convert --rows\" takes 31 per row strip.\n";
+
+void SaveSix(const TTempDir& D) {
+  SaveBitmapFile(SixColors(), D.File("pic.bmp"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CliMessages,
+    ::testing::Values(
+        TMessageCase{"Folder",
+                     [](const TTempDir& D) { fs::create_directory(D.File("pic.bmp")); },
+                     {"convert", "pic.bmp"},
+                     1,
+                     "{d}/pic.bmp: is a folder, not a picture file\n"},
+        TMessageCase{
+            "Pipe",
+            [](const TTempDir& D) { ASSERT_EQ(mkfifo(D.File("pic.bmp").c_str(), 0600), 0); },
+            {"convert", "pic.bmp"},
+            1,
+            "{d}/pic.bmp: is not a regular file (a pipe or a device), not a picture "
+            "file\n"},
+        TMessageCase{"FolderToFit",
+                     [](const TTempDir& D) { fs::create_directory(D.File("pic.png")); },
+                     {"fit", "pic.png"},
+                     1,
+                     "{d}/pic.png: is a folder, not a picture file\n"},
+        TMessageCase{"Jpeg",
+                     [](const TTempDir& D) {
+                       WriteBytes(D.File("pic.jpg"),
+                                  {0xFF, 0xD8, 0xFF, 0xE0, 0, 16, 'J', 'F', 'I', 'F', 0, 1, 1});
+                     },
+                     {"convert", "pic.jpg"},
+                     1,
+                     "{d}/pic.jpg: JPEG file not read: \"{d}/pic.jpg\": the pictures read are "
+                     "Windows bitmaps (BMP), PNG and GIF files; save it as one of them\n"},
+        TMessageCase{"PreviewOfAPicture",
+                     SaveSix,
+                     {"preview", "pic.bmp"},
+                     2,
+                     "quorvel: preview takes NAME.mic, the bitmap that convert writes beside a "
+                     "picture (with NAME.inv and NAME.col), not \"pic.bmp\"\nUsage: quorvel "
+                     "preview [-o FILE] [--viewer] [--palette program|pal|ntsc] NAME.mic\nSee "
+                     "quorvel --help.\n"},
+        TMessageCase{"ExportOfAPicture",
+                     SaveSix,
+                     {"export", "pic.bmp"},
+                     2,
+                     "quorvel: export takes NAME.mic, the bitmap that convert writes beside a "
+                     "picture (with NAME.inv and NAME.col), not \"pic.bmp\"\nUsage: quorvel "
+                     "export NAME.mic\nSee quorvel --help.\n"},
+        TMessageCase{"PaletteWithoutPreview",
+                     SaveSix,
+                     {"convert", "--palette", "pal", "pic.bmp"},
+                     2,
+                     std::string("quorvel: --palette chooses how the preview looks: it needs "
+                                 "--preview\n") +
+                         ConvertUsage},
+        TMessageCase{"ViewerWithoutPreview",
+                     SaveSix,
+                     {"convert", "--viewer", "pic.bmp"},
+                     2,
+                     std::string("quorvel: --viewer chooses how the preview looks: it needs "
+                                 "--preview\n") +
+                         ConvertUsage},
+        TMessageCase{"MistypedOption",
+                     SaveSix,
+                     {"convert", "--rwos", "pic.bmp"},
+                     2,
+                     std::string("quorvel: Unknown option 'rwos'.\n") + ConvertUsage},
+        TMessageCase{"MistypedFitOption",
+                     SaveSix,
+                     {"fit", "--dihter", "none", "pic.bmp"},
+                     2,
+                     "quorvel: Unknown option 'dihter'.\nUsage: quorvel fit [--dither "
+                     "none|ordered|diffusion] [--palette pal|ntsc|program] [--xex] PICTURE...\n"
+                     "See quorvel fit --help.\n"},
+        TMessageCase{
+            "OneColor",
+            [](const TTempDir& D) { SaveBitmapFile(OnScreen(TBitmap(8, 8)), D.File("pic.bmp")); },
+            {"convert", "pic.bmp"},
+            0,
+            "",
+            "{d}/pic.bmp: converted, 1 color\n"},
+        TMessageCase{"TooManyColors",
+                     [](const TTempDir& D) {
+                       SaveBitmapFile(OnScreen(ThirtyTwoColors()), D.File("pic.bmp"));
+                     },
+                     {"convert", "pic.bmp"},
+                     1,
+                     std::string("{d}/pic.bmp: Number of unique colors > 31\n{d}/pic.bmp: 32") +
+                         TooManyHint,
+                     ""},
+        // Row by row, each row that holds too many is named, and nothing is written.
+        TMessageCase{"TooManyColorsInARow",
+                     [](const TTempDir& D) {
+                       SaveBitmapFile(OnScreen(ThirtyTwoColors()), D.File("pic.bmp"));
+                     },
+                     {"convert", "--rows", "pic.bmp"},
+                     1,
+                     std::string("{d}/pic.bmp: Number of unique colors > 31\n{d}/pic.bmp: 32") +
+                         TooManyHint +
+                         "{d}/pic.bmp: row 00: Number of unique colors > 31\n"
+                         "{d}/pic.bmp: Rows not converted: 00. No files were written.\n",
+                     ""},
+        // Too many in all, few enough in each row: converted row by row.
+        TMessageCase{"TooManyColorsInAllFewInEachRow",
+                     [](const TTempDir& D) {
+                       SaveBitmapFile(OnScreen(SixteenColorsInEachOfTwoRows()), D.File("pic.bmp"));
+                     },
+                     {"convert", "--rows", "pic.bmp"},
+                     0,
+                     std::string("{d}/pic.bmp: Number of unique colors > 31\n{d}/pic.bmp: 32") +
+                         TooManyHint,
+                     "{d}/pic.bmp: converted, 32 colors\n"}),
+    [](const auto& Info) { return std::string(Info.param.Name); });
+
 TEST(CliHelp, ExplainsEveryOptionAndSucceeds) {
   TTempDir Dir;
   for (const std::vector<std::string>& Arguments :
@@ -136,6 +307,11 @@ TEST(CliHelp, ExplainsEveryOptionAndSucceeds) {
     for (const char* Word :
          {"convert", "--invers", "--colors", "--rows", "--save-unused", "--watch"})
       EXPECT_TRUE(Contains(R.Out, Word)) << Word << " in " << R.Out;
+    // The limits a picture must keep.
+    EXPECT_TRUE(Contains(R.Out, "at most 31 colours in the whole picture, 4 in a cell of 4 x 8\n"
+                                "Atari pixels, 5 in a character row of 8 lines, the fifth only "
+                                "in inverse cells"))
+        << R.Out;
     EXPECT_EQ(R.Err, "");
   }
 }
@@ -576,21 +752,26 @@ TEST(CliWatch, APipeInPlaceOfThePictureNeitherHangsNorStopsTheWatch) {
 }
 
 // Each hostile file of the regression corpus that must be refused, through the command line:
-// the status and the reason it gives.
+// the status, the file's kind and the reason it gives.
 TEST(CliConvert, HostileFilesAreRefusedWithWhatIsWrong) {
   const struct {
     const char* File;
+    const char* Refusal;
     const char* Reason;
   } Cases[] = {
-      {"png-text-chunk-claims-2147483647-bytes.png",
-       "damaged PNG file: the file ends before the picture does"},
-      {"png-signature-damaged.png",
-       "damaged PNG file: it starts like a PNG file but its signature is damaged"},
-      {"gif-screen-16000x8000-without-colour-table.gif", "GIF picture has no colour table"},
-      {"gif-code-size-12.gif", "GIF picture has an LZW code size of 12 bits; a GIF picture has "
-                               "at most 8"},
-      {"gif-undefined-code.gif",
-       "GIF picture's compressed data holds the undefined LZW code 7 after 0 of its 1 pixels"},
+      {"png-text-chunk-claims-2147483647-bytes.png", "PNG file damaged",
+       "the file ends before the picture does"},
+      {"png-signature-damaged.png", "PNG file damaged",
+       "it starts like a PNG file but its signature is damaged"},
+      {"gif-screen-16000x8000-without-colour-table.gif", "GIF file damaged",
+       "its picture has no colour table"},
+      {"gif-code-size-12.gif", "GIF file damaged",
+       "its picture has an LZW code size of 12 bits; a GIF picture has at most 8"},
+      {"gif-undefined-code.gif", "GIF file damaged",
+       "its picture's compressed data holds the undefined LZW code 7 after 0 of its 1 pixels"},
+      {"huge-1-bit-16000x8001.bmp", "Bitmap image is not valid",
+       "picture of 16000 x 8001 pixels is too large: at most 128000000 pixels in all, this has "
+       "128016000"},
   };
   for (const auto& Case : Cases) {
     SCOPED_TRACE(Case.File);
@@ -598,9 +779,8 @@ TEST(CliConvert, HostileFilesAreRefusedWithWhatIsWrong) {
     fs::copy_file(fs::path(QUORVEL_REGRESSIONS) / Case.File, Dir.File(Case.File));
     const TRun R = RunQuorvel(Dir.Path(), {"convert", Case.File});
     EXPECT_EQ(R.Status, 1);
-    EXPECT_TRUE(Contains(R.Err, Dir.File(Case.File) + ": Bitmap image is not valid: \"" +
-                                    Dir.File(Case.File) + "\": " + Case.Reason))
-        << R.Err;
+    EXPECT_EQ(R.Err, Dir.File(Case.File) + ": " + Case.Refusal + ": \"" + Dir.File(Case.File) +
+                         "\": " + Case.Reason + "\n");
     EXPECT_EQ(FilesIn(Dir.Path()), std::set<std::string>{Case.File});
   }
 }

@@ -65,7 +65,8 @@ TEST(CliFit, ConvertRowsOfTheFittedPictureGivesTheSameFiles) {
 
   const test::TRun Rows = RunQuorvel(Folder.Path(), {"convert", "--rows", "garden_fit.png"});
   ASSERT_EQ(Rows.Status, 0) << Rows.Err;
-  EXPECT_NE(Rows.Err.find("converting row by row"), std::string::npos) << Rows.Err;
+  EXPECT_NE(Rows.Err.find("\"convert --rows\" takes 31 per row strip"), std::string::npos)
+      << Rows.Err;
   for (const char* Extension : {".mic", ".inv", ".col"})
     EXPECT_EQ(ReadBytes(Folder.File(std::string("garden") + Extension)),
               ReadBytes(Folder.File(std::string("garden_fit") + Extension)))

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <string>
+
+namespace quorvel::cli {
+
+constexpr int ExitOk = 0;
+constexpr int ExitFailed = 1;
+constexpr int ExitUsage = 2;
+
+// A usage error: the text, the one usage line of the command (UsageLine, "Usage: quorvel ...")
+// and where the rest is told (Help, "quorvel --help"), on the error stream. Answers ExitUsage.
+int UsageError(const std::string& Text, const std::string& UsageLine, const std::string& Help);
+
+// "1 color", "6 colors".
+std::string Counted(long long Count, const std::string& One, const std::string& Many);
+
+// Why Name cannot be a picture file although something of that name exists ("is a folder",
+// "is not a regular file"); empty when it is a regular file or nothing is there, which the
+// reading then reports as ever.
+std::string NotAPictureFile(const std::string& Name);
+
+} // namespace quorvel::cli
