@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <random>
 #include <string>
+#include <vector>
 
 namespace quorvel {
 namespace {
@@ -45,11 +46,57 @@ TScreenData RowScreen(std::uint32_t Seed, int InversePercent, bool NewPalette) {
   return Data;
 }
 
+// Lines no order of the registers can show in all their colours: a row's first line where,
+// whatever the orders of the row and the one above, more registers change than fit, each shown
+// on the line before and on that line (so no write can go earlier). The sets are taken as
+// Screen has them.
+int LostAnyway(const TScreenData& Data, const TAtariScreen& Screen) {
+  const auto Pair = [&](int X, int Y) {
+    const int Bits =
+        (Data.Bitmap[std::size_t(Y) * 48 + std::size_t(X / 4)] >> (6 - 2 * (X % 4))) & 3;
+    const bool Inverse = (Data.Inverse[std::size_t(Y / 8) * 48 + std::size_t(X / 4)] & 0x80) != 0;
+    return Bits == 3 && Inverse ? 4 : Bits;
+  };
+  const auto Value = [&](int R, int Y) {
+    return Data.Registers[std::size_t(R) * 256 + std::size_t(Y)] & 0xFE;
+  };
+  std::vector<TRowRegisters> Orders;
+  TRowRegisters Order = SameRegisters;
+  do
+    Orders.push_back(Order);
+  while (std::next_permutation(Order.begin(), Order.begin() + 3));
+  int Lost = 0;
+  for (int Row = 1; Row * 8 < Data.Lines; ++Row) {
+    const int Y = Row * 8;
+    std::array<bool, 5> Before{}, Now{};
+    for (int X = 0; X < 192; ++X) {
+      Before[std::size_t(Pair(X, Y - 1))] = true;
+      Now[std::size_t(Pair(X, Y))] = true;
+    }
+    const int Room = atari::WritesBeforePixels(0) -
+                     (Screen.RowSet[std::size_t(Row)] != Screen.RowSet[std::size_t(Row - 1)]);
+    int Fewest = 99;
+    for (const TRowRegisters& Above : Orders)
+      for (const TRowRegisters& Here : Orders) {
+        int Changes = 0;
+        for (int A = 0; A < 5; ++A)
+          for (int H = 0; H < 5; ++H)
+            if (Above[std::size_t(A)] == Here[std::size_t(H)] && Before[std::size_t(A)] &&
+                Now[std::size_t(H)] && Value(A, Y - 1) != Value(H, Y))
+              ++Changes;
+        Fewest = std::min(Fewest, Changes);
+      }
+    Lost += Fewest > Room ? 1 : 0;
+  }
+  return Lost;
+}
+
 void Print(const std::string& Name, const TScreenData& Data) {
   const TAtariScreen Same = BuildAtariScreen(Data, SameRegistersEverywhere());
   const TAtariScreen Chosen = BuildAtariScreen(Data);
-  std::printf("%-40s %4d %4d   sets %zu %zu\n", Name.c_str(), ScheduleRegisters(Same).ExactLines,
-              ScheduleRegisters(Chosen).ExactLines, Same.Sets.size(), Chosen.Sets.size());
+  std::printf("%-40s %4d %6d %5d   sets %zu %zu\n", Name.c_str(),
+              ScheduleRegisters(Same).ExactLines, ScheduleRegisters(Chosen).ExactLines,
+              atari::Lines - LostAnyway(Data, Chosen), Same.Sets.size(), Chosen.Sets.size());
 }
 
 } // namespace
@@ -57,7 +104,7 @@ void Print(const std::string& Name, const TScreenData& Data) {
 
 int main(int argc, char** argv) {
   using namespace quorvel;
-  std::printf("%-40s %4s %4s\n", "screen", "same", "chosen");
+  std::printf("%-40s %4s %6s %5s\n", "screen", "same", "chosen", "bound");
   for (std::uint32_t Seed = 1; Seed <= 5; ++Seed) {
     Print("new palette every row, seed " + std::to_string(Seed), RowScreen(Seed, 30, true));
     Print("many inverse cells, seed " + std::to_string(Seed), RowScreen(Seed, 60, false));

@@ -277,7 +277,8 @@ void EmitLine(TAssembler& A, const TAtariScreen& Screen, const TLayout& Layout, 
       A.Note(Moved);
   }
   A.Note("line " + std::to_string(Y) + ": " + std::to_string(Stores.size()) + " store" +
-         (Stores.size() == 1 ? "" : "s") + (Line == 1 ? ", right after line 0 without WSYNC" : ""));
+         (Stores.size() == 1 ? "" : "s") +
+         (Line == 1 ? ", right after line " + std::to_string(Y - 1) + ", no WSYNC" : ""));
   const auto Cycles = [](int N) { return std::to_string(N) + " cycles"; };
   if (Stores.size() > 0)
     A.Lda(Stores[0].Value, Cycles(ImmediateCycles));
