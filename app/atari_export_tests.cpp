@@ -22,7 +22,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const char* const Exported[] = {".xex", ".fnt", ".scr", ".asm"};
+const char* const Exported[] = {".xex", ".fnt", ".scr", ".asm", "_viewer.asm", "_viewer.cfg"};
 
 class ExportForAtariButton : public test::TWindowTest {
 protected:
@@ -56,7 +56,10 @@ TEST_F(ExportForAtariButton, WritesTheViewerAndTheDataBesideThePicture) {
   ASSERT_TRUE(Ui.Errors.empty()) << Ui.Errors.front();
   for (const char* Extension : Exported)
     EXPECT_TRUE(fs::exists(ChangeFileExt(Picture, Extension))) << Extension;
-  EXPECT_EQ(Note().rfind("wrote five.xex, five.fnt, five.scr, five.asm: 1 character set, ", 0), 0u)
+  EXPECT_EQ(Note().rfind("wrote five.xex, five.fnt, five.scr, five.asm, five_viewer.asm, "
+                         "five_viewer.cfg: 1 character set, ",
+                         0),
+            0u)
       << Note();
   // A new analysis forgets the note.
   AnalyzeOk(Picture);

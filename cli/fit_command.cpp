@@ -34,7 +34,8 @@ const char* const FitUsage =
     "  --palette pal|ntsc|program        the colours matched against: a PAL (default) or an\n"
     "                                    NTSC television's, or the program's own palette\n"
     "  --xex                             also write the Atari viewer NAME.xex and NAME.fnt,\n"
-    "                                    NAME.scr and NAME.asm\n"
+    "                                    NAME.scr, NAME.asm, NAME_viewer.asm and\n"
+    "                                    NAME_viewer.cfg\n"
     "\n"
     "Prints \"PICTURE: fitted, mean delta-E A (floor B), N of 240 lines in all their colours\".\n"
     "Exit status: 0 when every picture was fitted, 1 when any was not, 2 for a usage error.\n";

@@ -70,9 +70,10 @@ const char* const Usage =
     "  --preview            after the last step, write the screen the data files make to\n"
     "                       NAME_atari.png beside the picture and print how many Atari\n"
     "                       pixels show in their own colour (\"Atari preview\")\n"
-    "  --xex                after the last step, write the Atari viewer NAME.xex and the\n"
-    "                       data for programmers NAME.fnt, NAME.scr and NAME.asm beside the\n"
-    "                       picture (\"Export for Atari\")\n"
+    "  --xex                after the last step, write the Atari viewer NAME.xex, the data\n"
+    "                       for programmers NAME.fnt, NAME.scr and NAME.asm, and the\n"
+    "                       viewer's source NAME_viewer.asm with its linker configuration\n"
+    "                       NAME_viewer.cfg beside the picture (\"Export for Atari\")\n"
     "  --viewer             the preview shows what the viewer shows on the Atari instead of\n"
     "                       the data files as decoded (only with --preview, and for preview)\n"
     "  --palette program|pal|ntsc\n"
@@ -93,11 +94,18 @@ const char* const Usage =
     "-o FILE. Exit status: 0 when it was written, 1 for a missing file or a file of the\n"
     "wrong size, 2 for a usage error.\n"
     "\n"
-    "export writes NAME.xex, NAME.fnt, NAME.scr and NAME.asm beside NAME.mic from it and\n"
-    "NAME.inv and NAME.col, all of them or none. Exit status as for preview.\n"
-    "\n"
-    "palette writes the 128 Atari colours as a palette file for paint programs (see\n"
-    "quorvel palette --help).\n";
+    "export writes NAME.xex, NAME.fnt, NAME.scr, NAME.asm, NAME_viewer.asm and
+"
+    "NAME_viewer.cfg beside NAME.mic from it and NAME.inv and NAME.col, all of them or
+"
+    "none. Exit status as for preview.
+"
+    "
+"
+    "palette writes the 128 Atari colours as a palette file for paint programs (see
+"
+    "quorvel palette --help).
+";
 
 // The errno of the first status line that could not be written to standard output.
 int StatusError = 0;

@@ -18,16 +18,10 @@ using atari::CharacterBytes;
 // Bytes per .byte line of the source.
 constexpr int BytesPerLine = 16;
 
-// The block NAME.asm lays out, from the machine's figures: the screen, the set of each row,
-// the colour tables on pages, the sets on 1 KB.
-constexpr int AlignUp(int Offset, int Boundary) {
-  return (Offset + Boundary - 1) / Boundary * Boundary;
-}
-constexpr int ScreenBytes = atari::Columns * atari::Rows;
-constexpr int RowSetOffset = ScreenBytes;
-constexpr int ColorsOffset = AlignUp(RowSetOffset + atari::Rows, 256);
-constexpr int ColorsEnd = ColorsOffset + screen::RegisterTables * screen::RegisterTableSize;
-constexpr int FontsOffset = AlignUp(ColorsEnd, atari::SetBytes);
+using block::ColorsEnd;
+using block::ColorsOffset;
+using block::FontsOffset;
+using block::RowSetOffset;
 
 std::string Hex4(int Value) {
   std::string Text(1, '$');
@@ -72,6 +66,16 @@ const char* const RegisterRoles[screen::RegisterTables] = {
 
 } // namespace
 
+std::vector<std::uint8_t> BlockBytes(const TAtariScreen& Screen) {
+  std::vector<std::uint8_t> Bytes(std::size_t(FontsOffset), 0);
+  std::copy(Screen.Codes.begin(), Screen.Codes.end(), Bytes.begin());
+  std::copy(Screen.RowSet.begin(), Screen.RowSet.end(), Bytes.begin() + RowSetOffset);
+  std::copy(Screen.Registers.begin(), Screen.Registers.end(), Bytes.begin() + ColorsOffset);
+  const std::vector<std::uint8_t> Fonts = FontFileBytes(Screen);
+  Bytes.insert(Bytes.end(), Fonts.begin(), Fonts.end());
+  return Bytes;
+}
+
 std::vector<std::uint8_t> FontFileBytes(const TAtariScreen& Screen) {
   std::vector<std::uint8_t> Bytes;
   Bytes.reserve(Screen.Sets.size() * atari::SetBytes);
@@ -110,8 +114,10 @@ std::string AssemblerSource(const TAtariScreen& Screen, const std::string& FileN
       << ") before the row's first scanline\n"
       << "; " << Hex4(ColorsOffset)
       << "   colors    five colour tables of 256 bytes, one byte per scanline 0-239 of\n"
-         ";                   the picture, 240-255 are 0: the bytes of "
-      << Base << ".col\n";
+         ";                   the picture, 240-255 are 0: the colours of "
+      << Base
+      << ".col, each in\n"
+         ";                   the register whose bit pair the row's characters use for it\n";
   for (int Table = 0; Table < screen::RegisterTables; ++Table) {
     const std::string Label = RegisterLabels[Table];
     std::string Register = Label;
@@ -133,7 +139,12 @@ std::string AssemblerSource(const TAtariScreen& Screen, const std::string& FileN
          "; A pixel is a bit pair, the leftmost in bits 7-6 of a character's byte. The colour\n"
          "; registers take new values on every scanline. In a wide playfield there is time\n"
          "; for 5 register writes before the first pixel of a scanline, but only for 4 on\n"
-         "; the first two scanlines of a character row.\n"
+         "; the first two scanlines of a character row. The sets put a row's colours of bit\n"
+         "; pairs 00, 01 and 10 in whichever of COLBK, COLPF0 and COLPF1 saves writes where a\n"
+         "; row starts; the tables follow them. "
+      << Base
+      << "_viewer.asm is a whole display program\n"
+         "; built on this file.\n"
          "\n"
          "        .export screen, row_set, colors, colbk, colpf0, colpf1, colpf2, colpf3, fonts\n"
          "        .export FONT_SETS, PICTURE_LINES\n"
@@ -185,9 +196,15 @@ TAtariExport ExportForAtari(const std::string& BitmapFileName, const std::string
   const std::vector<std::uint8_t> Codes = ScreenFileBytes(Screen);
   const std::string AsmName = ChangeFileExt(OutputName, atari::AssemblerExtension);
   const std::string Source = AssemblerSource(Screen, AsmName);
+  const std::string ViewerName = ChangeFileExt(OutputName, atari::ViewerSourceSuffix);
+  const std::string Viewer = ViewerSource(Screen, Schedule, AsmName, ViewerName);
+  const std::string Config = ViewerLinkerConfig();
   Export.Files = {ChangeFileExt(OutputName, atari::XexExtension),
                   ChangeFileExt(OutputName, atari::FontExtension),
-                  ChangeFileExt(OutputName, atari::ScreenExtension), AsmName};
+                  ChangeFileExt(OutputName, atari::ScreenExtension),
+                  AsmName,
+                  ViewerName,
+                  ChangeFileExt(OutputName, atari::ViewerConfigSuffix)};
   // A picture named like one of the files (say title.asm) must not be replaced by it.
   for (const std::string& File : Export.Files)
     for (const std::string& Source : {OutputName, BitmapFileName})
@@ -197,7 +214,9 @@ TAtariExport ExportForAtari(const std::string& BitmapFileName, const std::string
       {{Export.Files[0], Xex.data(), Xex.size()},
        {Export.Files[1], Fonts.data(), Fonts.size()},
        {Export.Files[2], Codes.data(), Codes.size()},
-       {Export.Files[3], reinterpret_cast<const std::uint8_t*>(Source.data()), Source.size()}});
+       {Export.Files[3], reinterpret_cast<const std::uint8_t*>(Source.data()), Source.size()},
+       {Export.Files[4], reinterpret_cast<const std::uint8_t*>(Viewer.data()), Viewer.size()},
+       {Export.Files[5], reinterpret_cast<const std::uint8_t*>(Config.data()), Config.size()}});
   return Export;
 }
 

@@ -1,6 +1,7 @@
 // The files for programmers and the export that writes them with the viewer: the assembler
 // source, put through ca65 and ld65 as a programmer would, gives exactly the bytes of the binary
-// files and of the colour register file, and an export writes all four files or none.
+// files and of the colour register file, the viewer's source links to the viewer itself, and an
+// export writes all six files or none.
 
 #include "atari/atari_files.h"
 
@@ -19,6 +20,7 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <random>
 #include <set>
 #include <sstream>
 
@@ -167,10 +169,11 @@ TEST(ExportForAtari, WritesTheViewerAndTheDataBesideTheChosenName) {
   const std::string Mic = Dir.File("data.mic");
   WriteDataFiles(Mic);
   const TAtariExport Export = ExportForAtari(Mic, Dir.File("picture.bmp"));
-  const std::vector<std::string> Names = {"picture.xex", "picture.fnt", "picture.scr",
-                                          "picture.asm"};
-  ASSERT_EQ(Export.Files.size(), 4u);
-  for (std::size_t I = 0; I < 4; ++I)
+  const std::vector<std::string> Names = {"picture.xex",        "picture.fnt",
+                                          "picture.scr",        "picture.asm",
+                                          "picture_viewer.asm", "picture_viewer.cfg"};
+  ASSERT_EQ(Export.Files.size(), 6u);
+  for (std::size_t I = 0; I < 6; ++I)
     EXPECT_EQ(ExtractFileName(Export.Files[I]), Names[I]);
   const TBytes Xex = ReadBytes(Dir.File("picture.xex"));
   ASSERT_GE(Xex.size(), 2u);
@@ -184,7 +187,7 @@ TEST(ExportForAtari, WritesTheViewerAndTheDataBesideTheChosenName) {
   std::size_t Count = 0;
   for ([[maybe_unused]] const auto& Entry : fs::directory_iterator(Dir.Path()))
     ++Count;
-  EXPECT_EQ(Count, 3u + 4u);
+  EXPECT_EQ(Count, 3u + 6u);
 
 #ifndef _WIN32
   // The source gives a programmer what the other files and the colour file hold, byte for byte.
@@ -199,6 +202,79 @@ TEST(ExportForAtari, WritesTheViewerAndTheDataBesideTheChosenName) {
   EXPECT_EQ(Linked.Labels.at("FONT_SETS"), unsigned(Export.Sets));
 #endif
 }
+
+#ifndef _WIN32
+// Data files of a whole screen, as a row-by-row conversion writes them.
+void WriteScreenFiles(const std::string& Mic, const TScreenData& Data) {
+  WriteBytes(Mic, TBytes(Data.Bitmap.begin(), Data.Bitmap.end()));
+  WriteBytes(ChangeFileExt(Mic, ".inv"), TBytes(Data.Inverse.begin(), Data.Inverse.end()));
+  WriteBytes(ChangeFileExt(Mic, ".col"), TBytes(Data.Registers.begin(), Data.Registers.end()));
+}
+
+// Rows of new colours with random cells: the most sets and code, and rows that keep colours in
+// other registers than the data files give them.
+TScreenData RandomScreen(std::uint32_t Seed, int InverseOneIn, bool SharedColors) {
+  std::mt19937 R(Seed);
+  TScreenData Data;
+  Data.Lines = 240;
+  for (auto& Byte : Data.Bitmap)
+    Byte = std::uint8_t(R());
+  for (auto& Cell : Data.Inverse)
+    Cell = R() % std::uint32_t(InverseOneIn) == 0 ? 0x80 : 0;
+  for (std::size_t Row = 0; Row < 30; ++Row) {
+    std::array<std::uint8_t, 5> Colors{};
+    for (auto& C : Colors)
+      C = std::uint8_t(SharedColors ? (R() % 6) * 0x22 : R() & 0xFE);
+    for (std::size_t Table = 0; Table < 5; ++Table)
+      for (std::size_t Line = 0; Line < 8; ++Line)
+        Data.Registers[Table * 256 + Row * 8 + Line] = Colors[Table];
+  }
+  return Data;
+}
+
+// NAME_viewer.asm with NAME.asm, assembled and linked with NAME_viewer.cfg as its header says,
+// gives NAME.xex byte for byte.
+TEST(ExportForAtari, TheViewersSourceAssemblesToTheViewer) {
+  ASSERT_EQ(Shell("ca65 --version >/dev/null 2>&1"), 0)
+      << "ca65 is missing: scripts/install-deps installs the cc65 package";
+  struct TCase {
+    const char* Name;
+    TScreenData Data;
+  };
+  TScreenData Steady;
+  Steady.Lines = 240;
+  Steady.Bitmap.fill(0x1B);
+  Steady.Registers.fill(0x46);
+  const TCase Cases[] = {
+      {"one cell everywhere", Steady},
+      {"a set every two rows, new colours every row", RandomScreen(3, 2, false)},
+      {"few colours moving between the rows' registers", RandomScreen(4, 3, true)},
+  };
+  for (const TCase& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    TTempDir Dir;
+    WriteScreenFiles(Dir.File("data.mic"), Case.Data);
+    ExportForAtari(Dir.File("data.mic"), Dir.File("my picture.png"));
+    const std::string Source = ReadText(Dir.File("my picture_viewer.asm"));
+    const std::string Header = Source.substr(0, Source.find("\n\n"));
+    EXPECT_NE(Header.find(";   ca65 my picture_viewer.asm\n"), std::string::npos) << Header;
+    EXPECT_NE(Header.find(";   ld65 -C my picture_viewer.cfg -o my picture.xex "
+                          "my picture_viewer.o\n"),
+              std::string::npos)
+        << Header;
+    EXPECT_NE(Source.find(".include \"my picture.asm\""), std::string::npos);
+    const std::string Log = Quote(Dir.File("log.txt"));
+    ASSERT_EQ(
+        Shell("cd " + Quote(Dir.Path().string()) + " && ca65 'my picture_viewer.asm' >" + Log +
+              " 2>&1 && ld65 -C 'my picture_viewer.cfg' -o built.xex 'my picture_viewer.o' >>" +
+              Log + " 2>&1"),
+        0)
+        << ReadText(Dir.File("log.txt"));
+    EXPECT_EQ(ReadText(Dir.File("log.txt")), "");
+    EXPECT_EQ(ReadBytes(Dir.File("built.xex")), ReadBytes(Dir.File("my picture.xex")));
+  }
+}
+#endif
 
 TEST(ExportForAtari, FailsNamingTheFileAndLeavesEveryOldFileAsItWas) {
   struct TCase {

@@ -1,5 +1,7 @@
 #include "atari/atari_screen.h"
 
+#include "atari/register_schedule.h"
+
 #include <algorithm>
 #include <unordered_map>
 
@@ -9,15 +11,30 @@ namespace {
 
 // A cell's 8 bytes, line 0 in the low byte: identical cells have identical keys.
 using TCellKey = std::uint64_t;
+using TByteMap = std::array<std::uint8_t, 256>;
 
-TCellKey CellKey(const TScreenData& Data, int Lines, int Row, int Column) {
+// A byte of four pixels with each pair moved to the register the row gives its colour.
+TByteMap PairMap(const TRowRegisters& Registers) {
+  TByteMap Map{};
+  for (int Byte = 0; Byte < 256; ++Byte) {
+    int Moved = 0;
+    for (int Shift = 0; Shift < 8; Shift += 2) {
+      const int Pair = (Byte >> Shift) & 3;
+      Moved |= (Pair == 3 ? 3 : Registers[std::size_t(Pair)]) << Shift;
+    }
+    Map[std::size_t(Byte)] = std::uint8_t(Moved);
+  }
+  return Map;
+}
+
+TCellKey CellKey(const TScreenData& Data, int Lines, int Row, int Column, const TByteMap& Map) {
   TCellKey Key = 0;
   for (int Line = 0; Line < screen::LinesPerRow; ++Line) {
     const int Y = Row * screen::LinesPerRow + Line;
     // Lines the bitmap file does not cover are blank, whatever the buffer holds.
     const std::uint8_t Byte =
         Y < Lines ? Data.Bitmap[std::size_t(Y) * screen::BytesPerLine + std::size_t(Column)] : 0;
-    Key |= TCellKey(Byte) << (8 * Line);
+    Key |= TCellKey(Map[Byte]) << (8 * Line);
   }
   return Key;
 }
@@ -25,18 +42,26 @@ TCellKey CellKey(const TScreenData& Data, int Lines, int Row, int Column) {
 } // namespace
 
 TAtariScreen BuildAtariScreen(const TScreenData& Data) {
+  return BuildAtariScreen(Data, ChooseRegisters(Data));
+}
+
+TAtariScreen BuildAtariScreen(const TScreenData& Data, const TRegisterAssignment& Assignment) {
   TAtariScreen Screen;
   Screen.Lines = std::clamp(Data.Lines, 0, atari::Lines);
+  Screen.RowRegisters = Assignment;
   for (int Y = 0; Y < Screen.Lines; ++Y)
     for (int Table = 0; Table < screen::RegisterTables; ++Table) {
-      const std::size_t At = std::size_t(Table) * screen::RegisterTableSize + std::size_t(Y);
-      Screen.Registers[At] = Data.Registers[At];
+      const int Register = Assignment[std::size_t(Y / screen::LinesPerRow)][std::size_t(Table)];
+      Screen.Registers[std::size_t(Register) * screen::RegisterTableSize + std::size_t(Y)] =
+          Data.Registers[std::size_t(Table) * screen::RegisterTableSize + std::size_t(Y)];
     }
 
   std::array<std::array<TCellKey, atari::Columns>, atari::Rows> Keys{};
-  for (int Row = 0; Row < atari::Rows; ++Row)
+  for (int Row = 0; Row < atari::Rows; ++Row) {
+    const TByteMap Map = PairMap(Assignment[std::size_t(Row)]);
     for (int Column = 0; Column < atari::Columns; ++Column)
-      Keys[Row][Column] = CellKey(Data, Screen.Lines, Row, Column);
+      Keys[Row][Column] = CellKey(Data, Screen.Lines, Row, Column, Map);
+  }
 
   // Rows go into the current set for as long as the cells they add still fit; then a new set
   // starts. Growing a run of rows never shrinks the cells it needs, so taking each set as far

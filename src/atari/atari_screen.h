@@ -8,17 +8,39 @@
 
 namespace quorvel {
 
+// The register that shows each of the data files' registers (0 COLBK .. 4 COLPF3) in one
+// character row. A display program that builds its own character sets may put the colours of
+// bit pairs 00, 01 and 10 in any order into COLBK, COLPF0 and COLPF1, row by row, by writing
+// the pairs of its characters to match; pair 11 keeps COLPF2, and COLPF3 in inverse cells.
+using TRowRegisters = std::array<std::uint8_t, atari::ColorRegisters>;
+using TRegisterAssignment = std::array<TRowRegisters, atari::Rows>;
+
+constexpr TRowRegisters SameRegisters = {0, 1, 2, 3, 4};
+constexpr TRegisterAssignment SameRegistersEverywhere() {
+  TRegisterAssignment Assignment{};
+  for (TRowRegisters& Row : Assignment)
+    Row = SameRegisters;
+  return Assignment;
+}
+
 // The screen a character-mode display program shows: character sets built from the 4 x 8 cells,
-// character codes (bit 7: inverse), the set of each row, and the five colour tables of the .col
-// file (0 COLBK, 1 COLPF0, 2 COLPF1, 3 COLPF2, 4 COLPF3), 256 lines each as in the file.
+// character codes (bit 7: inverse), the set of each row, and five colour tables (0 COLBK,
+// 1 COLPF0, 2 COLPF1, 3 COLPF2, 4 COLPF3), 256 lines each as in the .col file. The sets and the
+// tables follow the register assignment: where a row moves a colour to another register, its
+// characters use that register's pair and that register's table holds the colour on the row's
+// lines, so every pixel still shows the colour the data files give it.
 struct TAtariScreen {
   std::vector<std::array<std::uint8_t, atari::SetBytes>> Sets;
   std::array<std::uint8_t, atari::Columns * atari::Rows> Codes{};
   std::array<std::uint8_t, atari::Rows> RowSet{};
   screen::TRegisterTables Registers{};
   int Lines = 0; // lines the bitmap file covers; rows below are black
+  TRegisterAssignment RowRegisters = SameRegistersEverywhere();
 };
 
+// The screen with each row's registers as given.
+TAtariScreen BuildAtariScreen(const TScreenData& Data, const TRegisterAssignment& Assignment);
+// The screen the viewer shows, with the registers ChooseRegisters gives each row.
 TAtariScreen BuildAtariScreen(const TScreenData& Data);
 
 } // namespace quorvel

@@ -77,7 +77,11 @@ TEST(AtariScreen, ShowsEveryPixelAsTheDataFiles) {
     int Wrong = 0;
     for (int Y = 0; Y < 240; ++Y)
       for (int X = 0; X < 192; ++X)
-        Wrong += ShownRegister(Screen, X, Y) != DataRegister(Data, X, Y) ? 1 : 0;
+        Wrong +=
+            ShownRegister(Screen, X, Y) !=
+                    Screen.RowRegisters[std::size_t(Y / 8)][std::size_t(DataRegister(Data, X, Y))]
+                ? 1
+                : 0;
     EXPECT_EQ(Wrong, 0);
 
     const std::vector<std::uint8_t> Codes = RenderDataCodes(Screen);
@@ -127,6 +131,52 @@ TEST(AtariScreen, IdenticalCellsShareACharacterAndSetsSwitchBetweenRows) {
       }
     }
   }
+}
+
+// A row's colours of pairs 00, 01 and 10 go to whichever of COLBK, COLPF0 and COLPF1 saves
+// writes where the row starts; pair 11 keeps COLPF2 and COLPF3. Where every row brings new
+// values for COLPF2 and COLPF3 and turns the other three around, the data files' own registers
+// need five writes where a row starts, more than fit, and the moved ones two.
+TEST(AtariScreen, KeepsAColourInItsRegisterFromRowToRow) {
+  TScreenData Data;
+  Data.Lines = 240;
+  std::mt19937 R(5);
+  for (auto& Byte : Data.Bitmap)
+    Byte = std::uint8_t(R());
+  for (auto& Cell : Data.Inverse)
+    Cell = R() % 2 ? 0x80 : 0;
+  const std::uint8_t Three[3] = {0x24, 0x86, 0xC8};
+  for (int Y = 0; Y < 240; ++Y) {
+    const int Row = Y / 8;
+    for (int Pair = 0; Pair < 3; ++Pair)
+      Data.Registers[std::size_t(Pair) * 256 + std::size_t(Y)] = Three[(Pair + Row) % 3];
+    Data.Registers[3 * 256 + std::size_t(Y)] = std::uint8_t(0x10 + 4 * Row);
+    Data.Registers[4 * 256 + std::size_t(Y)] = std::uint8_t(0x90 + 4 * Row);
+  }
+  const TAtariScreen Same = BuildAtariScreen(Data, SameRegistersEverywhere());
+  EXPECT_LE(ScheduleRegisters(Same).ExactLines, 240 - 29);
+
+  const TAtariScreen Screen = BuildAtariScreen(Data);
+  const TRegisterSchedule S = ScheduleRegisters(Screen);
+  EXPECT_EQ(S.ExactLines, 240);
+  for (int Y = 8; Y < 240; Y += 8) {
+    EXPECT_LE(S.Writes[std::size_t(Y)].Before.size(), 3u) << "line " << Y;
+    for (int Register = 0; Register < 3; ++Register)
+      EXPECT_EQ(S.Shown[std::size_t(Y)][std::size_t(Register)],
+                S.Shown[std::size_t(Y - 1)][std::size_t(Register)]);
+  }
+  for (const TRowRegisters& Row : Screen.RowRegisters) {
+    EXPECT_EQ(std::set<int>(Row.begin(), Row.begin() + 3), (std::set<int>{0, 1, 2}));
+    EXPECT_EQ(Row[3], 3);
+    EXPECT_EQ(Row[4], 4);
+  }
+  // Every pixel still shows the colour the data files give it.
+  const std::vector<std::uint8_t> Codes = RenderDataCodes(Screen);
+  for (int Y = 0; Y < 240; ++Y)
+    for (int X = 0; X < 192; ++X)
+      ASSERT_EQ(Codes[std::size_t(Y) * 192 + std::size_t(X)],
+                Data.Registers[std::size_t(DataRegister(Data, X, Y)) * 256 + std::size_t(Y)])
+          << X << "," << Y;
 }
 
 // The viewer's picture differs from the data files' exactly where the schedule defers.

@@ -40,6 +40,12 @@ constexpr std::uint8_t ColorBits = 0xFE;
 constexpr int WritesBeforePixels(int LineOfRow) {
   return LineOfRow < 2 ? 4 : 5;
 }
+// The CPU cycles of a scanline, and those ANTIC leaves the CPU in wide mode 4 (on a row's
+// first line it fetches the row's codes as well).
+constexpr int CyclesPerLine = 114;
+constexpr int FreeCycles(int LineOfRow) {
+  return LineOfRow == 0 ? 17 : 58;
+}
 
 // Hardware and OS addresses.
 namespace reg {

@@ -31,10 +31,15 @@ int ShownRegister(const TAtariScreen& Screen, int X, int Y) {
   return Pair;
 }
 
-TRegisterSchedule
-ScheduleWrites(const std::array<std::array<int, 5>, atari::Lines>& Pixels,
-               const std::array<std::array<std::uint8_t, 5>, atari::Lines>& Wanted,
-               const std::array<std::uint8_t, atari::Rows>& Sets) {
+namespace {
+
+using TLinePixels = std::array<std::array<int, 5>, atari::Lines>;
+using TLineValues = std::array<std::array<std::uint8_t, 5>, atari::Lines>;
+
+// The schedule of lines 0 to Lines - 1 alone; the lines after them neither show anything nor
+// count.
+TRegisterSchedule ScheduleLines(const TLinePixels& Pixels, const TLineValues& Wanted,
+                                const std::array<std::uint8_t, atari::Rows>& Sets, int Lines) {
   TRegisterSchedule Schedule;
   auto& Shown = Schedule.Shown;
   // The writes still free in the horizontal blank before each line. Before line 0 it is
@@ -53,7 +58,7 @@ ScheduleWrites(const std::array<std::array<int, 5>, atari::Lines>& Pixels,
   // The first blank a register can be written in without changing a pixel already shown.
   std::array<int, atari::ColorRegisters> Free{};
 
-  for (int Y = 0; Y < atari::Lines; ++Y) {
+  for (int Y = 0; Y < Lines; ++Y) {
     if (Y > 0)
       Shown[Y] = Shown[Y - 1];
     // The registers this line shows with another value than they hold, the most pixels first.
@@ -101,7 +106,7 @@ ScheduleWrites(const std::array<std::array<int, 5>, atari::Lines>& Pixels,
         Free[R] = Y + 1;
   }
 
-  for (int Y = 0; Y < atari::Lines; ++Y) {
+  for (int Y = 0; Y < Lines; ++Y) {
     bool Exact = true;
     for (int R = 0; R < atari::ColorRegisters; ++R)
       Exact = Exact && (Pixels[Y][R] == 0 || Shown[Y][R] == Wanted[Y][R]);
@@ -110,9 +115,29 @@ ScheduleWrites(const std::array<std::array<int, 5>, atari::Lines>& Pixels,
   return Schedule;
 }
 
+int ColorWrites(const TRegisterSchedule& Schedule) {
+  int Writes = 0;
+  for (const TLineWrites& Line : Schedule.Writes)
+    for (const TRegisterWrite& W : Line.Before)
+      Writes += W.Register != atari::Chbase ? 1 : 0;
+  return Writes;
+}
+
+// Whether schedule A shows more lines exactly than B, or as many with fewer writes.
+bool Better(int ExactA, int WritesA, int ExactB, int WritesB) {
+  return ExactA > ExactB || (ExactA == ExactB && WritesA < WritesB);
+}
+
+} // namespace
+
+TRegisterSchedule ScheduleWrites(const TLinePixels& Pixels, const TLineValues& Wanted,
+                                 const std::array<std::uint8_t, atari::Rows>& Sets) {
+  return ScheduleLines(Pixels, Wanted, Sets, atari::Lines);
+}
+
 TRegisterSchedule ScheduleRegisters(const TAtariScreen& Screen) {
-  std::array<std::array<int, 5>, atari::Lines> Pixels{};
-  std::array<std::array<std::uint8_t, 5>, atari::Lines> Wanted{};
+  TLinePixels Pixels{};
+  TLineValues Wanted{};
   for (int Y = 0; Y < atari::Lines; ++Y) {
     for (int X = 0; X < atari::Pixels; ++X)
       ++Pixels[Y][ShownRegister(Screen, X, Y)];
@@ -120,6 +145,85 @@ TRegisterSchedule ScheduleRegisters(const TAtariScreen& Screen) {
       Wanted[Y][R] = DataValue(Screen, R, Y) & atari::ColorBits;
   }
   return ScheduleWrites(Pixels, Wanted, Screen.RowSet);
+}
+
+TRegisterAssignment ChooseRegisters(const TScreenData& Data) {
+  // What each line needs in the data files' own registers: the pixels of each and its value.
+  // Lines the bitmap file does not cover are black background.
+  const int Lines = std::clamp(Data.Lines, 0, atari::Lines);
+  TLinePixels DataPixels{};
+  TLineValues DataWanted{};
+  for (int Y = 0; Y < atari::Lines; ++Y) {
+    if (Y >= Lines) {
+      DataPixels[Y][atari::Colbk] = atari::Pixels;
+      continue;
+    }
+    const std::size_t Row = std::size_t(Y / screen::LinesPerRow);
+    for (int Column = 0; Column < atari::Columns; ++Column) {
+      const std::uint8_t Byte =
+          Data.Bitmap[std::size_t(Y) * screen::BytesPerLine + std::size_t(Column)];
+      const bool Inverse =
+          (Data.Inverse[Row * atari::Columns + std::size_t(Column)] & screen::InverseCell) != 0;
+      for (int Shift = 0; Shift < 8; Shift += 2) {
+        const int Pair = (Byte >> Shift) & 3;
+        ++DataPixels[Y][Pair == 3 && Inverse ? atari::Colpf3 : Pair];
+      }
+    }
+    for (int R = 0; R < atari::ColorRegisters; ++R)
+      DataWanted[Y][R] =
+          Data.Registers[std::size_t(R) * screen::RegisterTableSize + std::size_t(Y)] &
+          atari::ColorBits;
+  }
+
+  // The character sets change where they would without any reassignment: the sets the
+  // reassignment makes are not known before it is chosen, and rows need as many characters
+  // in any order of their registers.
+  const TRegisterAssignment Same = SameRegistersEverywhere();
+  const TAtariScreen SameScreen = BuildAtariScreen(Data, Same);
+
+  TRegisterAssignment Chosen = Same;
+  TLinePixels Pixels{};
+  TLineValues Wanted{};
+  const auto Place = [&](int Row, const TRowRegisters& Registers) {
+    for (int Y = Row * screen::LinesPerRow; Y < (Row + 1) * screen::LinesPerRow; ++Y)
+      for (int R = 0; R < atari::ColorRegisters; ++R) {
+        Pixels[Y][Registers[std::size_t(R)]] = DataPixels[Y][R];
+        Wanted[Y][Registers[std::size_t(R)]] = DataWanted[Y][R];
+      }
+  };
+  for (int Row = 0; Row < atari::Rows; ++Row) {
+    // Rows the bitmap file does not cover stay blank characters on COLBK.
+    if (Row * screen::LinesPerRow >= Lines) {
+      Place(Row, SameRegisters);
+      continue;
+    }
+    // The six orders of the first three registers, the data files' own first.
+    TRowRegisters Order = SameRegisters, Best = SameRegisters;
+    int BestExact = -1, BestWrites = 0;
+    do {
+      Place(Row, Order);
+      const TRegisterSchedule S =
+          ScheduleLines(Pixels, Wanted, SameScreen.RowSet, (Row + 1) * screen::LinesPerRow);
+      const int Writes = ColorWrites(S);
+      if (Better(S.ExactLines, Writes, BestExact, BestWrites)) {
+        Best = Order;
+        BestExact = S.ExactLines;
+        BestWrites = Writes;
+      }
+    } while (std::next_permutation(Order.begin(), Order.begin() + 3));
+    Chosen[std::size_t(Row)] = Best;
+    Place(Row, Best);
+  }
+  if (Chosen == Same)
+    return Same;
+
+  // Taken a row at a time, the choice can still lose to the data files' own order over the
+  // whole screen, with the sets it really makes.
+  const TRegisterSchedule Mine = ScheduleRegisters(BuildAtariScreen(Data, Chosen));
+  const TRegisterSchedule Theirs = ScheduleRegisters(SameScreen);
+  return Better(Theirs.ExactLines, ColorWrites(Theirs), Mine.ExactLines, ColorWrites(Mine))
+             ? Same
+             : Chosen;
 }
 
 std::vector<std::uint8_t> RenderViewerCodes(const TAtariScreen& Screen,

@@ -48,6 +48,14 @@ ScheduleWrites(const std::array<std::array<int, 5>, atari::Lines>& Pixels,
                const std::array<std::uint8_t, atari::Rows>& Sets);
 
 TRegisterSchedule ScheduleRegisters(const TAtariScreen& Screen);
+
+// Which register shows which of the data files' colours in each row, so that the viewer shows
+// as many lines as it can in all their colours: a colour that stays from one row to the next
+// stays in its register, and the fewest writes land on a row's first lines, where the budget
+// is smallest. Rows are taken from the top, each with the best of the six orders of COLBK,
+// COLPF0 and COLPF1 for the lines down to it; the result is never worse than leaving every
+// colour in the register the data files give it.
+TRegisterAssignment ChooseRegisters(const TScreenData& Data);
 // Colour codes (hue * 16 + luminance) of every Atari pixel, 192 x 240, row-major, as the
 // viewer shows them (Shown) ...
 std::vector<std::uint8_t> RenderViewerCodes(const TAtariScreen& Screen, const TRegisterSchedule& S);

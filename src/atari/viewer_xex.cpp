@@ -2,16 +2,23 @@
 // key is pressed, then returns to DOS through DOSVEC (run without DOS, the OS shows its own
 // start screen there).
 //
-// All of its 6502 code is here, written through a small emitter so that it reads like an
-// assembler listing. There is no run-time loop over the picture: every scanline has its own
-// straight-line code that loads the next colours as immediates, waits for horizontal blank
-// with WSYNC and stores them, because wide mode 4 leaves too few cycles for anything else and
-// a loop slips a line at every character row. The values and the order of the writes come
-// from the register schedule, which already kept every line within the cycle budget.
+// All of its 6502 code is here, written through a small assembler that keeps the source line
+// of every instruction beside its bytes: the .xex and NAME_viewer.asm come from the one
+// program, so the source a programmer reads is the program that runs. There is no run-time
+// loop over the picture: every scanline has its own straight-line code that loads the next
+// colours as immediates, waits for horizontal blank with WSYNC and stores them, because wide
+// mode 4 leaves too few cycles for anything else and a loop slips a line at every character
+// row. The values and the order of the writes come from the register schedule, which already
+// kept every line within the cycle budget.
 
 #include "atari/viewer_xex.h"
 
+#include "atari/atari_files.h"
+#include "files/file_services.h"
+
+#include <iomanip>
 #include <map>
+#include <sstream>
 #include <stdexcept>
 #include <string>
 
@@ -31,47 +38,108 @@ constexpr std::uint8_t AfterPicture = 124, BeforePicture = 3;
 // ANTIC display-list instructions.
 constexpr std::uint8_t Mode4 = 0x04, LoadMemoryScan = 0x40, JumpAndWait = 0x41;
 
-struct TImmediate {
-  std::uint8_t Value;
-};
-TImmediate Imm(int Value) {
-  return {std::uint8_t(Value)};
-}
+// CPU cycles of the instructions the line code uses.
+constexpr int ImmediateCycles = 2, StoreCycles = 4;
+
 std::uint8_t Low(std::uint16_t Address) {
   return std::uint8_t(Address & 0xFF);
 }
 std::uint8_t High(std::uint16_t Address) {
   return std::uint8_t(Address >> 8);
 }
+std::string Hex(unsigned Value, int Digits) {
+  return "$" + IntToHex(Value, Digits);
+}
 
-// Just the instructions the viewer uses, with labels for branches and jumps.
+// The machine's addresses the viewer uses, by the names the source gives them.
+struct TEquate {
+  const char* Name;
+  std::uint16_t Address;
+  const char* Meaning;
+};
+const TEquate Equates[] = {
+    {"COLPF0", COLPF0, "colour of bit pair 01"},
+    {"COLPF1", COLPF1, "colour of bit pair 10"},
+    {"COLPF2", COLPF2, "colour of bit pair 11"},
+    {"COLPF3", COLPF3, "colour of bit pair 11 in an inverse character"},
+    {"COLBK", COLBK, "colour of bit pair 00"},
+    {"SKSTAT", SKSTAT, "bit 2 is 0 while a key is held down"},
+    {"DMACTL", DMACTL, "ANTIC's DMA and playfield width"},
+    {"CHACTL", CHACTL, "character display control"},
+    {"DLISTL", DLISTL, "display list address, low byte"},
+    {"DLISTH", DLISTH, "display list address, high byte"},
+    {"CHBASE", CHBASE, "high byte of the character set's address"},
+    {"WSYNC", WSYNC, "a store waits for the next horizontal blank"},
+    {"VCOUNT", VCOUNT, "scanline / 2"},
+    {"NMIEN", NMIEN, "non-maskable interrupts on or off"},
+    {"DOSVEC", DOSVEC, "where DOS wants control back"},
+    {"CH", CH, "the OS's last key, $FF for none"},
+    {"RUNAD", RUNAD, "a program's start address, set by loading it"},
+};
+
+struct TAddress {
+  std::uint16_t Value;
+  std::string Text;
+};
+TAddress Hw(std::uint16_t Address) {
+  for (const TEquate& E : Equates)
+    if (E.Address == Address)
+      return {Address, E.Name};
+  throw std::logic_error("viewer: no name for " + Hex(Address, 4));
+}
+
+struct TImmediate {
+  std::uint8_t Value;
+  std::string Text;
+};
+TImmediate Imm(int Value) {
+  return {std::uint8_t(Value), Hex(unsigned(Value & 0xFF), 2)};
+}
+
+// Just the instructions the viewer uses, with labels for branches and jumps, each one written
+// as bytes and as a line of ca65 source.
 class TAssembler {
 public:
   explicit TAssembler(std::uint16_t Origin) : FOrigin(Origin) {}
 
   std::uint16_t Here() const { return std::uint16_t(FOrigin + FBytes.size()); }
-  void Label(const std::string& Name) { FLabels[Name] = Here(); }
+  void Label(const std::string& Name, const std::string& Comment = "") {
+    FLabels[Name] = Here();
+    Line(Name + ":", Comment);
+  }
   std::uint16_t Address(const std::string& Name) const { return FLabels.at(Name); }
+  // A comment of its own line, or an empty line where Text is empty.
+  void Note(const std::string& Text = "") { FSource += Text.empty() ? "\n" : "; " + Text + "\n"; }
 
-  void Lda(TImmediate V) { Op(0xA9, V.Value); }
-  void Ldx(TImmediate V) { Op(0xA2, V.Value); }
-  void Ldy(TImmediate V) { Op(0xA0, V.Value); }
-  void Lda(std::uint16_t Address) { Op(0xAD, Address); }
-  void Sta(std::uint16_t Address) { Op(0x8D, Address); }
-  void Stx(std::uint16_t Address) { Op(0x8E, Address); }
-  void Sty(std::uint16_t Address) { Op(0x8C, Address); }
-  void And(TImmediate V) { Op(0x29, V.Value); }
-  void Cmp(TImmediate V) { Op(0xC9, V.Value); }
-  void Beq(const std::string& Target) { Branch(0xF0, Target); }
-  void Bne(const std::string& Target) { Branch(0xD0, Target); }
-  void Jmp(const std::string& Target) {
+  void Lda(const TImmediate& V, const std::string& C = "") { Op(0xA9, "lda", V, C); }
+  void Ldx(const TImmediate& V, const std::string& C = "") { Op(0xA2, "ldx", V, C); }
+  void Ldy(const TImmediate& V, const std::string& C = "") { Op(0xA0, "ldy", V, C); }
+  void And(const TImmediate& V, const std::string& C = "") { Op(0x29, "and", V, C); }
+  void Cmp(const TImmediate& V, const std::string& C = "") { Op(0xC9, "cmp", V, C); }
+  void Lda(const TAddress& A, const std::string& C = "") { Op(0xAD, "lda", A, C); }
+  void Sta(const TAddress& A, const std::string& C = "") { Op(0x8D, "sta", A, C); }
+  void Stx(const TAddress& A, const std::string& C = "") { Op(0x8E, "stx", A, C); }
+  void Sty(const TAddress& A, const std::string& C = "") { Op(0x8C, "sty", A, C); }
+  void Beq(const std::string& Target, const std::string& C = "") { Branch(0xF0, "beq", Target, C); }
+  void Bne(const std::string& Target, const std::string& C = "") { Branch(0xD0, "bne", Target, C); }
+  void Jmp(const std::string& Target, const std::string& C = "") {
     FBytes.push_back(0x4C);
     FAbsolute.push_back({FBytes.size(), Target});
     FBytes.insert(FBytes.end(), {0, 0});
+    Instruction("jmp", Target, C);
   }
-  void JmpIndirect(std::uint16_t Vector) { Op(0x6C, Vector); }
-  void Sei() { FBytes.push_back(0x78); }
-  void Cli() { FBytes.push_back(0x58); }
+  void JmpIndirect(const TAddress& Vector, const std::string& C = "") {
+    FBytes.insert(FBytes.end(), {0x6C, Low(Vector.Value), High(Vector.Value)});
+    Instruction("jmp", "(" + Vector.Text + ")", C);
+  }
+  void Sei(const std::string& C = "") { Implied(0x78, "sei", C); }
+  void Cli(const std::string& C = "") { Implied(0x58, "cli", C); }
+  // Data, with the directive and the text that give it in the source.
+  void Data(const std::string& Directive, const std::vector<std::uint8_t>& Bytes,
+            const std::string& Text, const std::string& C = "") {
+    FBytes.insert(FBytes.end(), Bytes.begin(), Bytes.end());
+    Instruction(Directive, Text, C);
+  }
 
   // The code with every label filled in.
   std::vector<std::uint8_t> Bytes() const {
@@ -88,26 +156,81 @@ public:
     }
     return Out;
   }
+  const std::string& Source() const { return FSource; }
 
 private:
-  void Op(std::uint8_t Code, std::uint8_t Byte) { FBytes.insert(FBytes.end(), {Code, Byte}); }
-  void Op(std::uint8_t Code, std::uint16_t Address) {
-    FBytes.insert(FBytes.end(), {Code, Low(Address), High(Address)});
+  void Op(std::uint8_t Code, const char* Mnemonic, const TImmediate& V, const std::string& C) {
+    FBytes.insert(FBytes.end(), {Code, V.Value});
+    Instruction(Mnemonic, "#" + V.Text, C);
   }
-  void Branch(std::uint8_t Code, const std::string& Target) {
+  void Op(std::uint8_t Code, const char* Mnemonic, const TAddress& A, const std::string& C) {
+    FBytes.insert(FBytes.end(), {Code, Low(A.Value), High(A.Value)});
+    Instruction(Mnemonic, A.Text, C);
+  }
+  void Implied(std::uint8_t Code, const char* Mnemonic, const std::string& C) {
+    FBytes.push_back(Code);
+    Instruction(Mnemonic, "", C);
+  }
+  void Branch(std::uint8_t Code, const char* Mnemonic, const std::string& Target,
+              const std::string& C) {
     FBytes.push_back(Code);
     FRelative.push_back({FBytes.size(), Target});
     FBytes.push_back(0);
+    Instruction(Mnemonic, Target, C);
+  }
+  void Instruction(const std::string& Mnemonic, const std::string& Operand,
+                   const std::string& Comment) {
+    std::string Text = std::string(8, ' ') + Mnemonic;
+    if (!Operand.empty())
+      Text += std::string(Mnemonic.size() < 8 ? 8 - Mnemonic.size() : 1, ' ') + Operand;
+    Line(Text, Comment);
+  }
+  void Line(std::string Text, const std::string& Comment) {
+    if (!Comment.empty())
+      Text += std::string(Text.size() < 40 ? 40 - Text.size() : 1, ' ') + "; " + Comment;
+    FSource += Text + "\n";
   }
 
   std::uint16_t FOrigin;
   std::vector<std::uint8_t> FBytes;
+  std::string FSource;
   std::map<std::string, std::uint16_t> FLabels;
   std::vector<std::pair<std::size_t, std::string>> FRelative, FAbsolute;
 };
 
-std::uint16_t SetAddress(std::uint16_t SetsAt, int Set) {
-  return std::uint16_t(SetsAt + Set * atari::SetBytes);
+// Where things go: the data block, then the display list and the code after the last set.
+struct TLayout {
+  std::uint16_t FontsAt, DisplayListAt;
+};
+TLayout LayoutOf(const TAtariScreen& Screen) {
+  if (Screen.Sets.empty())
+    throw std::logic_error("viewer: no character sets");
+  const std::uint16_t FontsAt = std::uint16_t(viewer::BlockAt + block::FontsOffset);
+  const std::size_t End = FontsAt + Screen.Sets.size() * atari::SetBytes;
+  if (End >= viewer::MemoryTop)
+    throw std::logic_error("viewer: more character sets than fit below the OS's screen");
+  return {FontsAt, std::uint16_t(End)};
+}
+
+// The value CHBASE takes for a set, and how the source writes it.
+TImmediate SetBase(const TLayout& Layout, int Set) {
+  const std::uint16_t At = std::uint16_t(Layout.FontsAt + Set * atari::SetBytes);
+  return {High(At),
+          Set == 0 ? ">fonts"
+                   : ">(fonts + " + Hex(atari::SetBytes, 4) + " * " + std::to_string(Set) + ")"};
+}
+
+const char* const RegisterNames[atari::ColorRegisters] = {"COLBK", "COLPF0", "COLPF1", "COLPF2",
+                                                          "COLPF3"};
+
+// Where a row keeps the data files' colours in other registers than theirs, the source says so.
+std::vector<std::string> MovedRegisters(const TRowRegisters& Registers) {
+  std::vector<std::string> Lines;
+  for (int R = 0; R < atari::ColorRegisters; ++R)
+    if (Registers[std::size_t(R)] != R)
+      Lines.push_back(std::string(RegisterNames[Registers[std::size_t(R)]]) +
+                      " holds the colour the .col file gives " + RegisterNames[R]);
+  return Lines;
 }
 
 // One scanline's code. It starts during the line before, after that line's own stores:
@@ -127,49 +250,167 @@ std::uint16_t SetAddress(std::uint16_t SetsAt, int Set) {
 // exactly four stores (unchanged values rewritten where it has fewer): the code after them
 // then runs after line 0 whatever the picture, and line 1 needs no WSYNC of its own (one
 // would wait for the end of line 1).
-void EmitLine(TAssembler& A, int Y, const TLineWrites& Writes, std::uint8_t Background,
-              std::uint16_t SetsAt) {
-  const int Line = Y % screen::LinesPerRow;
-  std::vector<std::pair<std::uint16_t, std::uint8_t>> Stores;
+void EmitLine(TAssembler& A, const TAtariScreen& Screen, const TLayout& Layout, int Y,
+              const TLineWrites& Writes, std::uint8_t Background) {
+  const int Line = Y % screen::LinesPerRow, Row = Y / screen::LinesPerRow;
+  struct TStore {
+    TAddress Register;
+    TImmediate Value;
+    std::string Why;
+  };
+  std::vector<TStore> Stores;
   for (const TRegisterWrite& W : Writes.Before)
     if (W.Register == atari::Chbase)
-      Stores.push_back({CHBASE, High(SetAddress(SetsAt, W.Value))});
+      Stores.push_back({Hw(CHBASE), SetBase(Layout, W.Value), "set " + std::to_string(W.Value)});
     else
-      Stores.push_back({atari::reg::Color[W.Register], W.Value});
+      Stores.push_back({Hw(atari::reg::Color[W.Register]), Imm(W.Value), ""});
   if (Line == 0)
     while (Stores.size() < 4)
-      Stores.push_back({COLBK, Background});
+      Stores.push_back({Hw(COLBK), Imm(Background), "unchanged, line 0 always has four"});
+
+  if (Line == 0) {
+    A.Note();
+    A.Note("==== row " + std::to_string(Row) + ", scanlines " + std::to_string(Y) + "-" +
+           std::to_string(Y + screen::LinesPerRow - 1) + ", set " +
+           std::to_string(Screen.RowSet[std::size_t(Row)]) + " ====");
+    for (const std::string& Moved : MovedRegisters(Screen.RowRegisters[std::size_t(Row)]))
+      A.Note(Moved);
+  }
+  A.Note("line " + std::to_string(Y) + ": " + std::to_string(Stores.size()) + " store" +
+         (Stores.size() == 1 ? "" : "s") +
+         (Line == 1 ? ", right after line " + std::to_string(Y - 1) + ", no WSYNC" : ""));
+  const auto Cycles = [](int N) { return std::to_string(N) + " cycles"; };
   if (Stores.size() > 0)
-    A.Lda(Imm(Stores[0].second));
+    A.Lda(Stores[0].Value, Cycles(ImmediateCycles));
   if (Stores.size() > 1)
-    A.Ldx(Imm(Stores[1].second));
+    A.Ldx(Stores[1].Value, Cycles(ImmediateCycles));
   if (Stores.size() > 2)
-    A.Ldy(Imm(Stores[2].second));
+    A.Ldy(Stores[2].Value, Cycles(ImmediateCycles));
   if (Line != 1)
-    A.Sta(WSYNC);
-  if (Stores.size() > 0)
-    A.Sta(Stores[0].first);
-  if (Stores.size() > 1)
-    A.Stx(Stores[1].first);
-  if (Stores.size() > 2)
-    A.Sty(Stores[2].first);
-  for (std::size_t I = 3; I < Stores.size(); ++I) {
-    A.Lda(Imm(Stores[I].second));
-    A.Sta(Stores[I].first);
+    A.Sta(Hw(WSYNC),
+          Cycles(StoreCycles) + ", then wait for the blank before line " + std::to_string(Y));
+  const int Budget = atari::WritesBeforePixels(Line);
+  for (std::size_t I = 0; I < Stores.size(); ++I) {
+    const TStore& S = Stores[I];
+    std::string Comment = Cycles(StoreCycles) + (int(I) < Budget ? ", before the first pixel"
+                                                                 : ", after the first pixel");
+    if (!S.Why.empty())
+      Comment += " (" + S.Why + ")";
+    if (I == 0)
+      A.Sta(S.Register, Comment);
+    else if (I == 1)
+      A.Stx(S.Register, Comment);
+    else if (I == 2)
+      A.Sty(S.Register, Comment);
+    else {
+      A.Lda(S.Value, Cycles(ImmediateCycles));
+      A.Sta(S.Register, Comment);
+    }
+    if (Line == 0 && I == 3)
+      A.Note("ANTIC now holds the CPU to the end of line " + std::to_string(Y) +
+             " while it fetches the row's codes");
   }
 }
 
-std::vector<std::uint8_t> DisplayList() {
-  std::vector<std::uint8_t> List;
-  // 30 rows of mode 4 from scanline 8 on, no blank lines above: 240 lines, the screen's rows
-  // 48 bytes apart from ScreenAt (the wide playfield's width).
-  List.insert(List.end(), {std::uint8_t(Mode4 | LoadMemoryScan), Low(viewer::ScreenAt),
-                           High(viewer::ScreenAt)});
-  List.insert(List.end(), atari::Rows - 1, Mode4);
-  // The jump comes too late to be taken: vertical blank has begun by then. The program sets
-  // the display-list pointer itself every frame.
-  List.insert(List.end(), {JumpAndWait, Low(viewer::DisplayListAt), High(viewer::DisplayListAt)});
-  return List;
+void EmitDisplayList(TAssembler& A) {
+  A.Note();
+  A.Note("The display list: 30 rows of mode 4 from scanline 8 on, no blank lines above, the");
+  A.Note("screen's rows 48 bytes apart (the wide playfield's width). Its jump comes too late to");
+  A.Note("be taken, vertical blank has begun by then: the code sets DLISTL/H every frame.");
+  A.Label("display_list");
+  const std::uint16_t Screen = viewer::BlockAt;
+  A.Data(".byte", {std::uint8_t(Mode4 | LoadMemoryScan), Low(Screen), High(Screen)},
+         Hex(Mode4 | LoadMemoryScan, 2) + ", <screen, >screen", "mode 4, screen from here");
+  A.Data(".res", std::vector<std::uint8_t>(atari::Rows - 1, Mode4),
+         std::to_string(atari::Rows - 1) + ", " + Hex(Mode4, 2), "the other rows");
+  const std::uint16_t List = A.Address("display_list");
+  A.Data(".byte", {JumpAndWait, Low(List), High(List)},
+         Hex(JumpAndWait, 2) + ", <display_list, >display_list", "jump and wait");
+}
+
+void EmitProgram(TAssembler& A, const TAtariScreen& Screen, const TRegisterSchedule& S,
+                 const TLayout& Layout) {
+  EmitDisplayList(A);
+  A.Note();
+  A.Label("start", "RUNAD points here");
+  A.Sei("no IRQs: the OS's keyboard and timer handlers would take our cycles");
+  A.Lda(Imm(0));
+  A.Sta(Hw(NMIEN), "no NMIs: the OS's vertical blank would put its own display back");
+  A.Label("let_go");
+  A.Lda(Hw(SKSTAT), "wait until the key that started us (if any) is up again");
+  A.And(Imm(0x04));
+  A.Beq("let_go");
+  A.Jmp("frame");
+
+  A.Note();
+  A.Label("quit", "a key: give the machine back");
+  A.Lda(Imm(0x40));
+  A.Sta(Hw(NMIEN), "the OS's vertical blank again; it restores the OS's display");
+  A.Cli("from its shadow registers on the next frame");
+  A.Label("quit_let_go");
+  A.Lda(Hw(SKSTAT), "wait for the key to be released,");
+  A.And(Imm(0x04));
+  A.Beq("quit_let_go");
+  A.Lda(Imm(0xFF));
+  A.Sta(Hw(CH), "then forget it, so that DOS does not read it as a command");
+  A.JmpIndirect(Hw(DOSVEC), "back to DOS");
+
+  A.Note();
+  A.Label("frame", "---- vertical blank ----");
+  A.Lda(Hw(VCOUNT));
+  A.Cmp(Imm(AfterPicture), "wait for the end of the picture (scanline 248)");
+  A.Bne("frame");
+  A.Lda(TImmediate{Low(Layout.DisplayListAt), "<display_list"});
+  A.Sta(Hw(DLISTL), "ANTIC starts the display list afresh at scanline 8");
+  A.Lda(TImmediate{High(Layout.DisplayListAt), ">display_list"});
+  A.Sta(Hw(DLISTH));
+  A.Lda(Imm(WideDisplay), "wide playfield, display-list DMA, no player/missile DMA");
+  A.Sta(Hw(DMACTL));
+  A.Lda(Imm(0x02));
+  A.Sta(Hw(CHACTL), "characters upright, as the OS sets them");
+  A.Lda(SetBase(Layout, Screen.RowSet[0]));
+  A.Sta(Hw(CHBASE), "the first row's set");
+  for (int R = 0; R < atari::ColorRegisters; ++R) {
+    A.Lda(Imm(S.Shown[0][std::size_t(R)]));
+    A.Sta(Hw(atari::reg::Color[R]), R == 0 ? "the first line's colours" : "");
+  }
+  A.Lda(Hw(SKSTAT));
+  A.And(Imm(0x04));
+  A.Beq("quit", "a key is down");
+  A.Label("top");
+  A.Lda(Hw(VCOUNT));
+  A.Cmp(Imm(BeforePicture), "scanline 6 has begun");
+  A.Bne("top");
+  A.Sta(Hw(WSYNC), "to the end of scanline 6: line 0's WSYNC ends scanline 7");
+
+  A.Note();
+  A.Note("The picture: straight-line code for each of its 240 scanlines. A line's values go");
+  A.Note("into A, X and Y during the line before; the stores after WSYNC land in horizontal");
+  A.Note("blank. A wide playfield leaves time for " + std::to_string(atari::WritesBeforePixels(2)) +
+         " stores before the first pixel, " + std::to_string(atari::WritesBeforePixels(0)) +
+         " on a row's");
+  A.Note("first two lines: there ANTIC fetches the row's codes too, and holds the CPU from just");
+  A.Note("after line 0's fourth store to the end of the line (" +
+         std::to_string(atari::FreeCycles(0)) + " of the line's " +
+         std::to_string(atari::CyclesPerLine) + " cycles are");
+  A.Note("free, " + std::to_string(atari::FreeCycles(1)) +
+         " on the others), so line 1's code runs with no WSYNC of its own. A colour that");
+  A.Note("stays from one row to the next keeps its register: few stores fall on a row's start.");
+  for (int Y = 0; Y < atari::Lines; ++Y)
+    EmitLine(A, Screen, Layout, Y, S.Writes[std::size_t(Y)], S.Shown[std::size_t(Y)][atari::Colbk]);
+  A.Note();
+  A.Jmp("frame", "3 cycles: back to vertical blank");
+  A.Label("program_end");
+}
+
+// The program after the data block, assembled where it goes.
+TAssembler Program(const TAtariScreen& Screen, const TRegisterSchedule& S) {
+  const TLayout Layout = LayoutOf(Screen);
+  TAssembler A(Layout.DisplayListAt);
+  EmitProgram(A, Screen, S, Layout);
+  if (A.Here() > viewer::MemoryTop)
+    throw std::logic_error("viewer: the code does not fit below the OS's screen");
+  return A;
 }
 
 void AddSegment(std::vector<std::uint8_t>& Xex, std::uint16_t Start,
@@ -179,91 +420,95 @@ void AddSegment(std::vector<std::uint8_t>& Xex, std::uint16_t Start,
   Xex.insert(Xex.end(), Bytes.begin(), Bytes.end());
 }
 
+// A name goes into a quoted string or a comment: nothing in it may end either.
+std::string SourceText(const std::string& Text) {
+  std::string Safe = Text;
+  for (char& C : Safe)
+    if (static_cast<unsigned char>(C) < 0x20 || C == 0x7F || C == '"')
+      C = '?';
+  return Safe;
+}
+
 } // namespace
 
 std::vector<std::uint8_t> BuildViewerXex(const TAtariScreen& Screen, const TRegisterSchedule& S) {
-  // The code's size is known only once written, and the sets go after it; the first pass
-  // finds where, the second writes the code with their addresses.
-  std::uint16_t SetsAt = viewer::CodeAt;
-  std::vector<std::uint8_t> Code;
-  for (int Pass = 0; Pass < 2; ++Pass) {
-    TAssembler A(viewer::CodeAt);
-    A.Label("start");
-    A.Sei(); // no IRQs: the OS's keyboard and timer handlers would take our cycles
-    A.Lda(Imm(0));
-    A.Sta(NMIEN); // no NMIs: the OS's vertical blank would put its own display back
-    A.Label("let_go");
-    A.Lda(SKSTAT); // wait until the key that started us (if any) is up again
-    A.And(Imm(0x04));
-    A.Beq("let_go");
-    A.Jmp("frame");
-
-    A.Label("quit"); // a key: give the machine back
-    A.Lda(Imm(0x40));
-    A.Sta(NMIEN); // the OS's vertical blank again; it restores the OS's display
-    A.Cli();      // from its shadow registers on the next frame
-    A.Label("quit_let_go");
-    A.Lda(SKSTAT); // wait for the key to be released,
-    A.And(Imm(0x04));
-    A.Beq("quit_let_go");
-    A.Lda(Imm(0xFF));
-    A.Sta(CH);             // then forget it, so that DOS does not read it as a command
-    A.JmpIndirect(DOSVEC); // back to DOS
-
-    A.Label("frame"); // ---- vertical blank ----
-    A.Lda(VCOUNT);
-    A.Cmp(Imm(AfterPicture)); // wait for the end of the picture
-    A.Bne("frame");
-    A.Lda(Imm(Low(viewer::DisplayListAt)));
-    A.Sta(DLISTL); // ANTIC starts the display list afresh at scanline 8
-    A.Lda(Imm(High(viewer::DisplayListAt)));
-    A.Sta(DLISTH);
-    A.Lda(Imm(WideDisplay));
-    A.Sta(DMACTL);
-    A.Lda(Imm(0x02));
-    A.Sta(CHACTL); // characters upright, as the OS sets them
-    A.Lda(Imm(High(SetAddress(SetsAt, Screen.RowSet[0]))));
-    A.Sta(CHBASE); // the first row's set
-    for (int R = 0; R < atari::ColorRegisters; ++R) {
-      A.Lda(Imm(S.Shown[0][std::size_t(R)]));
-      A.Sta(atari::reg::Color[R]); // the first line's colours
-    }
-    A.Lda(SKSTAT);
-    A.And(Imm(0x04));
-    A.Beq("quit"); // a key is down
-    A.Label("top");
-    A.Lda(VCOUNT);
-    A.Cmp(Imm(BeforePicture)); // scanline 6 has begun
-    A.Bne("top");
-    A.Sta(WSYNC); // to the end of scanline 6: line 0's WSYNC ends scanline 7
-
-    for (int Y = 0; Y < atari::Lines; ++Y)
-      EmitLine(A, Y, S.Writes[std::size_t(Y)], S.Shown[std::size_t(Y)][atari::Colbk], SetsAt);
-    A.Jmp("frame");
-
-    Code = A.Bytes();
-    const std::size_t CodeEnd = viewer::CodeAt + Code.size();
-    SetsAt = std::uint16_t((CodeEnd + atari::SetBytes - 1) / atari::SetBytes * atari::SetBytes);
-  }
-  const std::size_t End = SetsAt + Screen.Sets.size() * atari::SetBytes;
-  if (Screen.Sets.empty() || End > viewer::MemoryTop)
-    throw std::logic_error("viewer: no character sets, or more than fit below the OS's screen");
-
+  const TAssembler A = Program(Screen, S);
+  // The data block, the display list and the code in one segment, then RUNAD.
+  std::vector<std::uint8_t> Memory = BlockBytes(Screen);
+  const std::vector<std::uint8_t> Code = A.Bytes();
+  Memory.insert(Memory.end(), Code.begin(), Code.end());
   std::vector<std::uint8_t> Xex = {0xFF, 0xFF};
-  // Display list, screen and code in one segment, the sets in a second.
-  std::vector<std::uint8_t> Program(viewer::CodeAt - viewer::DisplayListAt, 0);
-  const std::vector<std::uint8_t> List = DisplayList();
-  std::copy(List.begin(), List.end(), Program.begin());
-  std::copy(Screen.Codes.begin(), Screen.Codes.end(),
-            Program.begin() + (viewer::ScreenAt - viewer::DisplayListAt));
-  Program.insert(Program.end(), Code.begin(), Code.end());
-  AddSegment(Xex, viewer::DisplayListAt, Program);
-  std::vector<std::uint8_t> Sets;
-  for (const auto& Set : Screen.Sets)
-    Sets.insert(Sets.end(), Set.begin(), Set.end());
-  AddSegment(Xex, SetsAt, Sets);
-  AddSegment(Xex, RUNAD, {Low(viewer::CodeAt), High(viewer::CodeAt)});
+  AddSegment(Xex, viewer::BlockAt, Memory);
+  const std::uint16_t Start = A.Address("start");
+  AddSegment(Xex, RUNAD, {Low(Start), High(Start)});
   return Xex;
+}
+
+std::string ViewerSource(const TAtariScreen& Screen, const TRegisterSchedule& S,
+                         const std::string& AsmName, const std::string& SourceName) {
+  const TAssembler A = Program(Screen, S);
+  const std::string Name = SourceText(ExtractFileName(SourceName));
+  const std::string Data = SourceText(ExtractFileName(AsmName));
+  const std::string Object = ChangeFileExt(Name, ".o");
+  std::ostringstream Out;
+  Out << "; " << Name << "\n"
+      << "; The viewer for the picture of " << Data
+      << " as ca65 source, made by Quorvel Creator.\n"
+         "; On a 64 KB XL/XE it shows the picture until a key is pressed, then returns to DOS\n"
+         "; (run without DOS, the OS shows its own start screen).\n"
+         ";\n"
+         "; Build it from the folder of the three files:\n"
+         ";   ca65 "
+      << Name << "\n;   ld65 -C " << ChangeFileExt(Name, ".cfg") << " -o "
+      << ChangeFileExt(Data, ".xex") << " " << Object
+      << "\n"
+         "; The .xex is byte for byte the one the export wrote beside them.\n"
+         ";\n"
+         "; Memory: "
+      << Hex(viewer::BlockAt, 4) << " " << Data
+      << " (screen, row_set, colors, fonts: on a 4 KB boundary, as it\n"
+         "; asks), then the display list on the 1 KB boundary after the last set, then the\n"
+         "; code. The .xex is one load segment from "
+      << Hex(viewer::BlockAt, 4)
+      << " to program_end - 1, and RUNAD.\n"
+         "; The code reads none of the colour tables: every value is an immediate in the\n"
+         "; line it is stored on, so that a line's code fits the cycles a line leaves.\n"
+         "\n";
+  for (const TEquate& E : Equates) {
+    const std::string Equate = E.Name;
+    Out << Equate << std::string(8 - Equate.size(), ' ') << "= " << Hex(E.Address, 4)
+        << std::string(8, ' ') << "; " << E.Meaning << '\n';
+  }
+  Out << "\n"
+         "        .segment \"XEXHEAD\"\n"
+         "        .word   $FFFF, screen, program_end - 1\n"
+         "        .segment \"XEXRUN\"\n"
+         "        .word   RUNAD, RUNAD + 1, start\n"
+         "\n"
+         "        .code\n"
+         "        .include \""
+      << Data << "\"\n"
+      << A.Source();
+  return Out.str();
+}
+
+std::string ViewerLinkerConfig() {
+  std::ostringstream Out;
+  Out << "# ld65's layout for the viewer's source: the .xex header, the program from "
+      << Hex(viewer::BlockAt, 4) << ", RUNAD.\n"
+      << "MEMORY {\n"
+         "    HEAD: file = %O, start = $0000, size = 6;\n"
+         "    RAM:  file = %O, start = "
+      << Hex(viewer::BlockAt, 4) << ", size = " << Hex(viewer::MemoryTop - viewer::BlockAt, 4)
+      << ";\n"
+         "    RUN:  file = %O, start = $0000, size = 6;\n"
+         "}\n"
+         "SEGMENTS {\n"
+         "    XEXHEAD: load = HEAD, type = ro;\n"
+         "    CODE:    load = RAM,  type = rw;\n"
+         "    XEXRUN:  load = RUN,  type = ro;\n"
+         "}\n";
+  return Out.str();
 }
 
 } // namespace quorvel

@@ -1,5 +1,7 @@
 #include "atari/viewer_xex.h"
 
+#include "atari/atari_files.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -115,9 +117,10 @@ TScreenData MakeData(const TXexCase& Case) {
   return Data;
 }
 
-// Where everything is loaded: the display list and screen the program points ANTIC at, the
-// character sets on 1 KB boundaries clear of the OS's screen, and RUNAD at the code. The worst
-// case (a set every two rows, every register changing on every line) still leaves room.
+// Where everything is loaded: NAME.asm's block from its 4 KB boundary, the display list the
+// program points ANTIC at on the 1 KB boundary after the last set, the code after it, all clear
+// of the OS's screen, and RUNAD at the code. The worst case (a set every two rows, every
+// register changing on every line) still leaves room.
 TEST(ViewerXex, LoadsEverythingInPlaceAndStoresWhatTheScheduleSays) {
   const std::vector<TXexCase> Cases = {
       {"steady one-cell screen", 240, 0},
@@ -129,40 +132,42 @@ TEST(ViewerXex, LoadsEverythingInPlaceAndStoresWhatTheScheduleSays) {
     const TAtariScreen Screen = BuildAtariScreen(MakeData(Case));
     const TRegisterSchedule Schedule = ScheduleRegisters(Screen);
     const auto Segs = Segments(BuildViewerXex(Screen, Schedule));
-    ASSERT_EQ(Segs.size(), 3u);
+    ASSERT_EQ(Segs.size(), 2u);
+
+    ASSERT_TRUE(Segs.contains(viewer::BlockAt));
+    const std::vector<std::uint8_t>& Program = Segs.at(viewer::BlockAt);
+    const std::vector<std::uint8_t> Block = BlockBytes(Screen);
+    ASSERT_GT(Program.size(), Block.size() + 35);
+    EXPECT_TRUE(std::equal(Block.begin(), Block.end(), Program.begin()));
+    EXPECT_TRUE(std::equal(Screen.Codes.begin(), Screen.Codes.end(), Program.begin()));
+    const int SetsAt = viewer::BlockAt + block::FontsOffset;
+    for (std::size_t I = 0; I < Screen.Sets.size(); ++I)
+      EXPECT_TRUE(
+          std::equal(Screen.Sets[I].begin(), Screen.Sets[I].end(),
+                     Program.begin() + (SetsAt - viewer::BlockAt) + std::ptrdiff_t(I * 1024)));
+
+    // Mode 4 with its screen address, 29 more rows of mode 4, the jump back.
+    const int ListAt = SetsAt + int(Screen.Sets.size()) * 1024;
+    const std::size_t List = std::size_t(ListAt - viewer::BlockAt);
+    EXPECT_EQ(Program[List], 0x44);
+    EXPECT_EQ(Program[List + 1] | Program[List + 2] << 8, viewer::BlockAt);
+    for (std::size_t Row = 1; Row < 30; ++Row)
+      EXPECT_EQ(Program[List + 2 + Row], 0x04);
+    EXPECT_EQ(Program[List + 32], 0x41);
+    EXPECT_EQ(Program[List + 33] | Program[List + 34] << 8, ListAt);
+    // Neither the display list nor the screen crosses the boundary ANTIC's counters wrap at.
+    EXPECT_EQ(ListAt / 1024, (ListAt + 34) / 1024);
+    EXPECT_EQ(viewer::BlockAt / 4096, (viewer::BlockAt + 1439) / 4096);
+    EXPECT_LE(viewer::BlockAt + int(Program.size()), viewer::MemoryTop);
 
     ASSERT_TRUE(Segs.contains(0x02E0));
+    const int Start = ListAt + 35;
     EXPECT_EQ(Segs.at(0x02E0),
-              (std::vector<std::uint8_t>{viewer::CodeAt & 0xFF, viewer::CodeAt >> 8}));
-
-    ASSERT_TRUE(Segs.contains(viewer::DisplayListAt));
-    const std::vector<std::uint8_t>& Program = Segs.at(viewer::DisplayListAt);
-    ASSERT_GT(Program.size(), std::size_t(viewer::CodeAt - viewer::DisplayListAt));
-    // Mode 4 with its screen address, 29 more rows of mode 4, the jump back.
-    EXPECT_EQ(Program[0], 0x44);
-    EXPECT_EQ(Program[1] | Program[2] << 8, viewer::ScreenAt);
-    for (int Row = 1; Row < 30; ++Row)
-      EXPECT_EQ(Program[std::size_t(2 + Row)], 0x04);
-    EXPECT_EQ(Program[32], 0x41);
-    EXPECT_EQ(Program[33] | Program[34] << 8, viewer::DisplayListAt);
-    EXPECT_TRUE(std::equal(Screen.Codes.begin(), Screen.Codes.end(),
-                           Program.begin() + (viewer::ScreenAt - viewer::DisplayListAt)));
-    // Neither the display list nor the screen crosses the boundary ANTIC's counters wrap at.
-    EXPECT_EQ(viewer::DisplayListAt / 1024, (viewer::DisplayListAt + 34) / 1024);
-    EXPECT_EQ(viewer::ScreenAt / 4096, (viewer::ScreenAt + 1439) / 4096);
-
-    const auto& [SetsAt, Sets] = *std::next(Segs.begin(), 2);
-    EXPECT_EQ(SetsAt % 1024, 0);
-    EXPECT_GE(SetsAt, viewer::DisplayListAt + int(Program.size()));
-    EXPECT_LE(SetsAt + int(Sets.size()), viewer::MemoryTop);
-    ASSERT_EQ(Sets.size(), Screen.Sets.size() * 1024);
-    for (std::size_t I = 0; I < Screen.Sets.size(); ++I)
-      EXPECT_TRUE(std::equal(Screen.Sets[I].begin(), Screen.Sets[I].end(),
-                             Sets.begin() + std::ptrdiff_t(I * 1024)));
+              (std::vector<std::uint8_t>{std::uint8_t(Start & 0xFF), std::uint8_t(Start >> 8)}));
 
     // The code makes the schedule's writes and the WSYNCs the timing rests on, in order. The
     // value a WSYNC store happens to carry does not matter.
-    auto Stores = LineStores(Program);
+    auto Stores = LineStores({Program.begin() + std::ptrdiff_t(List), Program.end()});
     auto Expected = ExpectedStores(Schedule, SetsAt);
     ASSERT_EQ(Stores.size(), Expected.size());
     for (std::size_t I = 0; I < Stores.size(); ++I) {

@@ -86,6 +86,24 @@ std::vector<TEmulatorCase> Cases() {
       // New cells everywhere (a set every two rows), inverse cells in every row, all five
       // registers changing on every line: far more writes than fit.
       {"noise", [](const test::TTempDir&) { return RandomData(1, 240, [](int) { return 4; }); }},
+      // Five colours a row out of eight, each row in other registers: the viewer keeps a
+      // colour that stays in the register it already holds, and its sets follow.
+      {"colours moving between registers",
+       [](const test::TTempDir&) {
+         TScreenData Data = RandomData(3, 240, [](int) { return 4; });
+         std::mt19937 R(4);
+         const std::uint8_t Eight[8] = {0x0E, 0x24, 0x46, 0x68, 0x8A, 0xAC, 0xC4, 0xE6};
+         for (int Row = 0; Row < 30; ++Row) {
+           std::array<std::uint8_t, 8> Order;
+           std::copy(std::begin(Eight), std::end(Eight), Order.begin());
+           std::shuffle(Order.begin(), Order.end(), R);
+           for (int Line = 0; Line < 8; ++Line)
+             for (int Table = 0; Table < 5; ++Table)
+               Data.Registers[std::size_t(Table) * 256 + std::size_t(Row * 8 + Line)] =
+                   Order[std::size_t(Table)];
+         }
+         return Data;
+       }},
       // Registers written lines before the line that needs them, while the lines between
       // show only COLBK and COLPF0 (or, at the top, only COLBK: vertical blank sets the
       // others); rows below the converted ones black.

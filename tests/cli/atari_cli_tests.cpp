@@ -48,7 +48,8 @@ TColor PixelOf(const std::string& Png, int X, int Y) {
 }
 
 const std::set<std::string> DataFiles = {"pic.bmp", "pic.txt", "pic.mic", "pic.inv", "pic.col"};
-const std::set<std::string> AtariFiles = {"pic.xex", "pic.fnt", "pic.scr", "pic.asm"};
+const std::set<std::string> AtariFiles = {"pic.xex", "pic.fnt",        "pic.scr",
+                                          "pic.asm", "pic_viewer.asm", "pic_viewer.cfg"};
 
 std::set<std::string> Both(std::set<std::string> A, const std::set<std::string>& B) {
   A.insert(B.begin(), B.end());
@@ -66,7 +67,9 @@ TEST(CliAtari, ConvertWithXexWritesTheViewerAndTheDataAfterTheLastStep) {
   EXPECT_EQ(Out[0], Name + "preview " + Dir.File("pic_atari.png") +
                         ", 64 of 64 Atari pixels in their own colour (100.0%)");
   EXPECT_EQ(Out[1].rfind(Name + "on the Atari, ", 0), 0u) << Out[1];
-  EXPECT_EQ(Out[2].rfind(Name + "wrote pic.xex, pic.fnt, pic.scr, pic.asm: 1 character set, ", 0),
+  EXPECT_EQ(Out[2].rfind(Name + "wrote pic.xex, pic.fnt, pic.scr, pic.asm, pic_viewer.asm, "
+                                "pic_viewer.cfg: 1 character set, ",
+                         0),
             0u)
       << Out[2];
   EXPECT_EQ(Out[3], Name + "converted, 5 colors");
@@ -74,7 +77,7 @@ TEST(CliAtari, ConvertWithXexWritesTheViewerAndTheDataAfterTheLastStep) {
   EXPECT_EQ(ReadBytes(Dir.File("pic.scr")).size(), 1440u);
 }
 
-TEST(CliAtari, ExportWritesAllFourBesideTheDataFilesOrNoneNamingTheFault) {
+TEST(CliAtari, ExportWritesAllSixBesideTheDataFilesOrNoneNamingTheFault) {
   TTempDir Dir;
   SaveBitmapFile(test::FiveColorRow(), Dir.File("pic.bmp"));
   ASSERT_EQ(RunQuorvel(Dir.Path(), {"convert", "pic.bmp"}).Status, 0);
@@ -108,7 +111,11 @@ TEST(CliAtari, ExportWritesAllFourBesideTheDataFilesOrNoneNamingTheFault) {
     std::set<std::string> Expected = DataFiles;
     if (Case.Status == 0) {
       Expected = Both(Expected, AtariFiles);
-      EXPECT_EQ(R.Out.rfind("pic.mic: wrote pic.xex, pic.fnt, pic.scr, pic.asm: ", 0), 0u) << R.Out;
+      EXPECT_EQ(R.Out.rfind("pic.mic: wrote pic.xex, pic.fnt, pic.scr, pic.asm, pic_viewer.asm, "
+                            "pic_viewer.cfg: ",
+                            0),
+                0u)
+          << R.Out;
     } else {
       Expected.erase(Case.Spoiled);
       if (!Case.Content.empty())
