@@ -18,7 +18,7 @@ constexpr int ExitOk = 0, ExitFailed = 1, ExitUsage = 2;
 
 const char* const FitUsage =
     "Usage: quorvel fit [--dither none|ordered|diffusion] [--palette pal|ntsc|program] [--xex]\n"
-    "                   PICTURE...\n"
+    "                   [--lines] PICTURE...\n"
     "\n"
     "Makes each picture (any size: 384 x 240 as it is, 192 x 240 with every pixel doubled,\n"
     "anything else scaled to cover the screen and centred) into the closest picture the Atari\n"
@@ -29,18 +29,21 @@ const char* const FitUsage =
     "  --dither none|ordered|diffusion   dithering (default none)\n"
     "  --palette pal|ntsc|program        the colours matched against: a PAL (default) or an\n"
     "                                    NTSC television's, or the program's own palette\n"
+    "  --lines                           colours chosen line by line, and the fitted\n"
+    "                                    picture converted line by line (\"Analyze LINEs\"),\n"
+    "                                    its report NAME.txt too\n"
     "  --xex                             also write the Atari viewer NAME.xex and NAME.fnt,\n"
     "                                    NAME.scr and NAME.asm\n"
     "\n"
     "Prints \"PICTURE: fitted, mean delta-E A (floor B), N of 240 lines in all their colours\".\n"
     "Exit status: 0 when every picture was fitted, 1 when any was not, 2 for a usage error.\n";
 
-bool FitOne(const std::string& File, const TFitOptions& Options, bool Xex,
+bool FitOne(const std::string& File, const TFitOptions& Options, bool ByLines, bool Xex,
             void (*PrintStatus)(const std::string&)) {
   auto Tell = [&](const std::string& Text) { std::cerr << File << ": " << Text << std::endl; };
   TSession Session;
   Session.PictureFile = File;
-  const TFitCommandResult Result = FitPicture(Session, Options);
+  const TFitCommandResult Result = FitPicture(Session, Options, ByLines);
   if (!Result.Completed()) {
     Tell(Result.Message);
     return false;
@@ -66,6 +69,7 @@ int RunFit(const std::vector<std::string>& Arguments, void (*PrintStatus)(const 
                     {{{"--dither"}, true},
                      {{"--palette"}, true},
                      {{"--xex"}, false},
+                     {{"--lines"}, false},
                      {{"-h", "--help"}, false}},
                     Error)) {
     std::cerr << "quorvel: " << Error << "\n\n" << FitUsage;
@@ -95,7 +99,9 @@ int RunFit(const std::vector<std::string>& Arguments, void (*PrintStatus)(const 
     Absolute.push_back(ExpandFileName(Picture));
   bool AllFitted = true;
   for (const std::string& Picture : Absolute)
-    AllFitted = FitOne(Picture, Options, Parsed.IsSet("--xex"), PrintStatus) && AllFitted;
+    AllFitted =
+        FitOne(Picture, Options, Parsed.IsSet("--lines"), Parsed.IsSet("--xex"), PrintStatus) &&
+        AllFitted;
   return AllFitted ? ExitOk : ExitFailed;
 }
 

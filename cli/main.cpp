@@ -54,6 +54,10 @@ const char* const Usage =
     "  --rows               then convert row by row (\"Analyze ROWs\"): each of the 30 rows as\n"
     "                       a picture of its own, merged into NAME.mic, NAME.inv, NAME.col in\n"
     "                       the picture's folder\n"
+    "  --lines              then convert line by line (\"Analyze LINEs\"): every line its own\n"
+    "                       colour registers, the fifth colour through inverse cells, into\n"
+    "                       NAME.mic, NAME.inv, NAME.col and NAME.txt in the picture's\n"
+    "                       folder; a picture of more than 31 colours is converted too\n"
     "  --save-unused        then write the pixels that did not fit to NAME.bmp_unused.bmp in\n"
     "                       the picture's folder (\"Save unused colors\")\n"
     "  --preview            after the last step, write the screen the data files make to\n"
@@ -102,6 +106,7 @@ int UsageError(const std::string& Text) {
 struct TConvertSteps {
   TConvertOptions Options;
   bool Rows = false;
+  bool Lines = false;
   bool SaveUnused = false;
   bool Preview = false;
   TPreviewChoice PreviewChoice;
@@ -145,9 +150,14 @@ bool ConvertPicture(const std::string& Picture, const TConvertSteps& Steps) {
   Session.Options = Steps.Options;
   ResetForAnalysis(Session);
   const TAnalysisResult Analysis = AnalyzeFile(Session, Picture);
-  if (!Completed(Analysis))
+  // The line conversion has no limit on the picture's colours: a picture refused for them is
+  // still converted line by line.
+  const bool LinesGoOn = Steps.Lines && Analysis.Stop == TStopReason::TooManyColors;
+  if (!Completed(Analysis) && !LinesGoOn)
     return false;
   if (Steps.Rows && !Completed(AnalyzeRows(Session, Folder)))
+    return false;
+  if (Steps.Lines && !Completed(AnalyzeLines(Session, Folder)))
     return false;
   if (Steps.SaveUnused && !Completed(SaveUnusedColors(Session, Folder)))
     return false;
@@ -180,9 +190,9 @@ int Convert(const TArgumentList& Arguments) {
   std::string Error;
   // One line per option here, and one where it is read below.
   std::vector<TOptionDef> Options{
-      {{"--invers"}, true},       {{"--colors"}, true},      {{"--rows"}, false},
-      {{"--save-unused"}, false}, {{"--preview"}, false},    {{"--xex"}, false},
-      {{"--watch"}, false},       {{"-h", "--help"}, false},
+      {{"--invers"}, true}, {{"--colors"}, true},       {{"--rows"}, false},
+      {{"--lines"}, false}, {{"--save-unused"}, false}, {{"--preview"}, false},
+      {{"--xex"}, false},   {{"--watch"}, false},       {{"-h", "--help"}, false},
   };
   for (const TOptionDef& Option : PreviewChoiceOptions())
     Options.push_back(Option);
@@ -202,6 +212,10 @@ int Convert(const TArgumentList& Arguments) {
       Invers == 0 ? TInverseRows::MoreThanFourColors : TInverseRows::ExactlyFiveColors;
   Steps.Options.DrawsUnslottedPixels = Colors == 1;
   Steps.Rows = Parsed.IsSet("--rows");
+  Steps.Lines = Parsed.IsSet("--lines");
+  // Each converts the whole working view; after the rows it holds only the last row.
+  if (Steps.Rows && Steps.Lines)
+    return UsageError("--rows and --lines exclude each other");
   Steps.SaveUnused = Parsed.IsSet("--save-unused");
   Steps.Preview = Parsed.IsSet("--preview");
   Steps.Xex = Parsed.IsSet("--xex");

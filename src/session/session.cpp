@@ -6,6 +6,7 @@
 #include "files/file_services.h"
 #include "image/bitmap_file.h"
 #include "image/picture_file.h"
+#include "lines/line_fit.h"
 #include "preview/png_file.h"
 #include "report/report.h"
 
@@ -154,6 +155,21 @@ TCommandResult AnalyzeRows(TSession& S, const std::string& Folder,
   return Result;
 }
 
+TCommandResult AnalyzeLines(TSession& S, const std::string& Folder) {
+  TCommandResult Result;
+  RunGuarded(Result, [&] {
+    const TBitmap Cut = S.Shown;
+    const TLinesConversion Lines = ConvertLines(Cut);
+    Result.Warnings = Lines.Warnings;
+    const std::string Base = InFolder(Folder, ChangeFileExt(ExtractFileName(S.PictureFile), ""));
+    Result.Written = WriteFileGroup(LinesFiles(Lines, Base, S.PictureFile));
+    S.Unused = Lines.UnusedPicture(Cut);
+    S.PreviewFile = Base + screen::BitmapExtension;
+    S.PreviewPicture = Cut;
+  });
+  return Result;
+}
+
 namespace {
 
 // The save commands: Picture written to Name as a bitmap file, and the command's answer.
@@ -236,7 +252,7 @@ std::string FittedFileName(const std::string& PictureFile) {
   return ChangeFileExt(PictureFile, "_fit.png");
 }
 
-TFitCommandResult FitPicture(TSession& S, const TFitOptions& Options) {
+TFitCommandResult FitPicture(TSession& S, const TFitOptions& Options, bool ByLines) {
   TFitCommandResult Result;
   RunGuarded(Result, [&] {
     if (!FileExists(S.PictureFile))
@@ -249,13 +265,19 @@ TFitCommandResult FitPicture(TSession& S, const TFitOptions& Options) {
     // the fit works them out on its way, a kept picture needs them made here.
     std::vector<TRgbF> Target, Floor;
     TRowsConversion Rows;
+    TLinesConversion Lines;
     TAtariScreen Screen;
     TRegisterSchedule Schedule;
     auto Check = [&](const TBitmap& Picture) {
-      Rows = ConvertRows(Picture, TConvertOptions{});
-      if (!Rows.Complete())
-        return false;
-      Screen = BuildAtariScreen(Rows.ScreenData());
+      if (ByLines) {
+        Lines = ConvertLines(Picture);
+        Screen = BuildAtariScreen(Lines.ScreenData());
+      } else {
+        Rows = ConvertRows(Picture, TConvertOptions{});
+        if (!Rows.Complete())
+          return false;
+        Screen = BuildAtariScreen(Rows.ScreenData());
+      }
       Schedule = ScheduleRegisters(Screen);
       return ShowsExactly(Picture, Screen, Schedule);
     };
@@ -266,7 +288,7 @@ TFitCommandResult FitPicture(TSession& S, const TFitOptions& Options) {
       Target = AtariPixels(Original);
       Floor = NearestColors(Target, Options.Palette);
     } else {
-      TFitResult Made = Fit(Original, Options);
+      TFitResult Made = ByLines ? FitLines(Original, Options) : Fit(Original, Options);
       Fitted = std::move(Made.Picture);
       Target = std::move(Made.Target);
       Floor = std::move(Made.Floor);
@@ -288,14 +310,15 @@ TFitCommandResult FitPicture(TSession& S, const TFitOptions& Options) {
     const std::string FittedFile = FittedFileName(S.PictureFile);
     SavePngFile(Fitted, FittedFile);
     Result.Written.push_back(FittedFile);
+    const std::string Base = ChangeFileExt(S.PictureFile, "");
     const std::vector<std::string> Data =
-        WriteFileGroup(RowsFiles(Rows, ChangeFileExt(S.PictureFile, "")));
+        WriteFileGroup(ByLines ? LinesFiles(Lines, Base, FittedFile) : RowsFiles(Rows, Base));
     Result.Written.insert(Result.Written.end(), Data.begin(), Data.end());
 
     S.Fitted = Fitted;
     S.Shown = Fitted;
     S.Analyzed = Fitted;
-    S.Unused = std::move(Rows.Unused);
+    S.Unused = ByLines ? Lines.UnusedPicture(Fitted) : std::move(Rows.Unused);
     S.PreviewFile = ChangeFileExt(S.PictureFile, screen::BitmapExtension);
     S.PreviewPicture = std::move(Fitted);
   });
