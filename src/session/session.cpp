@@ -281,29 +281,39 @@ TFitCommandResult FitPicture(TSession& S, const TFitOptions& Options, bool ByLin
       Schedule = ScheduleRegisters(Screen);
       return ShowsExactly(Picture, Screen, Schedule);
     };
+    // What the viewer shows, in the chosen palette, against the picture on the screen.
+    const std::array<TColor, 256>& Palette = ShownPalette(Options.Palette);
+    const auto ViewerDeltaE = [&] {
+      const std::vector<std::uint8_t> Codes = RenderViewerCodes(Screen, Schedule);
+      std::vector<TRgbF> Shown(Codes.size());
+      for (std::size_t I = 0; I < Codes.size(); ++I)
+        Shown[I] = ToRgbF(Palette[Codes[I]]);
+      return MeanDeltaE(Target, Shown, atari::Pixels, atari::Lines);
+    };
     Result.Kept =
         Original.Width() == PictureWidth && Original.Height() == PictureHeight && Check(Original);
     if (Result.Kept) {
       Fitted = Original;
       Target = AtariPixels(Original);
       Floor = NearestColors(Target, Options.Palette);
-    } else {
+      Result.MeanDeltaE = ViewerDeltaE();
+    }
+    // Line by line, a picture of one colour a line obeys the rules in any colours: it is kept
+    // only where the fit comes no closer.
+    if (!Result.Kept || ByLines) {
       TFitResult Made = ByLines ? FitLines(Original, Options) : Fit(Original, Options);
-      Fitted = std::move(Made.Picture);
-      Target = std::move(Made.Target);
-      Floor = std::move(Made.Floor);
-      if (!Check(Fitted))
-        throw std::runtime_error("The fitted picture is not one the Atari shows exactly; "
-                                 "nothing was written.");
+      if (!Result.Kept || Made.MeanDeltaE < Result.MeanDeltaE) {
+        Result.Kept = false;
+        Fitted = std::move(Made.Picture);
+        Target = std::move(Made.Target);
+        Floor = std::move(Made.Floor);
+        if (!Check(Fitted))
+          throw std::runtime_error("The fitted picture is not one the Atari shows exactly; "
+                                   "nothing was written.");
+        Result.MeanDeltaE = ViewerDeltaE();
+      }
     }
 
-    // What the viewer shows, in the chosen palette, against the picture on the screen.
-    const std::array<TColor, 256>& Palette = ShownPalette(Options.Palette);
-    const std::vector<std::uint8_t> Codes = RenderViewerCodes(Screen, Schedule);
-    std::vector<TRgbF> Shown(Codes.size());
-    for (std::size_t I = 0; I < Codes.size(); ++I)
-      Shown[I] = ToRgbF(Palette[Codes[I]]);
-    Result.MeanDeltaE = MeanDeltaE(Target, Shown, atari::Pixels, atari::Lines);
     Result.FloorDeltaE = MeanDeltaE(Target, Floor, atari::Pixels, atari::Lines);
     Result.ExactLines = Schedule.ExactLines;
 
