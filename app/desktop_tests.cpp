@@ -572,5 +572,39 @@ TEST_F(FitWindowTest, RefusedPictureIsFittedShownAndSaved) {
   EXPECT_FALSE(Window->SaveFitButton()->isEnabled());
 }
 
+// A sky of a new shade on every line, far more than 31 colours: "Analyze BMP" refuses it,
+// "Analyze LINEs" (Ctrl+L) converts it, every Atari pixel in its own colour, and an open
+// preview follows.
+TEST_F(FitWindowTest, RefusedSkyIsConvertedLineByLine) {
+  TBitmap Sky(384, 240);
+  for (int Y = 0; Y < 240; ++Y)
+    for (int X = 0; X < 384; ++X)
+      Sky.SetPixel(X, Y,
+                   X >= 300 && Y >= 40 && Y < 80 ? TColor(0x40E0FF)
+                                                 : TColor((Y / 2) << 16 | (Y / 3) << 8 | Y / 4));
+  const std::string File = WritePicture("lines.bmp", Sky);
+  EXPECT_FALSE(Window->LinesButton()->isEnabled());
+  AnalyzeBmp(File);
+  ASSERT_FALSE(Session().AnalysisDone);
+  ASSERT_TRUE(Window->LinesButton()->isEnabled());
+  EXPECT_EQ(Window->LinesButton()->toolTip().toStdString(),
+            "Analyze LINEs (Ctrl+L): converts the picture line by line, every line its own "
+            "colour registers");
+  Ui.PreviewShown = true;
+  Window->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(Window.get()));
+
+  QTest::keyClick(Window.get(), Qt::Key_L, Qt::ControlModifier);
+
+  ASSERT_TRUE(Ui.Errors.empty()) << Ui.Errors.front();
+  EXPECT_EQ(test::ReadBytes(Pictures.File("lines.mic")).size(), 11520u);
+  for (const char* Name : {"lines.inv", "lines.col", "lines.txt"})
+    EXPECT_TRUE(std::filesystem::is_regular_file(Pictures.File(Name))) << Name;
+  ASSERT_FALSE(Ui.Previews.empty());
+  EXPECT_NE(Ui.Previews.back().AtariFigure.find("46080 of 46080"), std::string::npos)
+      << Ui.Previews.back().AtariFigure;
+  EXPECT_TRUE(Window->ButtonPeer(7)->isEnabled()); // "Export for Atari"
+}
+
 } // namespace
 } // namespace quorvel

@@ -62,7 +62,7 @@ TMainWindow::TMainWindow(TUserInterface& Ui, const std::string& ProgramFolder)
   for (TImage* Image : {&S.Image1, &S.Image2, &S.Image3, &S.Image4, &S.Image5, &S.Image6})
     FImages.push_back(new TImagePeer(*Image, After, this));
 
-  FButtons.resize(9);
+  FButtons.resize(10);
   FRadioGroups.resize(3);
   FButtons[0] = MakeButton(S.Button1);
   FButtons[1] = MakeButton(S.Button2);
@@ -106,7 +106,8 @@ QPushButton* TMainWindow::MakeButton(TButton& Model) {
     Sync();
     // An open preview follows every conversion.
     const TState& S = FForm->State;
-    if (&Model == &S.Button1 || &Model == &S.Button3 || &Model == &S.ButtonFit)
+    if (&Model == &S.Button1 || &Model == &S.Button3 || &Model == &S.ButtonFit ||
+        &Model == &S.ButtonLines)
       RefreshPreview();
   });
   return Button;
@@ -130,9 +131,9 @@ QGroupBox* TMainWindow::MakeRadioGroup(TRadioGroup& Model) {
 void TMainWindow::Sync() {
   TState& S = FForm->State;
   setWindowTitle(QString::fromStdString(S.Caption));
-  const std::array<TButton*, 9> Buttons{&S.Button1,      &S.Button2,   &S.Button3,
-                                        &S.Button4,      &S.Button5,   &S.ButtonPreview,
-                                        &S.ButtonExport, &S.ButtonFit, &S.ButtonSaveFit};
+  const std::array<TButton*, 10> Buttons{
+      &S.Button1,       &S.Button2,      &S.Button3,   &S.Button4,       &S.Button5,
+      &S.ButtonPreview, &S.ButtonExport, &S.ButtonFit, &S.ButtonSaveFit, &S.ButtonLines};
   for (std::size_t I = 0; I < Buttons.size(); ++I)
     FButtons[I]->setEnabled(Buttons[I]->Enabled);
   FExportNote->setText(QString::fromStdString(S.ExportNote));
@@ -215,6 +216,8 @@ void TMainWindow::MakeFit() {
   setTabOrder(FButtons[7], FFitDither);
   setTabOrder(FFitDither, FFitPalette);
   setTabOrder(FFitPalette, FButtons[8]);
+  FButtons[9] = MakeButton(S.ButtonLines);
+  setTabOrder(FButtons[8], FButtons[9]);
 }
 
 void TMainWindow::RefreshPreview() {
@@ -267,6 +270,8 @@ void TMainWindow::MakeShortcuts() {
       {FButtons[7], Qt::CTRL | Qt::Key_F,
        ": makes the picture into the closest one the Atari shows exactly and converts it row by "
        "row; analysing the original again (F5) brings it back"},
+      {FButtons[9], Qt::CTRL | Qt::Key_L,
+       ": converts the picture line by line, every line its own colour registers"},
   };
   for (const TShortcut& Shortcut : Shortcuts) {
     auto* Keys = new QShortcut(Shortcut.Keys, this);

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "image_peer.h"
 #include "files/file_watch.h"
+#include "image_peer.h"
 #include "up_to_date_ui.h"
 #include "window/form1.h"
 
@@ -59,6 +59,7 @@ public:
   QLabel* ExportNote() { return FExportNote; }
   QPushButton* FitButton() { return FButtons.at(7); }
   QPushButton* SaveFitButton() { return FButtons.at(8); }
+  QPushButton* LinesButton() { return FButtons.at(9); }
   QComboBox* FitDither() { return FFitDither; }
   QComboBox* FitPalette() { return FFitPalette; }
   QLabel* FitNote() { return FFitNote; }

@@ -21,7 +21,7 @@ const char* const FitLine =
 
 const char* const FitUsage =
     "Usage: quorvel fit [--dither none|ordered|diffusion] [--palette pal|ntsc|program] [--xex]\n"
-    "                   PICTURE...\n"
+    "                   [--lines] PICTURE...\n"
     "\n"
     "Makes each picture (any size: 384 x 240 as it is, 192 x 240 with every pixel doubled,\n"
     "a smaller one centred in the columns a television shows, a larger one scaled to cover\n"
@@ -33,6 +33,9 @@ const char* const FitUsage =
     "  --dither none|ordered|diffusion   dithering (default none)\n"
     "  --palette pal|ntsc|program        the colours matched against: a PAL (default) or an\n"
     "                                    NTSC television's, or the program's own palette\n"
+    "  --lines                           colours chosen line by line, and the fitted\n"
+    "                                    picture converted line by line (\"Analyze LINEs\"),\n"
+    "                                    its report NAME.txt too\n"
     "  --xex                             also write the Atari viewer NAME.xex and NAME.fnt,\n"
     "                                    NAME.scr, NAME.asm, NAME_viewer.asm and\n"
     "                                    NAME_viewer.cfg\n"
@@ -40,7 +43,7 @@ const char* const FitUsage =
     "Prints \"PICTURE: fitted, mean delta-E A (floor B), N of 240 lines in all their colours\".\n"
     "Exit status: 0 when every picture was fitted, 1 when any was not, 2 for a usage error.\n";
 
-bool FitOne(const std::string& File, const TFitOptions& Options, bool Xex,
+bool FitOne(const std::string& File, const TFitOptions& Options, bool ByLines, bool Xex,
             void (*PrintStatus)(const std::string&)) {
   auto Tell = [&](const std::string& Text) { std::cerr << File << ": " << Text << std::endl; };
   if (const std::string Wrong = NotAPictureFile(File); !Wrong.empty()) {
@@ -49,7 +52,7 @@ bool FitOne(const std::string& File, const TFitOptions& Options, bool Xex,
   }
   TSession Session;
   Session.PictureFile = File;
-  const TFitCommandResult Result = FitPicture(Session, Options);
+  const TFitCommandResult Result = FitPicture(Session, Options, ByLines);
   if (!Result.Completed()) {
     Tell(Result.Message);
     return false;
@@ -75,6 +78,7 @@ int RunFit(const std::vector<std::string>& Arguments, void (*PrintStatus)(const 
                     {{{"--dither"}, true},
                      {{"--palette"}, true},
                      {{"--xex"}, false},
+                     {{"--lines"}, false},
                      {{"-h", "--help"}, false}},
                     Error))
     return UsageError(Error, FitLine, "quorvel fit --help");
@@ -101,7 +105,9 @@ int RunFit(const std::vector<std::string>& Arguments, void (*PrintStatus)(const 
     Absolute.push_back(ExpandFileName(Picture));
   bool AllFitted = true;
   for (const std::string& Picture : Absolute)
-    AllFitted = FitOne(Picture, Options, Parsed.IsSet("--xex"), PrintStatus) && AllFitted;
+    AllFitted =
+        FitOne(Picture, Options, Parsed.IsSet("--lines"), Parsed.IsSet("--xex"), PrintStatus) &&
+        AllFitted;
   return AllFitted ? ExitOk : ExitFailed;
 }
 

@@ -65,6 +65,10 @@ const char* const Usage =
     "                       the picture's folder; also after a picture refused for more\n"
     "                       than 31 colours, which then counts as converted when all 30\n"
     "                       rows are, with NAME.txt holding each row's own report\n"
+    "  --lines              then convert line by line (\"Analyze LINEs\"): every line its own\n"
+    "                       colour registers, the fifth colour through inverse cells, into\n"
+    "                       NAME.mic, NAME.inv, NAME.col and NAME.txt in the picture's\n"
+    "                       folder; a picture of more than 31 colours is converted too\n"
     "  --save-unused        then write the pixels that did not fit to NAME.bmp_unused.bmp in\n"
     "                       the picture's folder (\"Save unused colors\")\n"
     "  --preview            after the last step, write the screen the data files make to\n"
@@ -94,21 +98,15 @@ const char* const Usage =
     "-o FILE. Exit status: 0 when it was written, 1 for a missing file or a file of the\n"
     "wrong size, 2 for a usage error.\n"
     "\n"
-    "export writes NAME.xex, NAME.fnt, NAME.scr, NAME.asm, NAME_viewer.asm and
-"
-    "NAME_viewer.cfg beside NAME.mic from it and NAME.inv and NAME.col, all of them or
-"
-    "none. Exit status as for preview.
-"
-    "
-"
-    "palette writes the 128 Atari colours as a palette file for paint programs (see
-"
-    "quorvel palette --help).
-";
+    "export writes NAME.xex, NAME.fnt, NAME.scr, NAME.asm, NAME_viewer.asm and\n"
+    "NAME_viewer.cfg beside NAME.mic from it and NAME.inv and NAME.col, all of them or\n"
+    "none. Exit status as for preview.\n"
+    "\n"
+    "palette writes the 128 Atari colours as a palette file for paint programs (see\n"
+    "quorvel palette --help).\n";
 
-// The errno of the first status line that could not be written to standard output.
-int StatusError = 0;
+    // The errno of the first status line that could not be written to standard output.
+    int StatusError = 0;
 
 void PrintStatus(const std::string& Line) {
   errno = 0;
@@ -144,6 +142,7 @@ std::string NotDataBitmapText(const std::string& Command, const std::string& Fil
 struct TConvertSteps {
   TConvertOptions Options;
   bool Rows = false;
+  bool Lines = false;
   bool SaveUnused = false;
   bool Preview = false;
   TPreviewChoice PreviewChoice;
@@ -194,10 +193,11 @@ bool ConvertPicture(const std::string& Picture, const TConvertSteps& Steps) {
   if (const std::string Size = Analysis.SizeWarning("\"quorvel fit\""); !Size.empty())
     Tell(Size);
   if (Analysis.Stop == TStopReason::TooManyColors) {
-    // Row by row, 31 colours are taken in each row: --rows goes on with what was loaded.
+    // Row by row, 31 colours are taken in each row, and line by line there is no limit on the
+    // picture's colours: --rows and --lines go on with what was loaded.
     Tell(Analysis.Message);
     Tell(TooManyColorsHint(Analysis.Colors, TMessagePlace::CommandLine));
-    if (!Steps.Rows)
+    if (!Steps.Rows && !Steps.Lines)
       return false;
   } else if (!Completed(Analysis))
     return false;
@@ -215,6 +215,8 @@ bool ConvertPicture(const std::string& Picture, const TConvertSteps& Steps) {
       return false;
     }
   }
+  if (Steps.Lines && !Completed(AnalyzeLines(Session, Folder)))
+    return false;
   if (Steps.SaveUnused && !Completed(SaveUnusedColors(Session, Folder)))
     return false;
   if (Steps.Preview) {
@@ -254,9 +256,9 @@ int Convert(const TArgumentList& Arguments) {
   std::string Error;
   // One line per option here, and one where it is read below.
   std::vector<TOptionDef> Options{
-      {{"--invers"}, true},       {{"--colors"}, true},      {{"--rows"}, false},
-      {{"--save-unused"}, false}, {{"--preview"}, false},    {{"--xex"}, false},
-      {{"--watch"}, false},       {{"-h", "--help"}, false},
+      {{"--invers"}, true}, {{"--colors"}, true},       {{"--rows"}, false},
+      {{"--lines"}, false}, {{"--save-unused"}, false}, {{"--preview"}, false},
+      {{"--xex"}, false},   {{"--watch"}, false},       {{"-h", "--help"}, false},
   };
   for (const TOptionDef& Option : PreviewChoiceOptions())
     Options.push_back(Option);
@@ -276,6 +278,10 @@ int Convert(const TArgumentList& Arguments) {
       Invers == 0 ? TInverseRows::MoreThanFourColors : TInverseRows::ExactlyFiveColors;
   Steps.Options.DrawsUnslottedPixels = Colors == 1;
   Steps.Rows = Parsed.IsSet("--rows");
+  Steps.Lines = Parsed.IsSet("--lines");
+  // Each converts the whole working view; after the rows it holds only the last row.
+  if (Steps.Rows && Steps.Lines)
+    return UsageError("--rows and --lines exclude each other");
   Steps.SaveUnused = Parsed.IsSet("--save-unused");
   Steps.Preview = Parsed.IsSet("--preview");
   Steps.Xex = Parsed.IsSet("--xex");

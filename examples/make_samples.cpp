@@ -1,9 +1,12 @@
-// make-samples: draws the example pictures, sunset.bmp and landscape.bmp, into a folder.
+// make-samples: draws the example pictures, sunset.bmp, landscape.bmp and rasterbars.bmp, into
+// a folder.
 //
 // Both are drawn for the Atari's four-colour character mode: 384 x 240 with every Atari pixel
 // two screen pixels wide, at most five colours in any character row of 8 lines, at most four in
 // any cell of 8 x 8 screen pixels, and far fewer than 31 colours in all. Where a row holds five
 // colours, the fifth keeps to cells of its own, so that an inverse character can show it.
+// rasterbars.bmp is drawn for the line conversion instead: a new shade on every line, at most
+// five colours on any line, the fifth in cells of its own.
 
 #include "color/atari_palette.h"
 #include "image/bitmap.h"
@@ -172,14 +175,37 @@ TBitmap Landscape() {
   return C.Bitmap();
 }
 
+// Raster bars: shaded bars of red and blue across the screen, a new shade on every line, a
+// green copper pillar on the right in a shade of its own on every line, and a white and grey
+// grille over the bars in the middle; black at the edges and between the bars.
+TBitmap RasterBars() {
+  TCanvasAtari C;
+  for (int Y = 0; Y < Height; ++Y) {
+    const int Phase = Y % 16;
+    const TColor Bar =
+        Phase < 14 ? Atari((Y / 16 % 2 == 0 ? 0x30 : 0x90) + 2 + 2 * std::min(Phase, 13 - Phase))
+                   : Atari(0x00);
+    C.Fill(8, Y, AtariWidth - 8, Y + 1, Bar);
+    const int Pillar = (Y + 8) % 16;
+    C.Fill(160, Y, 176, Y + 1, Atari(0xC0 + std::min(14, 2 + 2 * std::min(Pillar, 15 - Pillar))));
+    if (Y >= 88 && Y < 152)
+      for (int X = 48; X < 144; X += 8) {
+        C.Fill(X, Y, X + 2, Y + 1, Atari(0x0E));
+        C.Fill(X + 4, Y, X + 6, Y + 1, Atari(0x06));
+      }
+  }
+  return C.Bitmap();
+}
+
 } // namespace
 
 int main(int argc, char* argv[]) {
   if (argc > 2 ||
       (argc == 2 && (std::string(argv[1]) == "-h" || std::string(argv[1]) == "--help"))) {
     std::cerr << "Usage: make-samples [FOLDER]\n"
-                 "Writes sunset.bmp and landscape.bmp, two pictures for the Atari's four-colour\n"
-                 "character mode, into FOLDER (the current folder when none is given).\n";
+                 "Writes sunset.bmp, landscape.bmp and rasterbars.bmp, pictures for the Atari's\n"
+                 "four-colour character mode, into FOLDER (the current folder when none is\n"
+                 "given).\n";
     return argc > 2 ? 2 : 0;
   }
   std::string Folder = argc == 2 ? argv[1] : "";
@@ -188,10 +214,12 @@ int main(int argc, char* argv[]) {
   try {
     SaveBitmapFile(Sunset(), Folder + "sunset.bmp");
     SaveBitmapFile(Landscape(), Folder + "landscape.bmp");
+    SaveBitmapFile(RasterBars(), Folder + "rasterbars.bmp");
   } catch (const std::exception& Error) {
     std::cerr << "make-samples: " << Error.what() << "\n";
     return 1;
   }
-  std::cout << "Wrote " << Folder << "sunset.bmp and " << Folder << "landscape.bmp\n";
+  std::cout << "Wrote " << Folder << "sunset.bmp, " << Folder << "landscape.bmp and " << Folder
+            << "rasterbars.bmp\n";
   return 0;
 }

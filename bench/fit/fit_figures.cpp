@@ -1,15 +1,19 @@
 // The fit's figures over real pictures: mean delta-E against the floor undithered, low-passed
 // with diffusion, plain Floyd-Steinberg to the whole palette for comparison, every fitted
 // picture checked with the row-by-row conversion and the viewer's schedule, and the fit's
-// processor time. Also writes the palette as a picture for ImageMagick's -remap.
+// processor time. Then the line-by-line fit against the row fit, on the same pictures and on
+// two vertical gradients, each fitted picture checked with the line conversion. Also writes the
+// palette as a picture for ImageMagick's -remap.
 //
 // quorvel-bench-fit PICTURE-FOLDER WORK-FOLDER
 
 #include "atari/atari_screen.h"
 #include "atari/register_schedule.h"
-#include "fit/fit.h"
 #include "files/file_services.h"
+#include "fit/fit.h"
 #include "image/picture_file.h"
+#include "lines/line_conversion.h"
+#include "lines/line_fit.h"
 #include "preview/png_file.h"
 #include "rows/row_conversion.h"
 
@@ -103,6 +107,70 @@ double CpuSeconds(std::clock_t From) {
   return double(std::clock() - From) / CLOCKS_PER_SEC;
 }
 
+// Vertical gradients, where colours per line pay most: a sky from deep blue to orange, and a
+// sunset with the sun's disc over a dark shore.
+TBitmap Gradient(bool Sun) {
+  TBitmap Picture(fit::Width, fit::Height);
+  for (int Y = 0; Y < fit::Height; ++Y)
+    for (int X = 0; X < fit::Width; ++X) {
+      const float T = float(Y) / float(fit::Height - 1);
+      TColor Color = Sun ? TColor(std::uint32_t(32 + 223 * T) | std::uint32_t(16 + 96 * T) << 8 |
+                                  std::uint32_t(64 - 32 * T) << 16)
+                         : TColor(std::uint32_t(10 + 230 * T) | std::uint32_t(24 + 104 * T) << 8 |
+                                  std::uint32_t(80 - 32 * T) << 16);
+      const int Dx = (X - 192) / 2, Dy = Y - 170;
+      if (Sun && Dx * Dx + Dy * Dy < 40 * 40)
+        Color = 0x80E0FF;
+      if (Sun && Y >= 200)
+        Color = 0x102010;
+      Picture.SetPixel(X, Y, Color);
+    }
+  return Picture;
+}
+
+// Whether the line conversion shows a fitted picture exactly, on every line.
+bool LinesExact(const TFitResult& Fitted) {
+  const TLinesConversion L = ConvertLines(Fitted.Picture);
+  if (!L.Exact())
+    return false;
+  const std::vector<std::uint8_t> Viewer = RenderViewerCodes(
+      BuildAtariScreen(L.ScreenData()), ScheduleRegisters(BuildAtariScreen(L.ScreenData())));
+  return Viewer == Fitted.Codes;
+}
+
+void LineTable(const std::vector<fs::path>& Files) {
+  std::vector<std::pair<std::string, TBitmap>> Pictures;
+  for (const fs::path& File : Files)
+    Pictures.push_back({File.filename().string(), LoadPictureFile(File.string())});
+  Pictures.push_back({"sky (gradient)", Gradient(false)});
+  Pictures.push_back({"sunset (gradient)", Gradient(true)});
+  const int W = fit::AtariWidth, H = fit::Height;
+  std::printf("\nLine by line against row by row: none pixel by pixel, ordered and diffusion "
+              "low-passed\n\n");
+  std::printf("| picture | none rows | none lines | ordered rows | ordered lines | diffusion "
+              "rows | diffusion lines | lines exact | lines cpu s (none, ordered, diffusion) "
+              "|\n");
+  std::printf("|---|---|---|---|---|---|---|---|---|\n");
+  for (const auto& [Name, Picture] : Pictures) {
+    std::printf("| %s |", Name.c_str());
+    bool Exact = true;
+    std::vector<double> Cpu;
+    for (const TFitDither Dither : {TFitDither::None, TFitDither::Ordered, TFitDither::Diffusion}) {
+      const TFitResult Rows = Fit(Picture, {Dither, Palette});
+      const std::clock_t Start = std::clock();
+      const TFitResult Lines = FitLines(Picture, {Dither, Palette});
+      Cpu.push_back(CpuSeconds(Start));
+      const auto Figure = [&](const TFitResult& R) {
+        return Dither == TFitDither::None ? MeanDeltaE(R.Target, Shown(R.Codes), W, H)
+                                          : LowPassMeanDeltaE(R.Target, Shown(R.Codes), W, H);
+      };
+      std::printf(" %.2f | %.2f |", Figure(Rows), Figure(Lines));
+      Exact = Exact && LinesExact(Lines);
+    }
+    std::printf(" %s | %.3f, %.3f, %.3f |\n", Exact ? "yes" : "NO", Cpu[0], Cpu[1], Cpu[2]);
+  }
+}
+
 } // namespace
 
 int main(int argc, char* argv[]) {
@@ -162,5 +230,6 @@ int main(int argc, char* argv[]) {
   std::printf("diffusion LP/LP floor: mean %.2f (target <= 0.6), worst %.2f (target <= 1.0)\n",
               SumDiff / N, WorstDiff);
   std::printf("plain Floyd-Steinberg LP/LP floor: mean %.2f (comparison, no rule)\n", SumFs / N);
+  LineTable(Pictures);
   return 0;
 }

@@ -35,38 +35,13 @@ using fit::Cells;
 using fit::LinesPerRow;
 using fit::Rows;
 
-constexpr int Values = 128; // colour values a register shows: the even ones
+constexpr int Values = fit::ColorValues;
 constexpr int MaxColors = 5;
 constexpr int RowPixels = AtariWidth * LinesPerRow;
 constexpr int CellPixels = 4;
 // Registers that may change on a row's first line: its budget, less one for a character set
 // that changes there too.
 constexpr int FirstLineChanges = atari::WritesBeforePixels(0) - 1;
-
-struct TPaletteModel {
-  std::array<TLab, Values> Lab{};
-  std::array<TRgbF, Values> Rgb{};
-  // A PC colour that the conversion turns into the value, through the colour table's own rule.
-  std::array<TColor, Values> Emit{};
-};
-
-TPaletteModel MakePalette(TFitPalette Choice) {
-  TPaletteModel Model;
-  const std::array<TColor, 256>& Shown = ShownPalette(Choice);
-  for (int I = 0; I < Values; ++I) {
-    Model.Rgb[std::size_t(I)] = ToRgbF(Shown[std::size_t(2 * I)]);
-    Model.Lab[std::size_t(I)] = RgbToLab(Model.Rgb[std::size_t(I)]);
-  }
-  std::array<bool, Values> Found{};
-  for (int V = 0; V < 256; ++V) {
-    const int Value = AtariColorOf(RgbToAtari(AtariPalette[std::size_t(V)]));
-    if (!Found[std::size_t(Value / 2)]) {
-      Found[std::size_t(Value / 2)] = true;
-      Model.Emit[std::size_t(Value / 2)] = AtariPalette[std::size_t(V)];
-    }
-  }
-  return Model;
-}
 
 // The even colour value nearest to Lab, halved.
 int NearestValue(const TPaletteModel& Palette, const TLab& Lab, float* Distance = nullptr) {
@@ -1116,6 +1091,24 @@ TRowPlan FitRow(const TRowWork& W, const TFitOptions& Options, const THeld& Held
 }
 
 } // namespace
+
+TPaletteModel MakePalette(TFitPalette Choice) {
+  TPaletteModel Model;
+  const std::array<TColor, 256>& Shown = ShownPalette(Choice);
+  for (int I = 0; I < Values; ++I) {
+    Model.Rgb[std::size_t(I)] = ToRgbF(Shown[std::size_t(2 * I)]);
+    Model.Lab[std::size_t(I)] = RgbToLab(Model.Rgb[std::size_t(I)]);
+  }
+  std::array<bool, Values> Found{};
+  for (int V = 0; V < 256; ++V) {
+    const int Value = AtariColorOf(RgbToAtari(AtariPalette[std::size_t(V)]));
+    if (!Found[std::size_t(Value / 2)]) {
+      Found[std::size_t(Value / 2)] = true;
+      Model.Emit[std::size_t(Value / 2)] = AtariPalette[std::size_t(V)];
+    }
+  }
+  return Model;
+}
 
 const std::array<TColor, 256>& ShownPalette(TFitPalette Palette) {
   switch (Palette) {

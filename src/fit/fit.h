@@ -23,7 +23,18 @@ namespace fit {
 constexpr int Width = 384, Height = 240;   // screen pixels
 constexpr int AtariWidth = 192, Rows = 30; // Atari pixels across, character rows
 constexpr int Cells = 48, LinesPerRow = 8;
+constexpr int ColorValues = 128; // colour values a register shows: the even ones
 } // namespace fit
+
+// The colours a fit chooses among, by colour value halved: as the chosen palette shows them,
+// and a PC colour that the conversion turns into the value, through the colour table's own
+// rule.
+struct TPaletteModel {
+  std::array<TLab, fit::ColorValues> Lab{};
+  std::array<TRgbF, fit::ColorValues> Rgb{};
+  std::array<TColor, fit::ColorValues> Emit{};
+};
+TPaletteModel MakePalette(TFitPalette Choice);
 
 struct TFitResult {
   // 384 x 240, both screen pixels of every Atari pixel alike: the picture to convert.

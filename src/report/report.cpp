@@ -88,24 +88,13 @@ std::string PatternLine(const std::array<int, 4>& SlotOrder,
 
 } // namespace report
 
-namespace {
-
-class TReport {
-public:
-  void Line(const std::string& Text) {
-    FText += Text;
-    FText += "\r\n";
-  }
-  std::string Text() && { return std::move(FText); }
-
-private:
-  std::string FText;
-};
-
-} // namespace
+void TReportLines::Line(const std::string& Text) {
+  FText += Text;
+  FText += "\r\n";
+}
 
 std::string ReportText(const TConversion& C, const std::string& FileName) {
-  TReport Report;
+  TReportLines Report;
   Report.Line(report::FileNameLine(FileName));
   Report.Line(report::ColorCountLine(C.ColorTable.Count()));
   Report.Line(report::PaletteHeading());

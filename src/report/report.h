@@ -38,6 +38,16 @@ std::string PatternLine(const std::array<int, 4>& SlotOrder,
 
 } // namespace report
 
+// A report's text, line by line, each line ended by CR LF.
+class TReportLines {
+public:
+  void Line(const std::string& Text);
+  std::string Text() && { return std::move(FText); }
+
+private:
+  std::string FText;
+};
+
 // The whole report of a complete conversion of the picture FileName, lines ended by CR LF.
 std::string ReportText(const TConversion& C, const std::string& FileName);
 

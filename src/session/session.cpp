@@ -6,6 +6,7 @@
 #include "files/file_services.h"
 #include "image/bitmap_file.h"
 #include "image/picture_file.h"
+#include "lines/line_fit.h"
 #include "preview/png_file.h"
 #include "report/report.h"
 
@@ -158,41 +159,59 @@ TAnalysisResult AnalyzeFile(TSession& S, const std::string& FileName) {
   return Result;
 }
 
+namespace {
+
+// The picture "Analyze ROWs" and "Analyze LINEs" convert, and its file: the picture just refused
+// for its colours, otherwise the last picture analysed. The working view where it still holds
+// that picture (with the colour map's edits); where it was emptied since (a cancelled dialog
+// empties it), the picture read again, so that a black view never replaces the picture's data
+// files. False, with Result stopped, when there is no such picture to convert.
+bool PictureToConvert(const TSession& S, const std::string& Command, TCommandResult& Result,
+                      std::string& Picture, TBitmap& Cut) {
+  Picture = S.RefusedFile.empty() ? S.AnalyzedFile : S.RefusedFile;
+  if (Picture.empty()) {
+    Result.StopWith(TStopReason::NoPicture, "No picture has been analyzed yet: nothing was "
+                                            "converted. Analyze a picture first.");
+    return false;
+  }
+  if (S.ShownFrom == Picture) {
+    Cut = S.Shown;
+    return true;
+  }
+  const std::string Nothing = Command + " converts " + ExtractFileName(Picture) + " again, but ";
+  if (!FileExists(Picture)) {
+    Result.StopWith(TStopReason::NoPicture,
+                    Nothing + "it is no longer there: nothing was written.");
+    return false;
+  }
+  TBitmap Read;
+  try {
+    Read = LoadPictureFile(Picture);
+  } catch (const std::exception& Error) {
+    Result.StopWith(TStopReason::NoPicture, Nothing + "it can no longer be read (" + Error.what() +
+                                                "): nothing was written.");
+    return false;
+  }
+  Cut = BlackScreen();
+  PasteTopLeft(Cut, Read);
+  return true;
+}
+
+} // namespace
+
 TRowsResult AnalyzeRows(TSession& S, const std::string& Folder,
                         const std::function<void(int Strip)>& AfterStrip) {
   TRowsResult Result;
   RunGuarded(Result, [&] {
     const bool Refused = !S.RefusedFile.empty();
-    const std::string Picture = Refused ? S.RefusedFile : S.AnalyzedFile;
-    if (Picture.empty())
-      return Result.StopWith(TStopReason::NoPicture,
-                             "No picture has been analyzed yet: nothing was converted. "
-                             "Analyze a picture first.");
-    // A cancelled dialog empties the views: the picture is then read again, so that the black
-    // view never replaces the picture's data files.
-    TBitmap Cut = S.Shown;
-    if (S.ShownFrom != Picture) {
-      const std::string Nothing =
-          "\"Analyze ROWs\" converts " + ExtractFileName(Picture) + " again, but ";
-      if (!FileExists(Picture))
-        return Result.StopWith(TStopReason::NoPicture,
-                               Nothing + "it is no longer there: nothing was written.");
-      TBitmap Read;
-      try {
-        Read = LoadPictureFile(Picture);
-      } catch (const std::exception& Error) {
-        return Result.StopWith(TStopReason::NoPicture, Nothing + "it can no longer be read (" +
-                                                           Error.what() +
-                                                           "): nothing was written.");
-      }
-      Cut = BlackScreen();
-      PasteTopLeft(Cut, Read);
-    }
+    std::string Picture;
+    TBitmap Cut;
+    if (!PictureToConvert(S, "\"Analyze ROWs\"", Result, Picture, Cut))
+      return;
     TRowsConversion Rows = ConvertRows(Cut, S.Options, AfterStrip);
     Result.Warnings = Rows.Warnings;
     Result.FailedRows = Rows.Failed;
     S.RefusedFile.clear();
-    Result.FailedRows = Rows.Failed;
 
     // Each row was converted as a picture of its own, in the workspace: what the window goes
     // on showing is the last row's.
@@ -221,6 +240,25 @@ TRowsResult AnalyzeRows(TSession& S, const std::string& Folder,
     }
     Result.Written = WriteFileGroup(Files);
     S.Unused = std::move(Rows.Unused);
+    S.PreviewFile = Base + screen::BitmapExtension;
+    S.PreviewPicture = Cut;
+    S.PreviewSource = Picture;
+  });
+  return Result;
+}
+
+TCommandResult AnalyzeLines(TSession& S, const std::string& Folder) {
+  TCommandResult Result;
+  RunGuarded(Result, [&] {
+    std::string Picture;
+    TBitmap Cut;
+    if (!PictureToConvert(S, "\"Analyze LINEs\"", Result, Picture, Cut))
+      return;
+    const TLinesConversion Lines = ConvertLines(Cut);
+    Result.Warnings = Lines.Warnings;
+    const std::string Base = InFolder(Folder, ChangeFileExt(ExtractFileName(Picture), ""));
+    Result.Written = WriteFileGroup(LinesFiles(Lines, Base, Picture));
+    S.Unused = Lines.UnusedPicture(Cut);
     S.PreviewFile = Base + screen::BitmapExtension;
     S.PreviewPicture = Cut;
     S.PreviewSource = Picture;
@@ -321,7 +359,7 @@ std::string FittedFileName(const std::string& PictureFile) {
   return ChangeFileExt(PictureFile, "_fit.png");
 }
 
-TFitCommandResult FitPicture(TSession& S, const TFitOptions& Options) {
+TFitCommandResult FitPicture(TSession& S, const TFitOptions& Options, bool ByLines) {
   TFitCommandResult Result;
   RunGuarded(Result, [&] {
     if (!FileExists(S.PictureFile))
@@ -334,15 +372,30 @@ TFitCommandResult FitPicture(TSession& S, const TFitOptions& Options) {
     // the fit works them out on its way, a kept picture needs them made here.
     std::vector<TRgbF> Target, Floor;
     TRowsConversion Rows;
+    TLinesConversion Lines;
     TAtariScreen Screen;
     TRegisterSchedule Schedule;
     auto Check = [&](const TBitmap& Picture) {
-      Rows = ConvertRows(Picture, TConvertOptions{});
-      if (!Rows.Complete())
-        return false;
-      Screen = BuildAtariScreen(Rows.ScreenData());
+      if (ByLines) {
+        Lines = ConvertLines(Picture);
+        Screen = BuildAtariScreen(Lines.ScreenData());
+      } else {
+        Rows = ConvertRows(Picture, TConvertOptions{});
+        if (!Rows.Complete())
+          return false;
+        Screen = BuildAtariScreen(Rows.ScreenData());
+      }
       Schedule = ScheduleRegisters(Screen);
       return ShowsExactly(Picture, Screen, Schedule);
+    };
+    // What the viewer shows, in the chosen palette, against the picture on the screen.
+    const std::array<TColor, 256>& Palette = ShownPalette(Options.Palette);
+    const auto ViewerDeltaE = [&] {
+      const std::vector<std::uint8_t> Codes = RenderViewerCodes(Screen, Schedule);
+      std::vector<TRgbF> Shown(Codes.size());
+      for (std::size_t I = 0; I < Codes.size(); ++I)
+        Shown[I] = ToRgbF(Palette[Codes[I]]);
+      return MeanDeltaE(Target, Shown, atari::Pixels, atari::Lines);
     };
     Result.Kept =
         Original.Width() == PictureWidth && Original.Height() == PictureHeight && Check(Original);
@@ -350,35 +403,41 @@ TFitCommandResult FitPicture(TSession& S, const TFitOptions& Options) {
       Fitted = Original;
       Target = AtariPixels(Original);
       Floor = NearestColors(Target, Options.Palette);
-    } else {
-      TFitResult Made = Fit(Original, Options);
-      Fitted = std::move(Made.Picture);
-      Target = std::move(Made.Target);
-      Floor = std::move(Made.Floor);
-      if (!Check(Fitted))
-        throw std::runtime_error("The fitted picture is not one the Atari shows exactly; "
-                                 "nothing was written.");
+      Result.MeanDeltaE = ViewerDeltaE();
+    }
+    // Line by line, a picture of one colour a line obeys the rules in any colours: it is kept
+    // only where the fit comes no closer.
+    if (!Result.Kept || ByLines) {
+      TFitResult Made = ByLines ? FitLines(Original, Options) : Fit(Original, Options);
+      if (!Result.Kept || Made.MeanDeltaE < Result.MeanDeltaE) {
+        Result.Kept = false;
+        Fitted = std::move(Made.Picture);
+        Target = std::move(Made.Target);
+        Floor = std::move(Made.Floor);
+        if (!Check(Fitted))
+          throw std::runtime_error("The fitted picture is not one the Atari shows exactly; "
+                                   "nothing was written.");
+        Result.MeanDeltaE = ViewerDeltaE();
+      }
     }
 
-    // What the viewer shows, in the chosen palette, against the picture on the screen.
-    const std::array<TColor, 256>& Palette = ShownPalette(Options.Palette);
-    const std::vector<std::uint8_t> Codes = RenderViewerCodes(Screen, Schedule);
-    std::vector<TRgbF> Shown(Codes.size());
-    for (std::size_t I = 0; I < Codes.size(); ++I)
-      Shown[I] = ToRgbF(Palette[Codes[I]]);
-    Result.MeanDeltaE = MeanDeltaE(Target, Shown, atari::Pixels, atari::Lines);
     Result.FloorDeltaE = MeanDeltaE(Target, Floor, atari::Pixels, atari::Lines);
     Result.ExactLines = Schedule.ExactLines;
 
     const std::string FittedFile = FittedFileName(S.PictureFile);
     SavePngFile(Fitted, FittedFile);
     Result.Written.push_back(FittedFile);
-    // The data and the report named after the original, as `convert --rows` of the fitted
-    // picture leaves them.
+    // The data and the report named after the original, as `convert --rows` (or `--lines`) of
+    // the fitted picture leaves them.
     const std::string Base = ChangeFileExt(S.PictureFile, "");
-    std::vector<TNamedBytes> Files = RowsFiles(Rows, Base);
-    const std::string Report = RowsReportText(Fitted, Rows, TConvertOptions{}, FittedFile);
-    Files.push_back({Base + report::Extension, {Report.begin(), Report.end()}});
+    std::vector<TNamedBytes> Files;
+    if (ByLines) {
+      Files = LinesFiles(Lines, Base, FittedFile);
+    } else {
+      Files = RowsFiles(Rows, Base);
+      const std::string Report = RowsReportText(Fitted, Rows, TConvertOptions{}, FittedFile);
+      Files.push_back({Base + report::Extension, {Report.begin(), Report.end()}});
+    }
     const std::vector<std::string> Data = WriteFileGroup(Files);
     Result.Written.insert(Result.Written.end(), Data.begin(), Data.end());
 
@@ -387,7 +446,7 @@ TFitCommandResult FitPicture(TSession& S, const TFitOptions& Options) {
     S.Analyzed = Fitted;
     S.ShownFrom = S.PictureFile;
     S.AnalyzedFrom = S.PictureFile;
-    S.Unused = std::move(Rows.Unused);
+    S.Unused = ByLines ? Lines.UnusedPicture(Fitted) : std::move(Rows.Unused);
     S.PreviewFile = ChangeFileExt(S.PictureFile, screen::BitmapExtension);
     S.PreviewPicture = std::move(Fitted);
     S.PreviewSource = FittedFile;

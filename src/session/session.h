@@ -3,6 +3,7 @@
 #include "atari/atari_files.h"
 #include "convert/conversion.h"
 #include "fit/fit.h"
+#include "lines/line_conversion.h"
 #include "preview/atari_preview.h"
 #include "rows/row_conversion.h"
 #include "session/command_result.h"
@@ -124,6 +125,11 @@ struct TRowsResult : TCommandResult {
 TRowsResult AnalyzeRows(TSession& S, const std::string& Folder,
                         const std::function<void(int Strip)>& AfterStrip = {});
 
+// "Analyze LINEs" of the working view: every line its own colour registers. The files, NAME.mic,
+// NAME.inv, NAME.col and the report NAME.txt, go into Folder, named after the picture, all or
+// none. It needs no analysis before it and no limit on the picture's colours.
+TCommandResult AnalyzeLines(TSession& S, const std::string& Folder);
+
 // "Save unused colors" into Folder, "Save New BMP" into Folder, "Save Color Map" beside the
 // picture. A picture the views do not hold yet is not saved: they stop with NothingToSave.
 TCommandResult SaveUnusedColors(const TSession& S, const std::string& Folder);
@@ -157,7 +163,10 @@ struct TFitCommandResult : TCommandResult {
   // "fitted, mean ΔE 4.21 (floor 3.90), 240 of 240 lines in all their colours"
   std::string Summary() const;
 };
-TFitCommandResult FitPicture(TSession& S, const TFitOptions& Options);
+// With ByLines the fit chooses colours line by line (FitLines) and the fitted picture is
+// converted line by line: NAME.mic, NAME.inv, NAME.col and the report NAME.txt, as "Analyze
+// LINEs" writes them.
+TFitCommandResult FitPicture(TSession& S, const TFitOptions& Options, bool ByLines = false);
 // "Save fitted picture": NAME_fit.png beside the picture, again.
 TCommandResult SaveFittedPicture(const TSession& S);
 std::string FittedFileName(const std::string& PictureFile);

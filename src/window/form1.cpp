@@ -19,6 +19,7 @@ TForm1::TForm1(TUserInterface& Ui, std::string ProgramFolder)
   State.ButtonExport.OnClick = [this] { Run([this] { ButtonExportClick(); }); };
   State.ButtonFit.OnClick = [this] { Run([this] { ButtonFitClick(); }); };
   State.ButtonSaveFit.OnClick = [this] { Run([this] { ButtonSaveFitClick(); }); };
+  State.ButtonLines.OnClick = [this] { Run([this] { ButtonLinesClick(); }); };
   State.Image2.OnClick = [this] { Run([this] { Image2Click(); }); };
   State.Image2.OnMouseMove = [this](int X, int Y) { Run([=, this] { Image2MouseMove(X, Y); }); };
   State.Image4.OnClick = [this] { Run([this] { Image4Click(); }); };
@@ -82,6 +83,7 @@ TAnalysisResult TForm1::AnalyzeBmp() {
   W.Button2.Enabled = false;
   W.ButtonPreview.Enabled = false;
   W.ButtonExport.Enabled = false;
+  W.ButtonLines.Enabled = false;
   W.ExportNote.clear();
   W.FitNote.clear();
   W.ButtonSaveFit.Enabled = false;
@@ -108,6 +110,8 @@ TAnalysisResult TForm1::AnalyzeBmp() {
     W.Button3.Enabled = true;
   if (Result.Stop == TStopReason::Failed)
     return Result;
+  // The line conversion has no limit on the picture's colours.
+  W.ButtonLines.Enabled = Result.Completed() || Result.Stop == TStopReason::TooManyColors;
   if (Result.Completed()) {
     W.Caption = std::string(ProgramTitle) + " (" + W.OpenDialog1.FileName + ")";
     W.Button3.Enabled = true;
@@ -162,7 +166,9 @@ TCommandResult TForm1::AnalyzeRows() {
   ShowSession(W, Session);
   Noted(Result);
   if (Result.Completed()) {
+    // The working view now holds the last row alone.
     W.Button3.Enabled = false;
+    W.ButtonLines.Enabled = false;
     W.ButtonPreview.Enabled = true;
     W.ButtonExport.Enabled = true;
     W.ExportNote.clear();
@@ -172,6 +178,24 @@ TCommandResult TForm1::AnalyzeRows() {
 
 void TForm1::Button3Click() {
   RethrowError(AnalyzeRows());
+}
+
+TCommandResult TForm1::AnalyzeLines() {
+  TState& W = State;
+  const TCommandResult Result = quorvel::AnalyzeLines(Session, GetCurrentDir());
+  ShowSession(W, Session);
+  ShowMessages(Result);
+  if (Result.Completed()) {
+    W.Button2.Enabled = true;
+    W.ButtonPreview.Enabled = true;
+    W.ButtonExport.Enabled = true;
+    W.ExportNote.clear();
+  }
+  return Result;
+}
+
+void TForm1::ButtonLinesClick() {
+  RethrowError(AnalyzeLines());
 }
 
 TCommandResult TForm1::SaveNewBmp() {

@@ -32,6 +32,8 @@ public:
   // "Analyze ROWs", "Save unused colors", "Save New BMP", "Save Color Map", "Atari preview".
   // Files named without a folder land in the current folder, which the dialog sets.
   TCommandResult AnalyzeRows();
+  // "Analyze LINEs": the working view line by line, files where bare names land.
+  TCommandResult AnalyzeLines();
   TCommandResult SaveUnusedColors();
   TCommandResult SaveNewBmp();
   TCommandResult SaveColorMap();
@@ -52,6 +54,7 @@ public:
   bool AnalyzeFile(const std::string& FileName);
   void Button2Click();
   void Button3Click();
+  void ButtonLinesClick();
   void Button4Click();
   void Button5Click();
   void ButtonPreviewClick();

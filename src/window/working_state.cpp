@@ -16,6 +16,7 @@ TState::TState() {
   ButtonExport.Enabled = false;
   ButtonFit.Enabled = false;
   ButtonSaveFit.Enabled = false;
+  ButtonLines.Enabled = false;
   OpenDialog1.Filter = PictureFilter;
 }
 

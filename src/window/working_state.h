@@ -57,6 +57,9 @@ struct TState {
   TButton ButtonFit{"ButtonFit", {568, 432, 96, 33}, "Fit to Atari"};
   TButton ButtonSaveFit{"ButtonSaveFit", {568, 472, 112, 33}, "Save fitted picture"};
   std::string FitNote;
+  // Below the fit's buttons: the working view converted line by line, every line its own
+  // colour registers.
+  TButton ButtonLines{"ButtonLines", {568, 510, 112, 30}, "Analyze LINEs"};
   TOpenDialog OpenDialog1; // its FileName names every file the commands write
   // The status text beside "Watch": what the last command wrote, its warnings about the
   // picture, and, while Watching, every message, which would otherwise be a box: a watch that

@@ -83,6 +83,22 @@ std::vector<TEmulatorCase> Cases() {
          EXPECT_EQ(Shell(Quote(Quorvel) + " convert " + Quote(Picture) + " >/dev/null"), 0);
          return ReadScreenFiles(Dir.File("sunset.mic"));
        }},
+      // Raster bars through the line conversion: a new shade on every line, every pixel in
+      // its own colour on all 240 lines, as the command line says.
+      {"raster bars",
+       [](const test::TTempDir& Dir) {
+         const std::string Picture = Dir.File("rasterbars.bmp");
+         EXPECT_EQ(Shell(Quote(MakeSamples) + " " + Quote(Dir.Path().string()) + " >/dev/null"), 0);
+         const std::string Said = Dir.File("said.txt");
+         EXPECT_EQ(Shell(Quote(Quorvel) + " convert --lines --preview --xex " + Quote(Picture) +
+                         " >" + Quote(Said)),
+                   0);
+         const std::string Text = test::ReadText(Said);
+         EXPECT_NE(Text.find("on the Atari, 46080 of 46080 Atari pixels"), std::string::npos)
+             << Text;
+         EXPECT_NE(Text.find("240 of 240 lines in all their colours"), std::string::npos) << Text;
+         return ReadScreenFiles(Dir.File("rasterbars.mic"));
+       }},
       // New cells everywhere (a set every two rows), inverse cells in every row, all five
       // registers changing on every line: far more writes than fit.
       {"noise", [](const test::TTempDir&) { return RandomData(1, 240, [](int) { return 4; }); }},

@@ -124,7 +124,8 @@ INSTANTIATE_TEST_SUITE_P(
         TUsageCase{"InversByNumber", {"convert", "--invers=1", "pic.bmp"}, "--invers"},
         TUsageCase{"BadColors", {"convert", "--colors", "0..9", "pic.bmp"}, "0..9"},
         TUsageCase{"ColorsWithoutValue", {"convert", "pic.bmp", "--colors"}, "colors"},
-        TUsageCase{"UnknownOption", {"convert", "--bogus", "pic.bmp"}, "bogus"}),
+        TUsageCase{"UnknownOption", {"convert", "--bogus", "pic.bmp"}, "bogus"},
+        TUsageCase{"RowsAndLines", {"convert", "--rows", "--lines", "pic.bmp"}, "--lines"}),
     [](const auto& Info) { return std::string(Info.param.Name); });
 
 // Each message of the command line as it is printed, whole: the status, the error stream and,
@@ -305,7 +306,7 @@ TEST(CliHelp, ExplainsEveryOptionAndSucceeds) {
     const TRun R = RunQuorvel(Dir.Path(), Arguments);
     EXPECT_EQ(R.Status, 0) << Arguments.back();
     for (const char* Word :
-         {"convert", "--invers", "--colors", "--rows", "--save-unused", "--watch"})
+         {"convert", "--invers", "--colors", "--rows", "--lines", "--save-unused", "--watch"})
       EXPECT_TRUE(Contains(R.Out, Word)) << Word << " in " << R.Out;
     // The limits a picture must keep.
     EXPECT_TRUE(Contains(R.Out, "at most 31 colours in the whole picture, 4 in a cell of 4 x 8\n"
@@ -539,6 +540,29 @@ TEST(CliConvert, RowsMergesWholeScreenFiles) {
   EXPECT_EQ(FilesIn(Dir.File("pics")),
             (std::set<std::string>{"pic.bmp", "pic.txt", "pic.mic", "pic.inv", "pic.col"}));
   EXPECT_TRUE(FilesIn(Temp.Path()).empty());
+}
+
+// A sky of a new shade on every two lines, 120 colours, with a sun: the analysis refuses it
+// for its colours and says so, the line conversion goes on and shows every pixel on every line.
+TEST(CliConvert, LinesConvertsAPictureOfManyColoursLineByLine) {
+  TTempDir Dir;
+  TBitmap Sky(384, 240);
+  for (int Y = 0; Y < 240; ++Y)
+    for (int X = 0; X < 384; ++X)
+      Sky.SetPixel(X, Y, X >= 300 && Y >= 40 && Y < 80 ? 0x40E0FF : TColor((Y / 2) << 16 | 0x2010));
+  SaveBitmapFile(Sky, Dir.File("sky.bmp"));
+
+  const TRun R = RunQuorvel(Dir.Path(), {"convert", "--lines", "--preview", "--xex", "sky.bmp"});
+
+  EXPECT_EQ(R.Status, 0) << R.Err;
+  EXPECT_EQ(R.Err, Dir.File("sky.bmp") + ": Number of unique colors > 31\n" + Dir.File("sky.bmp") +
+                       ": 121" + TooManyHint);
+  EXPECT_TRUE(Contains(R.Out, "on the Atari, 46080 of 46080 Atari pixels")) << R.Out;
+  EXPECT_TRUE(Contains(R.Out, "240 of 240 lines in all their colours")) << R.Out;
+  EXPECT_EQ(ReadBytes(Dir.File("sky.mic")).size(), 11520u);
+  const std::string Report = test::ReadText(Dir.File("sky.txt"));
+  EXPECT_TRUE(Contains(Report, "\r\n239> ")) << Report.substr(0, 200);
+  EXPECT_TRUE(Contains(Report, "Lines in all their colors: 240 of 240\r\n"));
 }
 
 // The pixels that did not fit: the one colour beyond five, F, in both screen pixels of Atari

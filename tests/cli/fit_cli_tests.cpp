@@ -76,6 +76,47 @@ TEST(CliFit, ConvertRowsOfTheFittedPictureGivesTheSameFiles) {
             std::string::npos);
 }
 
+double MeanDeltaE(const std::string& Out) {
+  std::smatch Match;
+  EXPECT_TRUE(std::regex_search(Out, Match,
+                                std::regex("mean \xCE\x94"
+                                           "E ([0-9]+\\.[0-9]{2})")))
+      << Out;
+  return Match.empty() ? 0 : std::stod(Match[1].str());
+}
+
+// Colours chosen line by line: at least as close as the row fit, the viewer shows every line,
+// a second run writes the same files, and the line conversion of the fitted picture gives the
+// files the fit wrote.
+TEST(CliFit, LinesIsAsCloseAsRowsExactAndTheSameEveryTime) {
+  TTempDir Folder;
+  fs::create_directory(Folder.Path() / "rows");
+  fs::copy_file(std::string(QUORVEL_PICTURES) + "/storm.png", Folder.Path() / "storm.png");
+  fs::copy_file(std::string(QUORVEL_PICTURES) + "/storm.png", Folder.Path() / "rows/storm.png");
+  const test::TRun Rows = RunQuorvel(Folder.Path(), {"fit", "rows/storm.png"});
+  ASSERT_EQ(Rows.Status, 0) << Rows.Err;
+  const test::TRun Lines = RunQuorvel(Folder.Path(), {"fit", "--lines", "storm.png"});
+  ASSERT_EQ(Lines.Status, 0) << Lines.Err;
+  EXPECT_NE(Lines.Out.find("240 of 240 lines in all their colours"), std::string::npos)
+      << Lines.Out;
+  EXPECT_LE(MeanDeltaE(Lines.Out), MeanDeltaE(Rows.Out));
+
+  const char* Files[] = {"storm_fit.png", "storm.mic", "storm.inv", "storm.col", "storm.txt"};
+  std::vector<std::vector<unsigned char>> First;
+  for (const char* File : Files)
+    First.push_back(ReadBytes(Folder.File(File)));
+  ASSERT_EQ(RunQuorvel(Folder.Path(), {"fit", "--lines", "storm.png"}).Status, 0);
+  for (std::size_t I = 0; I < std::size(Files); ++I)
+    EXPECT_EQ(ReadBytes(Folder.File(Files[I])), First[I]) << Files[I];
+
+  const test::TRun Again = RunQuorvel(Folder.Path(), {"convert", "--lines", "storm_fit.png"});
+  EXPECT_EQ(Again.Status, 0) << Again.Err;
+  for (const char* Extension : {".mic", ".inv", ".col"})
+    EXPECT_EQ(ReadBytes(Folder.File(std::string("storm_fit") + Extension)),
+              ReadBytes(Folder.File(std::string("storm") + Extension)))
+        << Extension;
+}
+
 TEST(CliFit, RefusesWhatConvertRefuses) {
   TTempDir Folder;
   test::WriteBytes(Folder.File("broken.png"), {0x89, 'P', 'N', 'G', 1, 2, 3});
