@@ -44,10 +44,10 @@ bool ChoosePaletteFile(QWidget* Parent, std::string& FileName, int& Format) {
 
 TPreviewWindow::TPreviewWindow(TUserInterface& Ui, QWidget* Parent)
     : QWidget(Parent, Qt::Window), FUi(Ui), FMarkLost(new QCheckBox("Mark lost pixels", this)),
-      FLost(new QLabel(this)), FRender(new QComboBox(this)), FPalette(new QComboBox(this)),
-      FPicture(new QLabel(this)), FFigure(new QLabel(this)), FAtariFigure(new QLabel(this)),
-      FStatus(new QLabel(this)), FSave(new QPushButton("Save", this)),
-      FSavePalette(new QPushButton("Save palette...", this)),
+      FTelevision(new QCheckBox("As a television shows it", this)), FLost(new QLabel(this)),
+      FRender(new QComboBox(this)), FPalette(new QComboBox(this)), FPicture(new QLabel(this)),
+      FFigure(new QLabel(this)), FAtariFigure(new QLabel(this)), FStatus(new QLabel(this)),
+      FSave(new QPushButton("Save", this)), FSavePalette(new QPushButton("Save palette...", this)),
       FChoosePaletteFile([this](std::string& FileName, int& Format) {
         return ChoosePaletteFile(this, FileName, Format);
       }) {
@@ -74,17 +74,21 @@ TPreviewWindow::TPreviewWindow(TUserInterface& Ui, QWidget* Parent)
   FMarkLost->setObjectName("PreviewMarkLost");
   FMarkLost->setToolTip("Draws the Atari pixels not shown in their own colour in magenta over "
                         "the screen");
+  FTelevision->setObjectName("PreviewTelevision");
+  FTelevision->setToolTip("Dims the columns 0-2 and 45-47 that a television does not show");
   FLost->setObjectName("PreviewLost");
   FLost->setTextInteractionFlags(Qt::TextSelectableByMouse);
   // The choices need the views behind them; a bare picture offers none.
   FRender->setEnabled(false);
   FPalette->setEnabled(false);
   FMarkLost->setEnabled(false);
+  FTelevision->setEnabled(false);
 
   auto* Choices = new QHBoxLayout;
   Choices->addWidget(FRender);
   Choices->addWidget(FPalette);
   Choices->addWidget(FMarkLost);
+  Choices->addWidget(FTelevision);
   Choices->addStretch(1);
   Choices->addWidget(FSavePalette);
   auto* Figures = new QVBoxLayout;
@@ -106,6 +110,7 @@ TPreviewWindow::TPreviewWindow(TUserInterface& Ui, QWidget* Parent)
   connect(FRender, &QComboBox::currentIndexChanged, this, [this] { Redraw(); });
   connect(FPalette, &QComboBox::currentIndexChanged, this, [this] { Redraw(); });
   connect(FMarkLost, &QCheckBox::toggled, this, [this] { Redraw(); });
+  connect(FTelevision, &QCheckBox::toggled, this, [this] { Redraw(); });
   connect(new QShortcut(Qt::Key_Escape, this), &QShortcut::activated, this, [this] { close(); });
 }
 
@@ -129,7 +134,8 @@ TPreviewChoice TPreviewWindow::Choice() const {
   return {FRender->currentIndex() == 1 ? TPreviewRender::Viewer : TPreviewRender::DataFiles,
           FPalette->currentIndex() == 1   ? TPreviewPalette::Pal
           : FPalette->currentIndex() == 2 ? TPreviewPalette::Ntsc
-                                          : TPreviewPalette::Program};
+                                          : TPreviewPalette::Program,
+          FTelevision->isChecked()};
 }
 
 void TPreviewWindow::Forget() {
@@ -140,6 +146,7 @@ void TPreviewWindow::Forget() {
   FRender->setEnabled(false);
   FPalette->setEnabled(false);
   FMarkLost->setEnabled(false);
+  FTelevision->setEnabled(false);
   FAtariFigure->clear();
   setWindowTitle("Atari preview");
 }
@@ -162,6 +169,7 @@ void TPreviewWindow::SetViews(const TPreviewViews& Views) {
   FRender->setEnabled(true);
   FPalette->setEnabled(true);
   FMarkLost->setEnabled(true);
+  FTelevision->setEnabled(true);
   FSave->setEnabled(true);
   FSaveName = Views.SaveName;
   setWindowTitle(QString::fromStdString(
@@ -185,10 +193,15 @@ void TPreviewWindow::Redraw() {
   if (!FDraw)
     return;
   const TPreviewChoice Chosen = Choice();
-  ShowPicture(FDraw(Chosen));
-  // The marks are only shown: "Save" writes the screen as the Atari shows it.
+  TPreviewChoice Saved = Chosen;
+  Saved.Television = false;
+  ShowPicture(FDraw(Saved));
+  // The marks and the dimmed edges are only shown: "Save" writes the whole screen as the Atari
+  // makes it.
   if (FMarkLost->isChecked() && FDrawMarked)
     ShowZoomed(FDrawMarked(Chosen));
+  else if (Chosen.Television)
+    ShowZoomed(FDraw(Chosen));
 }
 
 // Where the lost pixels of the render shown are, or nothing where every pixel is in its own

@@ -55,6 +55,7 @@ public:
   void SetPaletteDialog(TChoosePaletteFile Choose) { FChoosePaletteFile = std::move(Choose); }
 
   QCheckBox* MarkLostBox() { return FMarkLost; }
+  QCheckBox* TelevisionBox() { return FTelevision; }
   QLabel* LostLabel() { return FLost; }
   // The picture as shown, unzoomed, marks included.
   const TBitmap& Shown() const { return FShown; }
@@ -78,6 +79,7 @@ private:
   std::function<TBitmap(TPreviewChoice)> FDrawMarked;
   std::vector<std::string> FLostLines, FAtariLostLines;
   QCheckBox* FMarkLost;
+  QCheckBox* FTelevision;
   QLabel* FLost;
   QComboBox* FRender;
   QComboBox* FPalette;

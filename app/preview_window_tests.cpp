@@ -252,6 +252,32 @@ TEST_F(PreviewWindow, ListsAndMarksTheLostPixels) {
   EXPECT_TRUE(Window.LostLabel()->text().isEmpty());
 }
 
+// As a television shows it: the outer columns dimmed on the screen, and saved as they are.
+TEST_F(PreviewWindow, DimsTheColumnsATelevisionHides) {
+  TScreenData Data;
+  Data.Lines = 8;
+  for (int Line = 0; Line < 8; ++Line)
+    Data.Registers[std::size_t(Line)] = 0x0E;
+  const TPreviewViews Views = MakePreviewViews(Data, TBitmap(384, 8), Dir.File("tv_atari.png"));
+  Window.SetViews(Views);
+  Window.show();
+  ASSERT_TRUE(Window.TelevisionBox()->isEnabled());
+  const TBitmap Plain = Views.Draw({});
+  EXPECT_EQ(Window.Shown().Pixel(0, 0), Plain.Pixel(0, 0));
+
+  Window.TelevisionBox()->setChecked(true);
+  EXPECT_LT(Window.Shown().Pixel(0, 0) & 0xFF, Plain.Pixel(0, 0) & 0xFF);
+  EXPECT_LT(Window.Shown().Pixel(383, 0) & 0xFF, Plain.Pixel(383, 0) & 0xFF);
+  EXPECT_EQ(Window.Shown().Pixel(24, 0), Plain.Pixel(24, 0));
+  QTest::mouseClick(Window.SaveButton(), Qt::LeftButton);
+  QImage Saved;
+  ASSERT_TRUE(Saved.load(QString::fromStdString(Dir.File("tv_atari.png")), "PNG"));
+  EXPECT_EQ(Saved.pixel(0, 0) & 0xFFFFFF, Saved.pixel(200, 0) & 0xFFFFFF);
+
+  Window.Clear();
+  EXPECT_FALSE(Window.TelevisionBox()->isEnabled());
+}
+
 TEST_F(PreviewWindow, ClosesOnEscape) {
   Window.SetPreview(Checkers(), "figure", Dir.File("x.png"));
   Window.show();

@@ -83,6 +83,8 @@ const char* const Usage =
     "  --palette program|pal|ntsc\n"
     "                       the preview's colours: the program's Atari palette (default), a\n"
     "                       PAL or an NTSC television's (only with --preview, and for preview)\n"
+    "  --television         the preview dims the columns 0-2 and 45-47 that a television\n"
+    "                       does not show (only with --preview, and for preview)\n"
     "  --watch              then watch the pictures and convert each again whenever it is\n"
     "                       saved, until interrupted (Ctrl+C ends it with status 0)\n"
     "  -h, --help           show this help\n"
@@ -105,8 +107,8 @@ const char* const Usage =
     "palette writes the 128 Atari colours as a palette file for paint programs (see\n"
     "quorvel palette --help).\n";
 
-    // The errno of the first status line that could not be written to standard output.
-    int StatusError = 0;
+// The errno of the first status line that could not be written to standard output.
+int StatusError = 0;
 
 void PrintStatus(const std::string& Line) {
   errno = 0;
@@ -117,7 +119,7 @@ void PrintStatus(const std::string& Line) {
 
 const char* const ConvertLine = "Usage: quorvel convert [options] PICTURE...";
 const char* const PreviewLine = "Usage: quorvel preview [-o FILE] [--viewer] "
-                                "[--palette program|pal|ntsc] NAME.mic";
+                                "[--palette program|pal|ntsc] [--television] NAME.mic";
 const char* const ExportLine = "Usage: quorvel export NAME.mic";
 const char* const CommandsLine = "Usage: quorvel convert|preview|export|fit ...";
 
@@ -150,9 +152,9 @@ struct TConvertSteps {
   bool Watch = false;
 };
 
-// The preview's choices, --viewer and --palette, of convert and preview alike.
+// The preview's choices, --viewer, --palette and --television, of convert and preview alike.
 std::vector<TOptionDef> PreviewChoiceOptions() {
-  return {{{"--viewer"}, false}, {{"--palette"}, true}};
+  return {{{"--viewer"}, false}, {{"--palette"}, true}, {{"--television"}, false}};
 }
 
 // Empty when the choice is understood, otherwise what is wrong with it.
@@ -164,6 +166,7 @@ std::string ReadPreviewChoice(const TArguments& Parsed, TPreviewChoice& Choice) 
   if (!Choose(Parsed, "--palette", {"program", "pal", "ntsc"}, Palette, Error))
     return Error;
   Choice.Palette = TPreviewPalette(Palette);
+  Choice.Television = Parsed.IsSet("--television");
   return "";
 }
 
@@ -288,7 +291,7 @@ int Convert(const TArgumentList& Arguments) {
   Steps.Watch = Parsed.IsSet("--watch");
   if (const std::string Wrong = ReadPreviewChoice(Parsed, Steps.PreviewChoice); !Wrong.empty())
     return UsageError(Wrong, ConvertLine);
-  for (const char* Choice : {"--viewer", "--palette"})
+  for (const char* Choice : {"--viewer", "--palette", "--television"})
     if (Parsed.IsSet(Choice) && !Steps.Preview)
       return UsageError(std::string(Choice) + " chooses how the preview looks: it needs --preview",
                         ConvertLine);

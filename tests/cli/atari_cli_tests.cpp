@@ -1,6 +1,7 @@
 // The command line's way to the Atari: "convert --xex", "export", and the preview's choices
 // --viewer and --palette, run as a real process. The program's path is the first argument.
 
+#include "color/atari_palette.h"
 #include "color/tv_palettes.h"
 #include "image/bitmap.h"
 #include "image/bitmap_file.h"
@@ -155,6 +156,10 @@ TEST(CliAtari, PreviewDrawsInTheChosenPaletteAndRender) {
     ASSERT_EQ(R.Status, 0) << R.Err;
     EXPECT_EQ(PixelOf(Dir.File("s_atari.png"), 100, 3), Case.Shown) << Case.Options.back();
   }
+  // As a television shows it, the outer columns are dimmed.
+  ASSERT_EQ(RunQuorvel(Dir.Path(), {"preview", "--television", "s.mic"}).Status, 0);
+  EXPECT_EQ(PixelOf(Dir.File("s_atari.png"), 100, 3), AtariPalette[0x46]);
+  EXPECT_LT(PixelOf(Dir.File("s_atari.png"), 0, 3) & 0xFF, AtariPalette[0x46] & 0xFF);
 }
 
 TEST(CliAtari, ConvertWithViewerWritesTheViewersScreenAndBothFigures) {

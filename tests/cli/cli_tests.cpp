@@ -224,7 +224,8 @@ INSTANTIATE_TEST_SUITE_P(
                      2,
                      "quorvel: preview takes NAME.mic, the bitmap that convert writes beside a "
                      "picture (with NAME.inv and NAME.col), not \"pic.bmp\"\nUsage: quorvel "
-                     "preview [-o FILE] [--viewer] [--palette program|pal|ntsc] NAME.mic\nSee "
+                     "preview [-o FILE] [--viewer] [--palette program|pal|ntsc] [--television] "
+                     "NAME.mic\nSee "
                      "quorvel --help.\n"},
         TMessageCase{"ExportOfAPicture",
                      SaveSix,
