@@ -4,6 +4,7 @@
 #include "palette_command.h"
 
 #include "arguments.h"
+#include "messages.h"
 #include "palette/palette_files.h"
 
 #include <iostream>
@@ -12,7 +13,8 @@ namespace quorvel::cli {
 
 namespace {
 
-constexpr int ExitOk = 0, ExitFailed = 1, ExitUsage = 2;
+const char* const PaletteLine =
+    "Usage: quorvel palette [--palette program|pal|ntsc] [--format gpl|act|pal|hex] -o FILE";
 
 const char* const PaletteUsage =
     "Usage: quorvel palette [--palette program|pal|ntsc] [--format gpl|act|pal|hex] -o FILE\n"
@@ -31,8 +33,7 @@ const char* const PaletteUsage =
     "Exit status: 0 when it was written, 1 when it could not be, 2 for a usage error.\n";
 
 int Usage(const std::string& Text) {
-  std::cerr << "quorvel: " << Text << "\n\n" << PaletteUsage;
-  return ExitUsage;
+  return UsageError(Text, PaletteLine, "quorvel palette --help");
 }
 
 } // namespace
