@@ -206,13 +206,11 @@ bool ConvertPicture(const std::string& Picture, const TConvertSteps& Steps) {
     return false;
   if (Steps.Rows) {
     const TRowsResult Rows = AnalyzeRows(Session, Folder);
-    // Each row's refusal for its colours names the row.
-    std::size_t Refused = 0;
-    for (const std::string& Warning : Rows.Warnings)
-      if (Warning == TooManyColorsText && Refused < Rows.FailedRows.size())
-        Tell("row " + TwoDigits(std::uint8_t(Rows.FailedRows[Refused++])) + ": " + Warning);
-      else
-        Tell(Warning);
+    // Each row's warnings name the row.
+    for (std::size_t I = 0; I < Rows.Warnings.size(); ++I)
+      Tell(I < Rows.WarningRows.size()
+               ? "row " + TwoDigits(std::uint8_t(Rows.WarningRows[I])) + ": " + Rows.Warnings[I]
+               : Rows.Warnings[I]);
     if (!Rows.Completed()) {
       Tell(Rows.Message);
       return false;

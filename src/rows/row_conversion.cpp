@@ -32,8 +32,12 @@ TRowsConversion ConvertRows(const TBitmap& Picture, const TConvertOptions& Optio
   for (int N = 0; N < StripCount; ++N) {
     TBitmap Strip = CutStrip(Picture, N);
     TConversion C = Convert(Strip, Options);
+    auto Warn = [&](const char* Text) {
+      Rows.Warnings.push_back(Text);
+      Rows.WarningRows.push_back(N);
+    };
     if (C.CellWarning)
-      Rows.Warnings.push_back(CellWarningText);
+      Warn(CellWarningText);
     if (C.Complete()) {
       Rows.LastRowColorCount = C.RowColorCount[0];
       std::copy_n(C.Bitmap.begin(), screen::BytesPerRow,
@@ -46,7 +50,7 @@ TRowsConversion ConvertRows(const TBitmap& Picture, const TConvertOptions& Optio
                         N * screen::LinesPerRow);
       C.DrawUnused(Rows.Unused, screen::LinesPerRow * N);
     } else {
-      Rows.Warnings.push_back(TooManyColorsText);
+      Warn(TooManyColorsText);
       Rows.Failed.push_back(N);
     }
     Rows.Strips.push_back(C);

@@ -22,6 +22,8 @@ struct TRowsConversion {
   // The messages of the strips in the order they came: their cell warnings, and why a strip
   // could not be converted.
   std::vector<std::string> Warnings;
+  // The row of each of them.
+  std::vector<int> WarningRows;
   // The strips that could not be converted.
   std::vector<int> Failed;
   // The last strip, as converted on its own: what the window goes on showing after the merge.

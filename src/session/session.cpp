@@ -210,7 +210,7 @@ TRowsResult AnalyzeRows(TSession& S, const std::string& Folder,
       return;
     TRowsConversion Rows = ConvertRows(Cut, S.Options, AfterStrip);
     Result.Warnings = Rows.Warnings;
-    Result.FailedRows = Rows.Failed;
+    Result.WarningRows = Rows.WarningRows;
     S.RefusedFile.clear();
 
     // Each row was converted as a picture of its own, in the workspace: what the window goes

@@ -116,11 +116,9 @@ TAnalysisResult AnalyzeFile(TSession& S, const std::string& FileName);
 // (AnalyzedFile). Where the working view still holds that picture, with the colour map's
 // edits, the view is cut up; where it was emptied since, the picture is read again from its
 // file. Without such a picture, or when its file can no longer be read, nothing is written.
-// AfterStrip is called after each row's conversion. FailedRows are the rows that held more than
-// 31 colours, in order: the N-th "Number of unique colors > 31" among the warnings is row
-// FailedRows[N]'s.
+// AfterStrip is called after each row's conversion. WarningRows holds the row of each warning.
 struct TRowsResult : TCommandResult {
-  std::vector<int> FailedRows;
+  std::vector<int> WarningRows;
 };
 TRowsResult AnalyzeRows(TSession& S, const std::string& Folder,
                         const std::function<void(int Strip)>& AfterStrip = {});

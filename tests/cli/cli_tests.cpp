@@ -288,6 +288,14 @@ INSTANTIATE_TEST_SUITE_P(
                          "{d}/pic.bmp: row 00: Number of unique colors > 31\n"
                          "{d}/pic.bmp: Rows not converted: 00. No files were written.\n",
                      ""},
+        // A row's cell warning names the row too; the whole picture's has none to name.
+        TMessageCase{
+            "CellWarningInARow",
+            [](const TTempDir& D) { SaveBitmapFile(OnScreen(FiveInACell()), D.File("pic.bmp")); },
+            {"convert", "--rows", "pic.bmp"},
+            0,
+            "{d}/pic.bmp: Number of unique colors in cell > 4\n"
+            "{d}/pic.bmp: row 00: Number of unique colors in cell > 4\n"},
         // Too many in all, few enough in each row: converted row by row.
         TMessageCase{"TooManyColorsInAllFewInEachRow",
                      [](const TTempDir& D) {
