@@ -10,6 +10,7 @@
 #include "qt_ui.h"
 #include "support/picture_writers.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
 #include <QDropEvent>
@@ -604,6 +605,17 @@ TEST_F(FitWindowTest, RefusedSkyIsConvertedLineByLine) {
   EXPECT_NE(Ui.Previews.back().AtariFigure.find("46080 of 46080"), std::string::npos)
       << Ui.Previews.back().AtariFigure;
   EXPECT_TRUE(Window->ButtonPeer(7)->isEnabled()); // "Export for Atari"
+
+  // Fitted line by line, it is written as the line conversion writes it, and shown exactly.
+  Window->FitLines()->setChecked(true);
+  EXPECT_TRUE(Window->Form().FitByLines);
+  QTest::mouseClick(Window->FitButton(), Qt::LeftButton);
+  ASSERT_TRUE(Ui.Errors.empty()) << Ui.Errors.front();
+  EXPECT_NE(Window->FitNote()->text().indexOf("240 of 240 lines"), -1)
+      << Window->FitNote()->text().toStdString();
+  const std::vector<std::uint8_t> Report = test::ReadBytes(Pictures.File("lines.txt"));
+  EXPECT_NE(std::string(Report.begin(), Report.end()).find("Used colors in cell, line by line:"),
+            std::string::npos);
 }
 
 } // namespace

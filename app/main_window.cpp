@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QButtonGroup>
+#include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QFrame>
@@ -212,10 +213,18 @@ void TMainWindow::MakeFit() {
   FFitNote->setWordWrap(true);
   FFitNote->setTextInteractionFlags(Qt::TextSelectableByMouse);
   FFitNote->setGeometry(688, 466, 240, 48);
+  // Under the note, beside "Analyze LINEs": the fit for the line-by-line conversion.
+  FFitLines = new QCheckBox("Fit line by line", this);
+  FFitLines->setObjectName("FitLines");
+  FFitLines->setGeometry(688, 514, 200, 24);
+  FFitLines->setToolTip("The fit chooses colours for every line, as \"Analyze LINEs\" converts "
+                        "them, and writes the line-by-line conversion's files");
+  connect(FFitLines, &QCheckBox::toggled, this, [this](bool On) { FForm->FitByLines = On; });
   setTabOrder(FWatchButton, FButtons[7]);
   setTabOrder(FButtons[7], FFitDither);
   setTabOrder(FFitDither, FFitPalette);
-  setTabOrder(FFitPalette, FButtons[8]);
+  setTabOrder(FFitPalette, FFitLines);
+  setTabOrder(FFitLines, FButtons[8]);
   FButtons[9] = MakeButton(S.ButtonLines);
   setTabOrder(FButtons[8], FButtons[9]);
 }

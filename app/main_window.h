@@ -13,6 +13,7 @@
 #include <optional>
 #include <vector>
 
+class QCheckBox;
 class QComboBox;
 class QPushButton;
 class QButtonGroup;
@@ -63,6 +64,7 @@ public:
   QComboBox* FitDither() { return FFitDither; }
   QComboBox* FitPalette() { return FFitPalette; }
   QLabel* FitNote() { return FFitNote; }
+  QCheckBox* FitLines() { return FFitLines; }
 
   // Brings every peer up to date with its model.
   void Sync();
@@ -99,6 +101,7 @@ private:
   QComboBox* FFitDither = nullptr;
   QComboBox* FFitPalette = nullptr;
   QLabel* FFitNote = nullptr;
+  QCheckBox* FFitLines = nullptr;
 };
 
 } // namespace quorvel

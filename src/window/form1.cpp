@@ -244,7 +244,7 @@ void TForm1::ButtonExportClick() {
 TCommandResult TForm1::FitToAtari() {
   TState& W = State;
   W.FitNote.clear();
-  const TFitCommandResult Result = FitPicture(Session, FitChoice);
+  const TFitCommandResult Result = FitPicture(Session, FitChoice, FitByLines);
   ShowSession(W, Session);
   ShowMessages(Result);
   if (Result.Completed()) {

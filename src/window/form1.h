@@ -46,6 +46,8 @@ public:
   TCommandResult SaveFittedPicture();
   // The fit's choices, as the window shows them.
   TFitOptions FitChoice;
+  // Whether "Fit to Atari" chooses colours line by line, as `quorvel fit --lines` does.
+  bool FitByLines = false;
 
   void FormCreate();
   void Button1Click();
