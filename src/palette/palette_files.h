@@ -12,7 +12,7 @@ namespace quorvel {
 // The palette files paint programs load: GIMP's (.gpl, also read by Aseprite, Krita and
 // Inkscape), Photoshop's colour table (.act), JASC's (.pal, Paint Shop Pro, Paint.NET's
 // plug-ins, GrafX2, Aseprite) and a plain list of hexadecimal colours (.hex, Aseprite and
-// Lospec).
+// palette websites).
 enum class TPaletteFormat { Gpl, Act, Pal, Hex };
 
 // The file's bytes, colours in the order of their values. Where the format has names (GIMP's)
