@@ -145,7 +145,7 @@ TEST_F(PreviewChoices, RedrawTheScreenInTheChosenRenderAndPalette) {
   EXPECT_EQ(Window.AtariFigureLabel()->text().toStdString(),
             "As the Atari shows it: " + Views.AtariFigure);
 
-  using enum TPreviewPalette;
+  using enum TPaletteChoice;
   struct TCase {
     int Render, Palette;
     TPreviewChoice Choice;

@@ -195,19 +195,23 @@ void TMainWindow::MakeFit() {
   FButtons[8] = MakeButton(S.ButtonSaveFit);
   FFitDither = new QComboBox(this);
   FFitDither->setObjectName("FitDither");
-  FFitDither->addItems({"No dithering", "Ordered dithering", "Error diffusion"});
+  for (const TDitherWords& Words : DitherWords)
+    FFitDither->addItem(Words.Label);
   FFitDither->setGeometry(672, 432, 124, 24);
   FFitDither->setToolTip("How the fit mixes the colours the Atari has: not at all, in a fixed "
                          "pattern, or by spreading each pixel's error to its neighbours");
   FFitPalette = new QComboBox(this);
   FFitPalette->setObjectName("FitPalette");
-  FFitPalette->addItems({"PAL television", "NTSC television", "Program's colours"});
+  for (const TPaletteChoice Palette : FitPalettes)
+    FFitPalette->addItem(PaletteWordsOf(Palette).Label);
   FFitPalette->setGeometry(804, 432, 124, 24);
   FFitPalette->setToolTip("The colours the fit matches the picture against");
-  connect(FFitDither, &QComboBox::currentIndexChanged, this,
-          [this](int Index) { FForm->FitChoice.Dither = TFitDither(Index); });
-  connect(FFitPalette, &QComboBox::currentIndexChanged, this,
-          [this](int Index) { FForm->FitChoice.Palette = TFitPalette(Index); });
+  connect(FFitDither, &QComboBox::currentIndexChanged, this, [this](int Index) {
+    FForm->FitChoice.Dither = DitherWords[std::size_t(std::max(0, Index))].Choice;
+  });
+  connect(FFitPalette, &QComboBox::currentIndexChanged, this, [this](int Index) {
+    FForm->FitChoice.Palette = FitPalettes[std::size_t(std::max(0, Index))];
+  });
   FFitNote = new QLabel(this);
   FFitNote->setObjectName("FitNote");
   FFitNote->setWordWrap(true);

@@ -26,7 +26,7 @@ protected:
       return true;
     });
   }
-  std::vector<std::uint8_t> Expected(TFitPalette Shown, TPaletteFormat Format) {
+  std::vector<std::uint8_t> Expected(TPaletteChoice Shown, TPaletteFormat Format) {
     return PaletteFileBytes(MakeDrawingPalette(Shown), Format, PaletteTitle(Shown));
   }
   std::vector<std::uint8_t> Read(const std::string& File) {
@@ -59,7 +59,7 @@ TEST_F(SavePaletteButton, WritesThePaletteChosenForThePreview) {
   Answer(Gimp);
   QTest::mouseClick(Window.SavePaletteButton(), Qt::LeftButton);
   EXPECT_TRUE(Ui.Errors.empty());
-  EXPECT_EQ(Read(Gimp), Expected(TFitPalette::Program, TPaletteFormat::Gpl));
+  EXPECT_EQ(Read(Gimp), Expected(TPaletteChoice::Program, TPaletteFormat::Gpl));
   EXPECT_EQ(Window.StatusLabel()->text().toStdString(),
             "Saved " + Gimp + ": the 128 Atari colours as the program shows them, GIMP palette");
 
@@ -67,13 +67,13 @@ TEST_F(SavePaletteButton, WritesThePaletteChosenForThePreview) {
   Window.PaletteBox()->setCurrentIndex(2);
   Answer(Dir.File("ntsc"), 1);
   QTest::mouseClick(Window.SavePaletteButton(), Qt::LeftButton);
-  EXPECT_EQ(Read(Dir.File("ntsc.act")), Expected(TFitPalette::Ntsc, TPaletteFormat::Act));
+  EXPECT_EQ(Read(Dir.File("ntsc.act")), Expected(TPaletteChoice::Ntsc, TPaletteFormat::Act));
 
   // The name's own extension wins over the format chosen.
   Window.PaletteBox()->setCurrentIndex(1);
   Answer(Dir.File("pal.hex"), 0);
   QTest::mouseClick(Window.SavePaletteButton(), Qt::LeftButton);
-  EXPECT_EQ(Read(Dir.File("pal.hex")), Expected(TFitPalette::Pal, TPaletteFormat::Hex));
+  EXPECT_EQ(Read(Dir.File("pal.hex")), Expected(TPaletteChoice::Pal, TPaletteFormat::Hex));
 }
 
 TEST_F(SavePaletteButton, CancelledWritesNothingAndAFailureSaysWhy) {

@@ -59,9 +59,11 @@ TPreviewWindow::TPreviewWindow(TUserInterface& Ui, QWidget* Parent)
   FSave->setObjectName("PreviewSave");
   FStatus->setTextInteractionFlags(Qt::TextSelectableByMouse);
   FRender->setObjectName("PreviewRender");
-  FRender->addItems({"The data files as decoded", "What the Atari viewer shows"});
+  for (const TRenderWords& Words : RenderWords)
+    FRender->addItem(Words.Label);
   FPalette->setObjectName("PreviewPalette");
-  FPalette->addItems({"Program palette", "PAL", "NTSC"});
+  for (const TPaletteWords& Words : PaletteWords)
+    FPalette->addItem(Words.ShortLabel);
   FRender->setToolTip("What the preview shows: the data files as a display program decodes "
                       "them, or the screen the viewer (.xex) shows on the Atari");
   FPalette->setToolTip("The colours: the program's Atari palette, or those of a PAL or an "
@@ -131,10 +133,8 @@ QString JoinLines(const std::vector<std::string>& Lines) {
 } // namespace
 
 TPreviewChoice TPreviewWindow::Choice() const {
-  return {FRender->currentIndex() == 1 ? TPreviewRender::Viewer : TPreviewRender::DataFiles,
-          FPalette->currentIndex() == 1   ? TPreviewPalette::Pal
-          : FPalette->currentIndex() == 2 ? TPreviewPalette::Ntsc
-                                          : TPreviewPalette::Program,
+  return {RenderWords[std::size_t(std::max(0, FRender->currentIndex()))].Choice,
+          PaletteWords[std::size_t(std::max(0, FPalette->currentIndex()))].Choice,
           FTelevision->isChecked()};
 }
 
@@ -249,10 +249,7 @@ void TPreviewWindow::SavePalette() {
   if (!Named)
     FileName += PaletteExtensions[Format];
   const TPaletteFormat Chosen = Named.value_or(TPaletteFormat(Format));
-  const TPreviewPalette Palette = Choice().Palette;
-  const TFitPalette Shown = Palette == TPreviewPalette::Pal    ? TFitPalette::Pal
-                            : Palette == TPreviewPalette::Ntsc ? TFitPalette::Ntsc
-                                                               : TFitPalette::Program;
+  const TPaletteChoice Shown = Choice().Palette;
   if (Dispatch(FUi, [&] { SavePaletteFile(FileName, Shown, Chosen); }))
     FStatus->setText(
         QString::fromStdString("Saved " + FileName + ": " + DescribePalette(Shown, Chosen)));

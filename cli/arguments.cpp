@@ -90,4 +90,11 @@ bool Choose(const TArguments& Parsed, const std::string& Option,
   return false;
 }
 
+std::string WordList(const std::vector<std::string>& Words) {
+  std::string List;
+  for (const std::string& Word : Words)
+    List += (List.empty() ? "" : "|") + Word;
+  return List;
+}
+
 } // namespace quorvel::cli

@@ -3,6 +3,8 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 namespace quorvel::cli {
@@ -41,5 +43,40 @@ private:
 // as it is when the option is not given); otherwise Error names the words and it answers false.
 bool Choose(const TArguments& Parsed, const std::string& Option,
             const std::vector<std::string>& Words, int& Index, std::string& Error);
+
+// The words of a choice's table (entries of a Choice and its Word) in the order a command lists
+// them: Order, or the table's own when Order is empty.
+template <class TTable,
+          class TChoice = std::remove_cvref_t<decltype(std::declval<const TTable&>()[0].Choice)>>
+std::vector<std::string> ChoiceWords(const TTable& Table, const std::vector<TChoice>& Order = {}) {
+  std::vector<std::string> Words;
+  for (const auto& Entry : Table)
+    if (Order.empty())
+      Words.push_back(Entry.Word);
+  for (const TChoice Choice : Order)
+    for (const auto& Entry : Table)
+      if (Entry.Choice == Choice)
+        Words.push_back(Entry.Word);
+  return Words;
+}
+
+// "none|ordered|diffusion": the words as the usage lines list them.
+std::string WordList(const std::vector<std::string>& Words);
+
+// Choose with the words of a table, listed in Order as ChoiceWords has them.
+template <class TTable, class TChoice>
+bool ChooseWord(const TArguments& Parsed, const std::string& Option, const TTable& Table,
+                TChoice& Choice, std::string& Error, const std::vector<TChoice>& Order = {}) {
+  std::vector<TChoice> Choices = Order;
+  if (Choices.empty())
+    for (const auto& Entry : Table)
+      Choices.push_back(Entry.Choice);
+  int Index = -1;
+  if (!Choose(Parsed, Option, ChoiceWords(Table, Choices), Index, Error))
+    return false;
+  if (Index >= 0)
+    Choice = Choices[std::size_t(Index)];
+  return true;
+}
 
 } // namespace quorvel::cli

@@ -57,5 +57,41 @@ TEST(Arguments, TableOfCommandLines) {
   }
 }
 
+enum class TFruit { Apple, Pear, Plum };
+struct TFruitWords {
+  TFruit Choice;
+  const char* Word;
+};
+constexpr TFruitWords FruitWords[] = {
+    {TFruit::Apple, "apple"}, {TFruit::Pear, "pear"}, {TFruit::Plum, "plum"}};
+
+// A choice is looked up by its word in its table, whatever order a command lists the words in;
+// the error names them in that order.
+TEST(Arguments, ChooseWordTakesTheTablesWordsInTheCommandsOrder) {
+  const std::vector<TFruit> Order{TFruit::Plum, TFruit::Apple, TFruit::Pear};
+  EXPECT_EQ(WordList(ChoiceWords(FruitWords)), "apple|pear|plum");
+  EXPECT_EQ(WordList(ChoiceWords(FruitWords, Order)), "plum|apple|pear");
+  struct TCase {
+    std::vector<std::string> Arguments;
+    TFruit Chosen;
+    std::string Error;
+  };
+  const TCase Cases[] = {
+      {{"--fruit", "pear"}, TFruit::Pear, ""},
+      {{"--fruit=plum"}, TFruit::Plum, ""},
+      {{}, TFruit::Apple, ""},
+      {{"--fruit", "Pear"}, TFruit::Apple, "--fruit takes plum, apple or pear, not \"Pear\""},
+  };
+  for (const TCase& Case : Cases) {
+    TArguments Parsed;
+    std::string Error;
+    ASSERT_TRUE(Parsed.Parse(Case.Arguments, {{{"--fruit"}, true}}, Error));
+    TFruit Fruit = TFruit::Apple;
+    EXPECT_EQ(ChooseWord(Parsed, "--fruit", FruitWords, Fruit, Error, Order), Case.Error.empty());
+    EXPECT_EQ(Fruit, Case.Chosen);
+    EXPECT_EQ(Error, Case.Error);
+  }
+}
+
 } // namespace
 } // namespace quorvel::cli

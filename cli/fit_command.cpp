@@ -9,39 +9,65 @@
 #include "messages.h"
 #include "session/session.h"
 
+#include <algorithm>
 #include <iostream>
 
 namespace quorvel::cli {
 
 namespace {
 
-const char* const FitLine =
-    "Usage: quorvel fit [--dither none|ordered|diffusion] [--palette pal|ntsc|program] [--xex] "
-    "PICTURE...";
+std::vector<TPaletteChoice> FitPaletteOrder() {
+  return {FitPalettes.begin(), FitPalettes.end()};
+}
 
-const char* const FitUsage =
-    "Usage: quorvel fit [--dither none|ordered|diffusion] [--palette pal|ntsc|program] [--xex]\n"
-    "                   [--lines] PICTURE...\n"
-    "\n"
-    "Makes each picture (any size: 384 x 240 as it is, 192 x 240 with every pixel doubled,\n"
-    "a smaller one centred in the columns a television shows, a larger one scaled to cover\n"
-    "the screen and centred) into the closest picture the Atari shows exactly, writes it to\n"
-    "NAME_fit.png beside the picture and converts it row by row into NAME.mic, NAME.inv and\n"
-    "NAME.col there, with the report NAME.txt. A picture that the Atari already shows exactly\n"
-    "is kept as it is.\n"
-    "\n"
-    "  --dither none|ordered|diffusion   dithering (default none)\n"
-    "  --palette pal|ntsc|program        the colours matched against: a PAL (default) or an\n"
-    "                                    NTSC television's, or the program's own palette\n"
-    "  --lines                           colours chosen line by line, and the fitted\n"
-    "                                    picture converted line by line (\"Analyze LINEs\"),\n"
-    "                                    its report NAME.txt too\n"
-    "  --xex                             also write the Atari viewer NAME.xex and NAME.fnt,\n"
-    "                                    NAME.scr, NAME.asm, NAME_viewer.asm and\n"
-    "                                    NAME_viewer.cfg\n"
-    "\n"
-    "Prints \"PICTURE: fitted, mean delta-E A (floor B), N of 240 lines in all their colours\".\n"
-    "Exit status: 0 when every picture was fitted, 1 when any was not, 2 for a usage error.\n";
+// The dithering and palette words, as the fit lists them.
+std::string DitherList() {
+  return WordList(ChoiceWords(DitherWords));
+}
+std::string PaletteList() {
+  return WordList(ChoiceWords(PaletteWords, FitPaletteOrder()));
+}
+
+std::string FitLine() {
+  return "Usage: quorvel fit [--dither " + DitherList() + "] [--palette " + PaletteList() +
+         "] [--xex] PICTURE...";
+}
+
+// An option and its words, padded to the column the help's descriptions start in.
+std::string OptionWords(const std::string& Option, const std::string& Words) {
+  std::string Text = "  " + Option + " " + Words;
+  Text.resize(std::max<std::size_t>(Text.size() + 1, 36), ' ');
+  return Text;
+}
+
+std::string FitUsage() {
+  return "Usage: quorvel fit [--dither " + DitherList() + "] [--palette " + PaletteList() +
+         "] [--xex]\n"
+         "                   [--lines] PICTURE...\n"
+         "\n"
+         "Makes each picture (any size: 384 x 240 as it is, 192 x 240 with every pixel doubled,\n"
+         "a smaller one centred in the columns a television shows, a larger one scaled to cover\n"
+         "the screen and centred) into the closest picture the Atari shows exactly, writes it to\n"
+         "NAME_fit.png beside the picture and converts it row by row into NAME.mic, NAME.inv and\n"
+         "NAME.col there, with the report NAME.txt. A picture that the Atari already shows "
+         "exactly\n"
+         "is kept as it is.\n"
+         "\n" +
+         OptionWords("--dither", DitherList()) + "dithering (default " + DitherWords[0].Word +
+         ")\n" + OptionWords("--palette", PaletteList()) +
+         "the colours matched against: a PAL (default) or an\n"
+         "                                    NTSC television's, or the program's own palette\n"
+         "  --lines                           colours chosen line by line, and the fitted\n"
+         "                                    picture converted line by line (\"Analyze LINEs\"),\n"
+         "                                    its report NAME.txt too\n"
+         "  --xex                             also write the Atari viewer NAME.xex and NAME.fnt,\n"
+         "                                    NAME.scr, NAME.asm, NAME_viewer.asm and\n"
+         "                                    NAME_viewer.cfg\n"
+         "\n"
+         "Prints \"PICTURE: fitted, mean delta-E A (floor B), N of 240 lines in all their "
+         "colours\".\n"
+         "Exit status: 0 when every picture was fitted, 1 when any was not, 2 for a usage error.\n";
+}
 
 bool FitOne(const std::string& File, const TFitOptions& Options, bool ByLines, bool Xex,
             void (*PrintStatus)(const std::string&)) {
@@ -81,20 +107,18 @@ int RunFit(const std::vector<std::string>& Arguments, void (*PrintStatus)(const 
                      {{"--lines"}, false},
                      {{"-h", "--help"}, false}},
                     Error))
-    return UsageError(Error, FitLine, "quorvel fit --help");
+    return UsageError(Error, FitLine(), "quorvel fit --help");
   if (Parsed.IsSet("--help")) {
-    std::cout << FitUsage;
+    std::cout << FitUsage();
     return ExitOk;
   }
   const auto Usage = [](const std::string& Text) {
-    return UsageError(Text, FitLine, "quorvel fit --help");
+    return UsageError(Text, FitLine(), "quorvel fit --help");
   };
-  // In the order of TFitDither and TFitPalette.
-  int Dither = 0, Palette = 0;
-  if (!Choose(Parsed, "--dither", {"none", "ordered", "diffusion"}, Dither, Error) ||
-      !Choose(Parsed, "--palette", {"pal", "ntsc", "program"}, Palette, Error))
+  TFitOptions Options;
+  if (!ChooseWord(Parsed, "--dither", DitherWords, Options.Dither, Error) ||
+      !ChooseWord(Parsed, "--palette", PaletteWords, Options.Palette, Error, FitPaletteOrder()))
     return Usage(Error);
-  const TFitOptions Options{TFitDither(Dither), TFitPalette(Palette)};
   if (Parsed.Positional().empty())
     return Usage("no picture given");
 

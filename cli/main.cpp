@@ -16,6 +16,7 @@
 #include "session/session.h"
 #include "watch.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <iostream>
@@ -37,75 +38,94 @@ using TArgumentList = std::vector<std::string>;
 
 namespace {
 
-const char* const Usage =
-    "Usage: quorvel convert [options] PICTURE...\n"
-    "       quorvel preview [-o FILE] NAME.mic\n"
-    "       quorvel export NAME.mic\n"
-    "       quorvel fit [options] PICTURE...   (see quorvel fit --help)\n"
-    "       quorvel palette [--palette program|pal|ntsc] [--format gpl|act|pal|hex] -o FILE\n"
-    "\n"
-    "Converts pictures (Windows bitmaps, PNG or GIF files of 384 x 240 pixels, every Atari\n"
-    "pixel two screen pixels wide) for the Atari's four-colour character mode. Beside each\n"
-    "picture it writes NAME.txt (the report), NAME.mic (the 2-bit bitmap and the colours of\n"
-    "ranks 0-3), NAME.inv (the inverse cells) and NAME.col (the five colour registers of\n"
-    "every line).\n"
-    "\n"
-    "What the Atari shows: at most 31 colours in the whole picture, 4 in a cell of 4 x 8\n"
-    "Atari pixels, 5 in a character row of 8 lines, the fifth only in inverse cells. A\n"
-    "picture of more colours is refused; --rows takes 31 in each row of 8 lines instead,\n"
-    "and \"quorvel fit\" makes any picture into one the Atari shows.\n"
-    "\n"
-    "Options:\n"
-    "  --invers gt4|eq5     rows examined for inverse cells: more than 4 colours (default)\n"
-    "                       or exactly 5 (the window's \"INVERS\" choice)\n"
-    "  --colors 0..4|0..15  pixels without a colour register: left as background (default)\n"
-    "                       or drawn with the pattern of slot (slot mod 3) (\"COLORS\")\n"
-    "  --rows               then convert row by row (\"Analyze ROWs\"): each of the 30 rows as\n"
-    "                       a picture of its own, merged into NAME.mic, NAME.inv, NAME.col in\n"
-    "                       the picture's folder; also after a picture refused for more\n"
-    "                       than 31 colours, which then counts as converted when all 30\n"
-    "                       rows are, with NAME.txt holding each row's own report\n"
-    "  --lines              then convert line by line (\"Analyze LINEs\"): every line its own\n"
-    "                       colour registers, the fifth colour through inverse cells, into\n"
-    "                       NAME.mic, NAME.inv, NAME.col and NAME.txt in the picture's\n"
-    "                       folder; a picture of more than 31 colours is converted too\n"
-    "  --save-unused        then write the pixels that did not fit to NAME.bmp_unused.bmp in\n"
-    "                       the picture's folder (\"Save unused colors\")\n"
-    "  --preview            after the last step, write the screen the data files make to\n"
-    "                       NAME_atari.png beside the picture and print how many Atari\n"
-    "                       pixels show in their own colour (\"Atari preview\")\n"
-    "  --xex                after the last step, write the Atari viewer NAME.xex, the data\n"
-    "                       for programmers NAME.fnt, NAME.scr and NAME.asm, and the\n"
-    "                       viewer's source NAME_viewer.asm with its linker configuration\n"
-    "                       NAME_viewer.cfg beside the picture (\"Export for Atari\")\n"
-    "  --viewer             the preview shows what the viewer shows on the Atari instead of\n"
-    "                       the data files as decoded (only with --preview, and for preview)\n"
-    "  --palette program|pal|ntsc\n"
-    "                       the preview's colours: the program's Atari palette (default), a\n"
-    "                       PAL or an NTSC television's (only with --preview, and for preview)\n"
-    "  --television         the preview dims the columns 0-2 and 45-47 that a television\n"
-    "                       does not show (only with --preview, and for preview)\n"
-    "  --watch              then watch the pictures and convert each again whenever it is\n"
-    "                       saved, until interrupted (Ctrl+C ends it with status 0)\n"
-    "  -h, --help           show this help\n"
-    "\n"
-    "Messages go to stderr as \"PICTURE: TEXT\"; a picture of more than 31 colours is told\n"
-    "how many it has and what to do. Exit status: 0 when every picture was converted, 1\n"
-    "when any was not, 2 for a usage error.\n"
-    "--preview prints a second line, \"PICTURE: on the Atari, ...\", the same figure for\n"
-    "the screen the viewer shows; --xex prints what it wrote.\n"
-    "\n"
-    "preview renders NAME.mic with NAME.inv and NAME.col beside it, as a display program\n"
-    "shows them, to a 384 x 240 PNG file: NAME_atari.png beside them, or FILE given with\n"
-    "-o FILE. Exit status: 0 when it was written, 1 for a missing file or a file of the\n"
-    "wrong size, 2 for a usage error.\n"
-    "\n"
-    "export writes NAME.xex, NAME.fnt, NAME.scr, NAME.asm, NAME_viewer.asm and\n"
-    "NAME_viewer.cfg beside NAME.mic from it and NAME.inv and NAME.col, all of them or\n"
-    "none. Exit status as for preview.\n"
-    "\n"
-    "palette writes the 128 Atari colours as a palette file for paint programs (see\n"
-    "quorvel palette --help).\n";
+// An option and its words, padded to the column the help's descriptions start in.
+std::string OptionWords(const std::string& Option, const std::vector<std::string>& Words) {
+  std::string Text = "  " + Option + " " + cli::WordList(Words);
+  Text.resize(std::max<std::size_t>(Text.size() + 1, 23), ' ');
+  return Text;
+}
+
+std::string Usage() {
+  const std::string Palettes = cli::WordList(cli::ChoiceWords(PaletteWords));
+  return "Usage: quorvel convert [options] PICTURE...\n"
+         "       quorvel preview [-o FILE] NAME.mic\n"
+         "       quorvel export NAME.mic\n"
+         "       quorvel fit [options] PICTURE...   (see quorvel fit --help)\n"
+         "       quorvel palette [--palette " +
+         Palettes +
+         "] [--format gpl|act|pal|hex] -o FILE\n"
+         "\n"
+         "Converts pictures (Windows bitmaps, PNG or GIF files of 384 x 240 pixels, every Atari\n"
+         "pixel two screen pixels wide) for the Atari's four-colour character mode. Beside each\n"
+         "picture it writes NAME.txt (the report), NAME.mic (the 2-bit bitmap and the colours of\n"
+         "ranks 0-3), NAME.inv (the inverse cells) and NAME.col (the five colour registers of\n"
+         "every line).\n"
+         "\n"
+         "What the Atari shows: at most 31 colours in the whole picture, 4 in a cell of 4 x 8\n"
+         "Atari pixels, 5 in a character row of 8 lines, the fifth only in inverse cells. A\n"
+         "picture of more colours is refused; --rows takes 31 in each row of 8 lines instead,\n"
+         "and \"quorvel fit\" makes any picture into one the Atari shows.\n"
+         "\n"
+         "Options:\n" +
+         OptionWords("--invers", cli::ChoiceWords(InverseRowsWords)) +
+         "rows examined for inverse cells: more than 4 colours (default)\n"
+         "                       or exactly 5 (the window's \"INVERS\" choice)\n" +
+         OptionWords("--colors", cli::ChoiceWords(UnslottedWords)) +
+         "pixels without a colour register: left as background (default)\n"
+         "                       or drawn with the pattern of slot (slot mod 3) (\"COLORS\")\n"
+         "  --rows               then convert row by row (\"Analyze ROWs\"): each of the 30 rows "
+         "as\n"
+         "                       a picture of its own, merged into NAME.mic, NAME.inv, NAME.col "
+         "in\n"
+         "                       the picture's folder; also after a picture refused for more\n"
+         "                       than 31 colours, which then counts as converted when all 30\n"
+         "                       rows are, with NAME.txt holding each row's own report\n"
+         "  --lines              then convert line by line (\"Analyze LINEs\"): every line its "
+         "own\n"
+         "                       colour registers, the fifth colour through inverse cells, into\n"
+         "                       NAME.mic, NAME.inv, NAME.col and NAME.txt in the picture's\n"
+         "                       folder; a picture of more than 31 colours is converted too\n"
+         "  --save-unused        then write the pixels that did not fit to NAME.bmp_unused.bmp in\n"
+         "                       the picture's folder (\"Save unused colors\")\n"
+         "  --preview            after the last step, write the screen the data files make to\n"
+         "                       NAME_atari.png beside the picture and print how many Atari\n"
+         "                       pixels show in their own colour (\"Atari preview\")\n"
+         "  --xex                after the last step, write the Atari viewer NAME.xex, the data\n"
+         "                       for programmers NAME.fnt, NAME.scr and NAME.asm, and the\n"
+         "                       viewer's source NAME_viewer.asm with its linker configuration\n"
+         "                       NAME_viewer.cfg beside the picture (\"Export for Atari\")\n"
+         "  --viewer             the preview shows what the viewer shows on the Atari instead of\n"
+         "                       the data files as decoded (only with --preview, and for preview)\n"
+         "  --palette " +
+         Palettes +
+         "\n"
+         "                       the preview's colours: the program's Atari palette (default), a\n"
+         "                       PAL or an NTSC television's (only with --preview, and for "
+         "preview)\n"
+         "  --television         the preview dims the columns 0-2 and 45-47 that a television\n"
+         "                       does not show (only with --preview, and for preview)\n"
+         "  --watch              then watch the pictures and convert each again whenever it is\n"
+         "                       saved, until interrupted (Ctrl+C ends it with status 0)\n"
+         "  -h, --help           show this help\n"
+         "\n"
+         "Messages go to stderr as \"PICTURE: TEXT\"; a picture of more than 31 colours is told\n"
+         "how many it has and what to do. Exit status: 0 when every picture was converted, 1\n"
+         "when any was not, 2 for a usage error.\n"
+         "--preview prints a second line, \"PICTURE: on the Atari, ...\", the same figure for\n"
+         "the screen the viewer shows; --xex prints what it wrote.\n"
+         "\n"
+         "preview renders NAME.mic with NAME.inv and NAME.col beside it, as a display program\n"
+         "shows them, to a 384 x 240 PNG file: NAME_atari.png beside them, or FILE given with\n"
+         "-o FILE. Exit status: 0 when it was written, 1 for a missing file or a file of the\n"
+         "wrong size, 2 for a usage error.\n"
+         "\n"
+         "export writes NAME.xex, NAME.fnt, NAME.scr, NAME.asm, NAME_viewer.asm and\n"
+         "NAME_viewer.cfg beside NAME.mic from it and NAME.inv and NAME.col, all of them or\n"
+         "none. Exit status as for preview.\n"
+         "\n"
+         "palette writes the 128 Atari colours as a palette file for paint programs (see\n"
+         "quorvel palette --help).\n";
+}
 
 // The errno of the first status line that could not be written to standard output.
 int StatusError = 0;
@@ -118,13 +138,15 @@ void PrintStatus(const std::string& Line) {
 }
 
 const char* const ConvertLine = "Usage: quorvel convert [options] PICTURE...";
-const char* const PreviewLine = "Usage: quorvel preview [-o FILE] [--viewer] "
-                                "[--palette program|pal|ntsc] [--television] NAME.mic";
+std::string PreviewLine() {
+  return "Usage: quorvel preview [-o FILE] [--viewer] [--palette " +
+         cli::WordList(cli::ChoiceWords(PaletteWords)) + "] [--television] NAME.mic";
+}
 const char* const ExportLine = "Usage: quorvel export NAME.mic";
 const char* const CommandsLine = "Usage: quorvel convert|preview|export|fit ...";
 
 // A usage error of one command: the text and the command's usage line; --help tells the rest.
-int UsageError(const std::string& Text, const char* UsageLine = CommandsLine) {
+int UsageError(const std::string& Text, const std::string& UsageLine = CommandsLine) {
   return cli::UsageError(Text, UsageLine, "quorvel --help");
 }
 
@@ -160,12 +182,9 @@ std::vector<TOptionDef> PreviewChoiceOptions() {
 // Empty when the choice is understood, otherwise what is wrong with it.
 std::string ReadPreviewChoice(const TArguments& Parsed, TPreviewChoice& Choice) {
   Choice.Render = Parsed.IsSet("--viewer") ? TPreviewRender::Viewer : TPreviewRender::DataFiles;
-  // In the order of TPreviewPalette.
-  int Palette = 0;
   std::string Error;
-  if (!Choose(Parsed, "--palette", {"program", "pal", "ntsc"}, Palette, Error))
+  if (!cli::ChooseWord(Parsed, "--palette", PaletteWords, Choice.Palette, Error))
     return Error;
-  Choice.Palette = TPreviewPalette(Palette);
   Choice.Television = Parsed.IsSet("--television");
   return "";
 }
@@ -266,18 +285,15 @@ int Convert(const TArgumentList& Arguments) {
   if (!Parsed.Parse(Arguments, Options, Error))
     return UsageError(Error, ConvertLine);
   if (Parsed.IsSet("--help")) {
-    std::cout << Usage;
+    std::cout << Usage();
     return ExitOk;
   }
 
   TConvertSteps Steps;
-  int Invers = 0, Colors = 0;
-  if (!Choose(Parsed, "--invers", {"gt4", "eq5"}, Invers, Error) ||
-      !Choose(Parsed, "--colors", {"0..4", "0..15"}, Colors, Error))
+  if (!cli::ChooseWord(Parsed, "--invers", InverseRowsWords, Steps.Options.InverseRows, Error) ||
+      !cli::ChooseWord(Parsed, "--colors", UnslottedWords, Steps.Options.DrawsUnslottedPixels,
+                       Error))
     return UsageError(Error, ConvertLine);
-  Steps.Options.InverseRows =
-      Invers == 0 ? TInverseRows::MoreThanFourColors : TInverseRows::ExactlyFiveColors;
-  Steps.Options.DrawsUnslottedPixels = Colors == 1;
   Steps.Rows = Parsed.IsSet("--rows");
   Steps.Lines = Parsed.IsSet("--lines");
   // Each converts the whole working view; after the rows it holds only the last row.
@@ -321,26 +337,26 @@ int Preview(const TArgumentList& Arguments) {
   for (const TOptionDef& Option : PreviewChoiceOptions())
     Options.push_back(Option);
   if (!Parsed.Parse(Arguments, Options, Error))
-    return UsageError(Error, PreviewLine);
+    return UsageError(Error, PreviewLine());
   if (Parsed.IsSet("--help")) {
-    std::cout << Usage;
+    std::cout << Usage();
     return ExitOk;
   }
   TPreviewChoice Choice;
   if (const std::string Wrong = ReadPreviewChoice(Parsed, Choice); !Wrong.empty())
-    return UsageError(Wrong, PreviewLine);
+    return UsageError(Wrong, PreviewLine());
   const TArgumentList& Files = Parsed.Positional();
   if (Files.empty())
-    return UsageError("no bitmap file given", PreviewLine);
+    return UsageError("no bitmap file given", PreviewLine());
   if (Files.size() > 1)
     return UsageError("preview takes one bitmap file, not " + std::to_string(Files.size()),
-                      PreviewLine);
+                      PreviewLine());
   const std::string BitmapFile = Files.front();
   if (!NamesDataBitmap(BitmapFile))
-    return UsageError(NotDataBitmapText("preview", BitmapFile), PreviewLine);
+    return UsageError(NotDataBitmapText("preview", BitmapFile), PreviewLine());
   const std::string OutputFile = Parsed.Value("--output").value_or(PreviewFileName(BitmapFile));
   if (OutputFile.empty())
-    return UsageError("-o needs a file name", PreviewLine);
+    return UsageError("-o needs a file name", PreviewLine());
   try {
     SavePngFile(RenderAtariPreview(BitmapFile, Choice).Screen, OutputFile);
   } catch (const std::exception& Error) {
@@ -357,7 +373,7 @@ int Export(const TArgumentList& Arguments) {
   if (!Parsed.Parse(Arguments, {{{"-h", "--help"}, false}}, Error))
     return UsageError(Error, ExportLine);
   if (Parsed.IsSet("--help")) {
-    std::cout << Usage;
+    std::cout << Usage();
     return ExitOk;
   }
   const TArgumentList& Files = Parsed.Positional();
@@ -383,7 +399,7 @@ int RunCommand(const TArgumentList& Arguments) {
     return UsageError("no command given");
   const std::string& Command = Arguments.front();
   if (Command == "-h" || Command == "--help" || Command == "help") {
-    std::cout << Usage;
+    std::cout << Usage();
     return ExitOk;
   }
   const TArgumentList Rest(Arguments.begin() + 1, Arguments.end());

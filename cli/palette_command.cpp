@@ -7,33 +7,43 @@
 #include "messages.h"
 #include "palette/palette_files.h"
 
+#include <algorithm>
 #include <iostream>
 
 namespace quorvel::cli {
 
 namespace {
 
-const char* const PaletteLine =
-    "Usage: quorvel palette [--palette program|pal|ntsc] [--format gpl|act|pal|hex] -o FILE";
+std::string PaletteLine() {
+  return "Usage: quorvel palette [--palette " + WordList(ChoiceWords(PaletteWords)) +
+         "] [--format gpl|act|pal|hex] -o FILE";
+}
 
-const char* const PaletteUsage =
-    "Usage: quorvel palette [--palette program|pal|ntsc] [--format gpl|act|pal|hex] -o FILE\n"
-    "\n"
-    "Writes the 128 colours the Atari shows ($00, $02 ... $FE) as a palette to draw with.\n"
-    "Each is a PC colour that the conversion turns into exactly that Atari value, so a picture\n"
-    "drawn in them within the limits converts with every pixel in its colour.\n"
-    "\n"
-    "  --palette program|pal|ntsc   the colours as the program shows them (default), or as\n"
-    "                               close as they can be to a PAL or an NTSC television's\n"
-    "  --format gpl|act|pal|hex     GIMP palette (named $00 ... $FE), Photoshop colour table,\n"
-    "                               JASC palette or one RRGGBB per line; by default the one\n"
-    "                               FILE's extension names, else gpl\n"
-    "  -o FILE                      the file to write\n"
-    "\n"
-    "Exit status: 0 when it was written, 1 when it could not be, 2 for a usage error.\n";
+std::string PaletteUsage() {
+  std::string Palettes = "  --palette " + WordList(ChoiceWords(PaletteWords));
+  Palettes.resize(std::max<std::size_t>(Palettes.size() + 1, 31), ' ');
+  return PaletteLine() +
+         "\n"
+         "\n"
+         "Writes the 128 colours the Atari shows ($00, $02 ... $FE) as a palette to draw with.\n"
+         "Each is a PC colour that the conversion turns into exactly that Atari value, so a "
+         "picture\n"
+         "drawn in them within the limits converts with every pixel in its colour.\n"
+         "\n" +
+         Palettes +
+         "the colours as the program shows them (default), or as\n"
+         "                               close as they can be to a PAL or an NTSC television's\n"
+         "  --format gpl|act|pal|hex     GIMP palette (named $00 ... $FE), Photoshop colour "
+         "table,\n"
+         "                               JASC palette or one RRGGBB per line; by default the one\n"
+         "                               FILE's extension names, else gpl\n"
+         "  -o FILE                      the file to write\n"
+         "\n"
+         "Exit status: 0 when it was written, 1 when it could not be, 2 for a usage error.\n";
+}
 
 int Usage(const std::string& Text) {
-  return UsageError(Text, PaletteLine, "quorvel palette --help");
+  return UsageError(Text, PaletteLine(), "quorvel palette --help");
 }
 
 } // namespace
@@ -49,7 +59,7 @@ int RunPalette(const std::vector<std::string>& Arguments, void (*PrintStatus)(co
                     Error))
     return Usage(Error);
   if (Parsed.IsSet("--help")) {
-    std::cout << PaletteUsage;
+    std::cout << PaletteUsage();
     return ExitOk;
   }
   const std::string File = Parsed.Value("--output").value_or("");
@@ -57,20 +67,19 @@ int RunPalette(const std::vector<std::string>& Arguments, void (*PrintStatus)(co
     return Usage("palette takes no file but -o FILE: \"" + Parsed.Positional().front() + "\"");
   if (File.empty())
     return Usage("palette needs -o FILE");
-  int Palette = 0;
+  TPaletteChoice Shown = PaletteWords.front().Choice;
   int Format = int(PaletteFormatOf(File).value_or(TPaletteFormat::Gpl));
   // In the order of TPaletteFormat.
-  if (!Choose(Parsed, "--palette", {"program", "pal", "ntsc"}, Palette, Error) ||
+  if (!ChooseWord(Parsed, "--palette", PaletteWords, Shown, Error) ||
       !Choose(Parsed, "--format", {"gpl", "act", "pal", "hex"}, Format, Error))
     return Usage(Error);
-  const TFitPalette Shown[] = {TFitPalette::Program, TFitPalette::Pal, TFitPalette::Ntsc};
   try {
-    SavePaletteFile(File, Shown[Palette], TPaletteFormat(Format));
+    SavePaletteFile(File, Shown, TPaletteFormat(Format));
   } catch (const std::exception& Failure) {
     std::cerr << "quorvel: " << Failure.what() << std::endl;
     return ExitFailed;
   }
-  PrintStatus(File + ": " + DescribePalette(Shown[Palette], TPaletteFormat(Format)));
+  PrintStatus(File + ": " + DescribePalette(Shown, TPaletteFormat(Format)));
   return ExitOk;
 }
 

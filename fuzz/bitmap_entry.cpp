@@ -105,9 +105,8 @@ template <typename TResult> TResult Expected(TResult Result) {
 // window's options. This is the one place that knows how the program is driven.
 void ConvertThroughTheProgram(const std::string& Picture, std::size_t Choices) {
   TSession Session;
-  Session.Options.InverseRows =
-      Choices & 1 ? TInverseRows::ExactlyFiveColors : TInverseRows::MoreThanFourColors;
-  Session.Options.DrawsUnslottedPixels = (Choices >> 1 & 1) != 0;
+  Session.Options.InverseRows = InverseRowsWords[Choices & 1].Choice;
+  Session.Options.DrawsUnslottedPixels = UnslottedWords[Choices >> 1 & 1].Choice;
   const std::string Folder = WorkFolder().string();
   ResetForAnalysis(Session);
   if (!Expected(AnalyzeFile(Session, Picture)).Completed())
@@ -116,8 +115,8 @@ void ConvertThroughTheProgram(const std::string& Picture, std::size_t Choices) {
     const TPreviewResult Preview = Expected(AtariPreview(Session));
     if (Preview.Completed())
       for (TPreviewRender Render : {TPreviewRender::DataFiles, TPreviewRender::Viewer})
-        for (TPreviewPalette Palette :
-             {TPreviewPalette::Program, TPreviewPalette::Pal, TPreviewPalette::Ntsc})
+        for (TPaletteChoice Palette :
+             {TPaletteChoice::Program, TPaletteChoice::Pal, TPaletteChoice::Ntsc})
           Preview.Views.Draw({Render, Palette});
     Expected(ExportForAtari(Session));
   };

@@ -33,7 +33,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr TFitPalette Palette = TFitPalette::Pal;
+constexpr TPaletteChoice Palette = TPaletteChoice::Pal;
 
 // Lines the viewer shows in all their colours, and Atari pixels shown in the fit's colour.
 struct TCheck {
@@ -58,7 +58,7 @@ TCheck Check(const TFitResult& Fitted) {
 }
 
 std::vector<TRgbF> Shown(const std::vector<std::uint8_t>& Codes) {
-  const auto& P = ShownPalette(Palette);
+  const auto& P = PaletteColors(Palette);
   std::vector<TRgbF> Colors(Codes.size());
   for (std::size_t I = 0; I < Codes.size(); ++I)
     Colors[I] = ToRgbF(P[Codes[I]]);
@@ -68,7 +68,7 @@ std::vector<TRgbF> Shown(const std::vector<std::uint8_t>& Codes) {
 // Floyd-Steinberg to the whole palette, no rule of the machine: raster order, the error in
 // sRGB, the nearest colour by delta-E.
 std::vector<TRgbF> FloydSteinberg(const std::vector<TRgbF>& Target, int W, int H) {
-  const auto& P = ShownPalette(Palette);
+  const auto& P = PaletteColors(Palette);
   std::vector<TLab> Lab;
   for (int V = 0; V < 256; V += 2)
     Lab.push_back(RgbToLab(ToRgbF(P[std::size_t(V)])));
@@ -110,10 +110,10 @@ double CpuSeconds(std::clock_t From) {
 // Vertical gradients, where colours per line pay most: a sky from deep blue to orange, and a
 // sunset with the sun's disc over a dark shore.
 TBitmap Gradient(bool Sun) {
-  TBitmap Picture(fit::Width, fit::Height);
-  for (int Y = 0; Y < fit::Height; ++Y)
-    for (int X = 0; X < fit::Width; ++X) {
-      const float T = float(Y) / float(fit::Height - 1);
+  TBitmap Picture(atari::PictureWidth, atari::PictureHeight);
+  for (int Y = 0; Y < atari::PictureHeight; ++Y)
+    for (int X = 0; X < atari::PictureWidth; ++X) {
+      const float T = float(Y) / float(atari::PictureHeight - 1);
       TColor Color = Sun ? TColor(std::uint32_t(32 + 223 * T) | std::uint32_t(16 + 96 * T) << 8 |
                                   std::uint32_t(64 - 32 * T) << 16)
                          : TColor(std::uint32_t(10 + 230 * T) | std::uint32_t(24 + 104 * T) << 8 |
@@ -144,7 +144,7 @@ void LineTable(const std::vector<fs::path>& Files) {
     Pictures.push_back({File.filename().string(), LoadPictureFile(File.string())});
   Pictures.push_back({"sky (gradient)", Gradient(false)});
   Pictures.push_back({"sunset (gradient)", Gradient(true)});
-  const int W = fit::AtariWidth, H = fit::Height;
+  const int W = atari::Pixels, H = atari::PictureHeight;
   std::printf("\nLine by line against row by row: none pixel by pixel, ordered and diffusion "
               "low-passed\n\n");
   std::printf("| picture | none rows | none lines | ordered rows | ordered lines | diffusion "
@@ -189,10 +189,10 @@ int main(int argc, char* argv[]) {
   // The palette as a picture, for ImageMagick's -remap.
   TBitmap PaletteImage(128, 1);
   for (int V = 0; V < 128; ++V)
-    PaletteImage.SetPixel(V, 0, ShownPalette(Palette)[std::size_t(2 * V)]);
+    PaletteImage.SetPixel(V, 0, PaletteColors(Palette)[std::size_t(2 * V)]);
   SavePngFile(PaletteImage, Work + "/palette.png");
 
-  const int W = fit::AtariWidth, H = fit::Height;
+  const int W = atari::Pixels, H = atari::PictureHeight;
   std::printf("Fit to Atari, PAL palette, delta-E CIE76 on Atari pixels (pairs averaged)\n\n");
   std::printf("| picture | floor | none | none/floor | LP floor | diffusion LP | diff/LP floor | "
               "plain FS LP | FS/LP floor | lines | exact | fit cpu s (none, diffusion) |\n");

@@ -162,8 +162,8 @@ TEST(AtariScreen, KeepsAColourInItsRegisterFromRowToRow) {
   for (int Y = 8; Y < 240; Y += 8) {
     EXPECT_LE(S.Writes[std::size_t(Y)].Before.size(), 3u) << "line " << Y;
     for (int Register = 0; Register < 3; ++Register)
-      EXPECT_EQ(S.Shown[std::size_t(Y)][std::size_t(Register)],
-                S.Shown[std::size_t(Y - 1)][std::size_t(Register)]);
+      EXPECT_EQ(S.Values[std::size_t(Y)][std::size_t(Register)],
+                S.Values[std::size_t(Y - 1)][std::size_t(Register)]);
   }
   for (const TRowRegisters& Row : Screen.RowRegisters) {
     EXPECT_EQ(std::set<int>(Row.begin(), Row.begin() + 3), (std::set<int>{0, 1, 2}));
@@ -194,7 +194,7 @@ TEST(AtariScreen, ViewerCodesDifferOnlyWhereAChangeWaits) {
     for (int X = 0; X < 192; ++X) {
       const std::size_t I = std::size_t(Y) * 192 + std::size_t(X);
       const int R = ShownRegister(Screen, X, Y);
-      EXPECT_EQ(Viewer[I], S.Shown[Y][R]);
+      EXPECT_EQ(Viewer[I], S.Values[Y][R]);
       Exact = Exact && Viewer[I] == (Files[I] & 0xFE);
     }
     ExactLines += Exact ? 1 : 0;

@@ -30,8 +30,9 @@ constexpr int FirstShownColumn = 3, ShownColumns = 42;
 // tables, then the character set's base.
 constexpr int Colbk = 0, Colpf0 = 1, Colpf1 = 2, Colpf2 = 3, Colpf3 = 4, Chbase = 5;
 constexpr int ColorRegisters = 5;
-// A colour register ignores bit 0 of what is written to it.
+// A colour register ignores bit 0 of what is written to it, so it shows 128 colour values.
 constexpr std::uint8_t ColorBits = 0xFE;
+constexpr int ColorValues = 128;
 
 // Writes that land before the first visible pixel of line L of a character row: in the
 // horizontal blank before it, with straight-line code that loads the values as immediates

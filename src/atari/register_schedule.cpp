@@ -33,15 +33,15 @@ int ShownRegister(const TAtariScreen& Screen, int X, int Y) {
 
 namespace {
 
-using TLinePixels = std::array<std::array<int, 5>, atari::Lines>;
-using TLineValues = std::array<std::array<std::uint8_t, 5>, atari::Lines>;
+using TLinePixels = std::array<std::array<int, atari::ColorRegisters>, atari::Lines>;
+using TLineValues = std::array<std::array<std::uint8_t, atari::ColorRegisters>, atari::Lines>;
 
 // The schedule of lines 0 to Lines - 1 alone; the lines after them neither show anything nor
 // count.
 TRegisterSchedule ScheduleLines(const TLinePixels& Pixels, const TLineValues& Wanted,
                                 const std::array<std::uint8_t, atari::Rows>& Sets, int Lines) {
   TRegisterSchedule Schedule;
-  auto& Shown = Schedule.Shown;
+  auto& Values = Schedule.Values;
   // The writes still free in the horizontal blank before each line. Before line 0 it is
   // vertical blank, with time for any number.
   constexpr int Unlimited = atari::Lines * atari::ColorRegisters;
@@ -60,11 +60,11 @@ TRegisterSchedule ScheduleLines(const TLinePixels& Pixels, const TLineValues& Wa
 
   for (int Y = 0; Y < Lines; ++Y) {
     if (Y > 0)
-      Shown[Y] = Shown[Y - 1];
+      Values[Y] = Values[Y - 1];
     // The registers this line shows with another value than they hold, the most pixels first.
     std::vector<int> Pending;
     for (int R = 0; R < atari::ColorRegisters; ++R)
-      if (Pixels[Y][R] > 0 && Shown[Y][R] != Wanted[Y][R])
+      if (Pixels[Y][R] > 0 && Values[Y][R] != Wanted[Y][R])
         Pending.push_back(R);
     std::stable_sort(Pending.begin(), Pending.end(),
                      [&](int A, int B) { return Pixels[Y][A] > Pixels[Y][B]; });
@@ -99,7 +99,7 @@ TRegisterSchedule ScheduleLines(const TLinePixels& Pixels, const TLineValues& Wa
       if (Z > 0)
         Schedule.Writes[Z].Before.push_back({std::uint8_t(R), Wanted[Y][R]});
       for (int Q = Z; Q <= Y; ++Q)
-        Shown[Q][R] = Wanted[Y][R];
+        Values[Q][R] = Wanted[Y][R];
     }
     for (int R = 0; R < atari::ColorRegisters; ++R)
       if (Pixels[Y][R] > 0)
@@ -109,7 +109,7 @@ TRegisterSchedule ScheduleLines(const TLinePixels& Pixels, const TLineValues& Wa
   for (int Y = 0; Y < Lines; ++Y) {
     bool Exact = true;
     for (int R = 0; R < atari::ColorRegisters; ++R)
-      Exact = Exact && (Pixels[Y][R] == 0 || Shown[Y][R] == Wanted[Y][R]);
+      Exact = Exact && (Pixels[Y][R] == 0 || Values[Y][R] == Wanted[Y][R]);
     Schedule.ExactLines += Exact ? 1 : 0;
   }
   return Schedule;
@@ -232,7 +232,7 @@ std::vector<std::uint8_t> RenderViewerCodes(const TAtariScreen& Screen,
   for (int Y = 0; Y < atari::Lines; ++Y)
     for (int X = 0; X < atari::Pixels; ++X)
       Codes[std::size_t(Y) * atari::Pixels + std::size_t(X)] =
-          S.Shown[Y][ShownRegister(Screen, X, Y)];
+          S.Values[Y][ShownRegister(Screen, X, Y)];
   return Codes;
 }
 

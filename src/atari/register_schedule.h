@@ -25,11 +25,11 @@ struct TLineWrites {
 struct TRegisterSchedule {
   // The value register R (0 COLBK .. 4 COLPF3) holds while the visible part of line Y shows.
   // The hardware ignores bit 0 of a colour value, so these values are even.
-  std::array<std::array<std::uint8_t, 5>, atari::Lines> Shown{};
+  std::array<std::array<std::uint8_t, atari::ColorRegisters>, atari::Lines> Values{};
   // Lines whose every pixel shows the colour the data files give it.
   int ExactLines = 0;
   // The writes of every line. Line 0's are empty: vertical blank sets the registers to
-  // Shown[0] and the first row's set.
+  // Values[0] and the first row's set.
   std::array<TLineWrites, atari::Lines> Writes{};
 };
 
@@ -42,10 +42,10 @@ struct TRegisterSchedule {
 // line needs do not all find room, the registers are taken by their pixels on the line, most
 // first (of equal counts, the lower register number), each one while all taken still find
 // room; those left keep their old value for the line and wait for the next.
-TRegisterSchedule
-ScheduleWrites(const std::array<std::array<int, 5>, atari::Lines>& Pixels,
-               const std::array<std::array<std::uint8_t, 5>, atari::Lines>& Wanted,
-               const std::array<std::uint8_t, atari::Rows>& Sets);
+TRegisterSchedule ScheduleWrites(
+    const std::array<std::array<int, atari::ColorRegisters>, atari::Lines>& Pixels,
+    const std::array<std::array<std::uint8_t, atari::ColorRegisters>, atari::Lines>& Wanted,
+    const std::array<std::uint8_t, atari::Rows>& Sets);
 
 TRegisterSchedule ScheduleRegisters(const TAtariScreen& Screen);
 
@@ -57,7 +57,7 @@ TRegisterSchedule ScheduleRegisters(const TAtariScreen& Screen);
 // colour in the register the data files give it.
 TRegisterAssignment ChooseRegisters(const TScreenData& Data);
 // Colour codes (hue * 16 + luminance) of every Atari pixel, 192 x 240, row-major, as the
-// viewer shows them (Shown) ...
+// viewer shows them (Values) ...
 std::vector<std::uint8_t> RenderViewerCodes(const TAtariScreen& Screen, const TRegisterSchedule& S);
 // ... and as the data files say (the .col values, no deferral) — the decoded preview in codes.
 std::vector<std::uint8_t> RenderDataCodes(const TAtariScreen& Screen);

@@ -137,7 +137,7 @@ TEST(RegisterSchedule, WritesUnderTheCycleBudget) {
     const TRegisterSchedule S = Schedule(Case, Wanted, Pixels);
     for (const auto& [Y, Writes] : Case.Writes)
       EXPECT_EQ(S.Writes[Y].Before, Writes) << "before line " << Y;
-    EXPECT_EQ(S.Shown[Case.Y], Case.Shown);
+    EXPECT_EQ(S.Values[Case.Y], Case.Shown);
   }
 }
 
@@ -157,20 +157,20 @@ TEST(RegisterSchedule, EveryLineKeepsToItsBudget) {
       if (Y > 0) {
         EXPECT_LE(int(Writes.size()), atari::WritesBeforePixels(Y % 8)) << "line " << Y;
       }
-      auto Values = Y > 0 ? S.Shown[Y - 1] : S.Shown[0];
+      auto Values = Y > 0 ? S.Values[Y - 1] : S.Values[0];
       for (const TRegisterWrite& W : Writes)
         if (W.Register != atari::Chbase) {
           EXPECT_NE(Values[W.Register], W.Value) << "line " << Y;
           Values[W.Register] = W.Value;
         }
-      EXPECT_EQ(S.Shown[Y], Values) << "line " << Y;
+      EXPECT_EQ(S.Values[Y], Values) << "line " << Y;
       bool LineExact = true;
       for (int R = 0; R < 5; ++R)
         if (Pixels[Y][R] > 0) {
-          LineExact = LineExact && S.Shown[Y][R] == Wanted[Y][R];
-          if (S.Shown[Y][R] != Wanted[Y][R]) {
+          LineExact = LineExact && S.Values[Y][R] == Wanted[Y][R];
+          if (S.Values[Y][R] != Wanted[Y][R]) {
             EXPECT_GT(Y, 0);
-            EXPECT_EQ(S.Shown[Y][R], S.Shown[Y - 1][R]) << "line " << Y << " register " << R;
+            EXPECT_EQ(S.Values[Y][R], S.Values[Y - 1][R]) << "line " << Y << " register " << R;
           }
         }
       Exact += LineExact ? 1 : 0;

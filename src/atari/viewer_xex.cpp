@@ -371,7 +371,7 @@ void EmitProgram(TAssembler& A, const TAtariScreen& Screen, const TRegisterSched
   A.Lda(SetBase(Layout, Screen.RowSet[0]));
   A.Sta(Hw(CHBASE), "the first row's set");
   for (int R = 0; R < atari::ColorRegisters; ++R) {
-    A.Lda(Imm(S.Shown[0][std::size_t(R)]));
+    A.Lda(Imm(S.Values[0][std::size_t(R)]));
     A.Sta(Hw(atari::reg::Color[R]), R == 0 ? "the first line's colours" : "");
   }
   A.Lda(Hw(SKSTAT));
@@ -397,7 +397,8 @@ void EmitProgram(TAssembler& A, const TAtariScreen& Screen, const TRegisterSched
          " on the others), so line 1's code runs with no WSYNC of its own. A colour that");
   A.Note("stays from one row to the next keeps its register: few stores fall on a row's start.");
   for (int Y = 0; Y < atari::Lines; ++Y)
-    EmitLine(A, Screen, Layout, Y, S.Writes[std::size_t(Y)], S.Shown[std::size_t(Y)][atari::Colbk]);
+    EmitLine(A, Screen, Layout, Y, S.Writes[std::size_t(Y)],
+             S.Values[std::size_t(Y)][atari::Colbk]);
   A.Note();
   A.Jmp("frame", "3 cycles: back to vertical blank");
   A.Label("program_end");

@@ -93,7 +93,7 @@ std::vector<std::pair<int, int>> ExpectedStores(const TRegisterSchedule& S, int 
       Stores.push_back({Registers[W.Register],
                         W.Register == atari::Chbase ? (SetsAt >> 8) + 4 * W.Value : W.Value});
     for (std::size_t I = Writes.size(); Y % 8 == 0 && I < 4; ++I)
-      Stores.push_back({0xD01A, S.Shown[std::size_t(Y)][0]});
+      Stores.push_back({0xD01A, S.Values[std::size_t(Y)][0]});
   }
   return Stores;
 }

@@ -77,7 +77,7 @@ void AnalyzePicture(TConversion& C, const TBitmap& Picture) {
   C.ColorTable.Reset();
   TakeCensus(C, Picture);
   C.Colors = C.ColorTable.Count();
-  if (C.Colors > MaxColors) {
+  if (C.Colors > MaxPictureColors) {
     C.TooManyColors = true;
     return;
   }

@@ -21,7 +21,8 @@ constexpr int BufferRows = 31;
 constexpr int ColorSlots = 64;
 constexpr int PictureWidth = atari::PictureWidth;
 constexpr int PictureHeight = atari::PictureHeight;
-constexpr int MaxColors = 31;
+// Colours a picture may have to be converted as a whole.
+constexpr int MaxPictureColors = 31;
 
 // Fill bytes of slots 0-4: bit pairs 00, 01, 10, 11, 11 repeated across a byte. Slots 3 and 4
 // share 11; only an inverse character tells them apart.
@@ -36,6 +37,28 @@ enum class TInverseRows {
   MoreThanFourColors, // ">4"
   ExactlyFiveColors,  // "=5"
 };
+
+// The "INVERS" choice's words: on the command line and on the window's radio group.
+struct TInverseRowsWords {
+  TInverseRows Choice;
+  const char* Word;
+  const char* Label;
+};
+inline constexpr std::array<TInverseRowsWords, 2> InverseRowsWords{{
+    {TInverseRows::MoreThanFourColors, "gt4", ">4"},
+    {TInverseRows::ExactlyFiveColors, "eq5", "=5"},
+}};
+
+// The "COLORS" choice's words, by TConvertOptions::DrawsUnslottedPixels.
+struct TUnslottedWords {
+  bool Choice;
+  const char* Word;
+  const char* Label;
+};
+inline constexpr std::array<TUnslottedWords, 2> UnslottedWords{{
+    {false, "0..4", "0..4"},
+    {true, "0..15", "0..15"},
+}};
 
 // How a picture is converted: the meanings of the "INVERS" and "COLORS" choices.
 struct TConvertOptions {
@@ -88,7 +111,6 @@ struct TConversion {
   screen::TBitmapBuffer Bitmap{};
   screen::TColorBytes ColorBytes{};
   screen::TRegisterTables Registers{};
-
 
   bool Complete() const { return !TooManyColors; }
   // The colour index of Atari pixel X (0-191) on line Y.

@@ -47,7 +47,7 @@ void ExamineRow(TConversion& C, int R) {
 } // namespace
 
 void FindInverseCells(TConversion& C, TInverseRows InverseRows) {
-  for (int R = 0; R < screen::InverseRows; ++R)
+  for (int R = 0; R < screen::InverseFileRows; ++R)
     if (IsInverseRow(C, InverseRows, R))
       ExamineRow(C, R);
 }

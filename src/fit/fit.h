@@ -1,6 +1,6 @@
 #pragma once
 
-#include "fit/lab.h"
+#include "fit/palette_model.h"
 #include "image/bitmap.h"
 
 #include <array>
@@ -10,31 +10,28 @@
 namespace quorvel {
 
 enum class TFitDither { None, Ordered, Diffusion };
-// The colours the fit matches against: what a PAL or an NTSC television shows, or the
-// program's own Atari palette.
-enum class TFitPalette { Pal, Ntsc, Program };
+
+// Each way of dithering's words: on the command line and in the window.
+struct TDitherWords {
+  TFitDither Choice;
+  const char* Word;
+  const char* Label;
+};
+inline constexpr std::array<TDitherWords, 3> DitherWords{{
+    {TFitDither::None, "none", "No dithering"},
+    {TFitDither::Ordered, "ordered", "Ordered dithering"},
+    {TFitDither::Diffusion, "diffusion", "Error diffusion"},
+}};
+
+// The palettes in the order the fit offers them, its default first.
+inline constexpr std::array<TPaletteChoice, 3> FitPalettes{
+    TPaletteChoice::Pal, TPaletteChoice::Ntsc, TPaletteChoice::Program};
 
 struct TFitOptions {
   TFitDither Dither = TFitDither::None;
-  TFitPalette Palette = TFitPalette::Pal;
+  // The colours the fit matches against.
+  TPaletteChoice Palette = FitPalettes.front();
 };
-
-namespace fit {
-constexpr int Width = 384, Height = 240;   // screen pixels
-constexpr int AtariWidth = 192, Rows = 30; // Atari pixels across, character rows
-constexpr int Cells = 48, LinesPerRow = 8;
-constexpr int ColorValues = 128; // colour values a register shows: the even ones
-} // namespace fit
-
-// The colours a fit chooses among, by colour value halved: as the chosen palette shows them,
-// and a PC colour that the conversion turns into the value, through the colour table's own
-// rule.
-struct TPaletteModel {
-  std::array<TLab, fit::ColorValues> Lab{};
-  std::array<TRgbF, fit::ColorValues> Rgb{};
-  std::array<TColor, fit::ColorValues> Emit{};
-};
-TPaletteModel MakePalette(TFitPalette Choice);
 
 struct TFitResult {
   // 384 x 240, both screen pixels of every Atari pixel alike: the picture to convert.
@@ -44,7 +41,7 @@ struct TFitResult {
   // The screen brought to 384 x 240 and paired into Atari pixels (192 x 240, sRGB).
   std::vector<TRgbF> Target;
   // What the screen shows, in the chosen palette, 192 x 240.
-  std::vector<TRgbF> Shown;
+  std::vector<TRgbF> ShownRgb;
   // Mean delta-E of the shown screen against Target, and the same for the floor: every Atari
   // pixel in its nearest colour of the palette, with no rule of the machine.
   double MeanDeltaE = 0;
@@ -60,16 +57,7 @@ TBitmap ToScreenSize(const TBitmap& Picture);
 // every line in all its colours. Deterministic.
 TFitResult Fit(const TBitmap& Picture, const TFitOptions& Options);
 
-// The colour the chosen palette shows for each Atari colour value.
-const std::array<TColor, 256>& ShownPalette(TFitPalette Palette);
-
 // The 192 x 240 Atari pixels of a 384 x 240 screen: each pair of screen pixels averaged.
 std::vector<TRgbF> AtariPixels(const TBitmap& Screen);
-
-TRgbF ToRgbF(TColor Color);
-
-// The floor: every pixel in its nearest colour of the palette (by delta-E), with no rule of the
-// machine.
-std::vector<TRgbF> NearestColors(const std::vector<TRgbF>& Pixels, TFitPalette Palette);
 
 } // namespace quorvel

@@ -67,8 +67,7 @@ TBitmap Resized(const TBitmap& Picture, int W, int H) {
 } // namespace
 
 TBitmap ToScreenSize(const TBitmap& Picture) {
-  using fit::Height;
-  using fit::Width;
+  constexpr int Width = atari::PictureWidth, Height = atari::PictureHeight;
   const int W = Picture.Width(), H = Picture.Height();
   if (W == Width && H == Height)
     return Picture;

@@ -2,6 +2,7 @@
 
 #include "atari/atari_screen.h"
 #include "atari/register_schedule.h"
+#include "atari/screen_match.h"
 #include "color/atari_palette.h"
 
 #include <algorithm>
@@ -470,15 +471,13 @@ TLinesConversion ConvertLines(const TBitmap& Picture) {
   // Checked with the screen the viewer is built from and its schedule, not with a model of it.
   const TAtariScreen Screen = BuildAtariScreen(L.ScreenData());
   const TRegisterSchedule Schedule = ScheduleRegisters(Screen);
-  const std::vector<std::uint8_t> Data = RenderDataCodes(Screen);
-  const std::vector<std::uint8_t> Viewer = RenderViewerCodes(Screen, Schedule);
+  const TScreenMatch Data = MatchCodes(RenderDataCodes(Screen), L.Wanted, Lines);
+  const TScreenMatch Viewer = MatchCodes(RenderViewerCodes(Screen, Schedule), L.Wanted, Lines);
+  L.DataExact = int(Data.Matching);
+  L.ViewerExact = int(Viewer.Matching);
   L.LineExact.fill(true);
-  for (std::size_t I = 0; I < L.Wanted.size(); ++I) {
-    L.DataExact += (Data[I] & atari::ColorBits) == L.Wanted[I] ? 1 : 0;
-    const bool Shown = (Viewer[I] & atari::ColorBits) == L.Wanted[I];
-    L.ViewerExact += Shown ? 1 : 0;
-    L.LineExact[I / Pixels] = L.LineExact[I / Pixels] && Shown;
-  }
+  for (const TLostLine& Lost : Viewer.Lost)
+    L.LineExact[std::size_t(Lost.Line)] = false;
   L.ExactLines = Schedule.ExactLines;
 
   if (TooMany)

@@ -81,8 +81,8 @@ private:
 // The few values nearest to Value, itself first.
 std::vector<std::uint8_t> Neighbours(const TPaletteModel& Palette, std::uint8_t Value) {
   constexpr int Count = 6;
-  std::array<int, fit::ColorValues> Order;
-  for (int V = 0; V < fit::ColorValues; ++V)
+  std::array<int, atari::ColorValues> Order;
+  for (int V = 0; V < atari::ColorValues; ++V)
     Order[std::size_t(V)] = V;
   const TLab& From = Palette.Lab[Value / 2];
   std::partial_sort(Order.begin(), Order.begin() + Count, Order.end(), [&](int A, int B) {
@@ -139,7 +139,7 @@ std::vector<std::uint8_t> RefitLines(const TPaletteModel& Palette, const std::ve
         continue;
       const float KeepCost = GroupCost(Palette, Lab, Y, Groups[G], Keep);
       float BestCost = std::numeric_limits<float>::max();
-      for (int V = 0; V < 2 * fit::ColorValues; V += 2)
+      for (int V = 0; V < 2 * atari::ColorValues; V += 2)
         if (const float Cost = GroupCost(Palette, Lab, Y, Groups[G], V); Cost < BestCost) {
           BestCost = Cost;
           Best[G] = std::uint8_t(V);
@@ -198,7 +198,7 @@ std::vector<std::uint8_t> RefitLines(const TPaletteModel& Palette, const std::ve
     }
     if (!Reassign || Frozen[std::size_t(Y)])
       continue;
-    for (int C = 0; C < fit::Cells; ++C) {
+    for (int C = 0; C < atari::Columns; ++C) {
       const std::size_t First = std::size_t(Y) * Pixels + std::size_t(4 * C);
       const std::vector<std::uint8_t> InCell(Codes.begin() + std::ptrdiff_t(First),
                                              Codes.begin() + std::ptrdiff_t(First + 4));
@@ -223,24 +223,25 @@ TFitResult WithCodes(const TFitResult& Row, const TPaletteModel& Palette,
   R.Floor = Row.Floor;
   R.FloorDeltaE = Row.FloorDeltaE;
   R.Codes = std::move(Codes);
-  R.Shown.resize(R.Codes.size());
-  R.Picture = TBitmap(fit::Width, fit::Height);
+  R.ShownRgb.resize(R.Codes.size());
+  R.Picture = TBitmap(atari::PictureWidth, atari::PictureHeight);
   for (int Y = 0; Y < Lines; ++Y)
     for (int X = 0; X < Pixels; ++X) {
       const std::size_t I = std::size_t(Y) * Pixels + std::size_t(X);
       const std::size_t V = R.Codes[I] / 2;
-      R.Shown[I] = Palette.Rgb[V];
+      R.ShownRgb[I] = Palette.Rgb[V];
       R.Picture.SetPixel(2 * X, Y, Palette.Emit[V]);
       R.Picture.SetPixel(2 * X + 1, Y, Palette.Emit[V]);
     }
-  R.MeanDeltaE = MeanDeltaE(R.Target, R.Shown, Pixels, Lines);
+  R.MeanDeltaE = MeanDeltaE(R.Target, R.ShownRgb, Pixels, Lines);
   return R;
 }
 
 // How close a fit is: pixel by pixel undithered, from a little way off dithered.
 double Distance(const TFitResult& R, const TFitOptions& Options) {
-  return Options.Dither == TFitDither::None ? R.MeanDeltaE
-                                            : LowPassMeanDeltaE(R.Target, R.Shown, Pixels, Lines);
+  return Options.Dither == TFitDither::None
+             ? R.MeanDeltaE
+             : LowPassMeanDeltaE(R.Target, R.ShownRgb, Pixels, Lines);
 }
 
 } // namespace

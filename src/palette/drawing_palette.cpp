@@ -2,7 +2,7 @@
 
 #include "color/atari_palette.h"
 #include "color/color_table.h"
-#include "fit/lab.h"
+#include "color/lab.h"
 
 #include <algorithm>
 #include <cmath>
@@ -99,12 +99,12 @@ void SearchBox(TSearch& Search, int R4, int G4, int B4, const TRgbF& Target) {
 
 } // namespace
 
-TDrawingPalette MakeDrawingPalette(TFitPalette Shown) {
+TDrawingPalette MakeDrawingPalette(TPaletteChoice Shown) {
   std::array<std::vector<int>, DrawingColors> Boxes; // by value, each box as R4 << 8 | G4 << 4 | B4
   for (int Box = 0; Box < 4096; ++Box)
     Boxes[std::size_t(BoxValue(Box >> 8, (Box >> 4) & 15, Box & 15) / 2)].push_back(Box);
 
-  const std::array<TColor, 256>& Television = ShownPalette(Shown);
+  const std::array<TColor, 256>& Television = PaletteColors(Shown);
   TDrawingPalette Palette{};
   for (int Index = 0; Index < DrawingColors; ++Index) {
     TSearch Search;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "fit/fit.h"
+#include "color/palette_choice.h"
 #include "image/types.h"
 
 #include <array>
@@ -18,7 +18,7 @@ using TDrawingPalette = std::array<TColor, DrawingColors>;
 // colours that do, each is the one nearest (CIELAB) to how Shown shows the value: a PAL or an
 // NTSC television, or the program's own palette (whose colour is taken itself where it
 // converts to its value).
-TDrawingPalette MakeDrawingPalette(TFitPalette Shown);
+TDrawingPalette MakeDrawingPalette(TPaletteChoice Shown);
 
 inline std::uint8_t DrawingValue(int Index) {
   return std::uint8_t(2 * Index);

@@ -5,7 +5,7 @@
 
 #include "color/atari_palette.h"
 #include "color/color_table.h"
-#include "fit/lab.h"
+#include "color/lab.h"
 
 #include <gtest/gtest.h>
 
@@ -16,7 +16,7 @@ float Distance(TColor A, TColor B) {
   return DeltaE(RgbToLab(ToRgbF(A)), RgbToLab(ToRgbF(B)));
 }
 
-class DrawingPaletteTest : public testing::TestWithParam<TFitPalette> {};
+class DrawingPaletteTest : public testing::TestWithParam<TPaletteChoice> {};
 
 TEST_P(DrawingPaletteTest, EveryColourConvertsToItsValue) {
   const TDrawingPalette Palette = MakeDrawingPalette(GetParam());
@@ -29,7 +29,7 @@ TEST_P(DrawingPaletteTest, EveryColourConvertsToItsValue) {
 // cube (every fifth level of each channel) and the program's palette, none that converts to a
 // value is nearer to the television's colour than the palette's entry for it.
 TEST_P(DrawingPaletteTest, NoColourThatConvertsToTheValueIsNearer) {
-  const std::array<TColor, 256>& Shown = ShownPalette(GetParam());
+  const std::array<TColor, 256>& Shown = PaletteColors(GetParam());
   const TDrawingPalette Palette = MakeDrawingPalette(GetParam());
   std::array<float, DrawingColors> Chosen{};
   std::array<TLab, DrawingColors> Want{};
@@ -54,11 +54,11 @@ TEST_P(DrawingPaletteTest, NoColourThatConvertsToTheValueIsNearer) {
 }
 
 INSTANTIATE_TEST_SUITE_P(AllPalettes, DrawingPaletteTest,
-                         testing::Values(TFitPalette::Program, TFitPalette::Pal,
-                                         TFitPalette::Ntsc));
+                         testing::Values(TPaletteChoice::Program, TPaletteChoice::Pal,
+                                         TPaletteChoice::Ntsc));
 
 TEST(DrawingPalette, TakesTheProgramsColourWhereItConvertsToItsValue) {
-  const TDrawingPalette Palette = MakeDrawingPalette(TFitPalette::Program);
+  const TDrawingPalette Palette = MakeDrawingPalette(TPaletteChoice::Program);
   // Black and the darkest value of every hue convert to themselves.
   for (int Value = 0; Value < 256; Value += 16)
     EXPECT_EQ(Palette[std::size_t(Value / 2)], AtariPalette[std::size_t(Value)]) << Value;

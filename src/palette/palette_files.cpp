@@ -107,29 +107,29 @@ std::optional<TPaletteFormat> PaletteFormatOf(const std::string& FileName) {
   return std::nullopt;
 }
 
-std::string PaletteTitle(TFitPalette Shown) {
+std::string PaletteTitle(TPaletteChoice Shown) {
   switch (Shown) {
-  case TFitPalette::Ntsc:
+  case TPaletteChoice::Ntsc:
     return "Atari NTSC";
-  case TFitPalette::Program:
+  case TPaletteChoice::Program:
     return "Atari (Quorvel Creator)";
-  case TFitPalette::Pal:
+  case TPaletteChoice::Pal:
     break;
   }
   return "Atari PAL";
 }
 
-std::string DescribePalette(TFitPalette Shown, TPaletteFormat Format) {
+std::string DescribePalette(TPaletteChoice Shown, TPaletteFormat Format) {
   const char* const FormatNames[] = {"GIMP palette", "Photoshop colour table", "JASC palette",
                                      "hex list"};
-  const char* const As = Shown == TFitPalette::Pal    ? "as a PAL television shows them"
-                         : Shown == TFitPalette::Ntsc ? "as an NTSC television shows them"
-                                                      : "as the program shows them";
+  const char* const As = Shown == TPaletteChoice::Pal    ? "as a PAL television shows them"
+                         : Shown == TPaletteChoice::Ntsc ? "as an NTSC television shows them"
+                                                         : "as the program shows them";
   return "the " + std::to_string(DrawingColors) + " Atari colours " + As + ", " +
          FormatNames[int(Format)];
 }
 
-void SavePaletteFile(const std::string& FileName, TFitPalette Shown, TPaletteFormat Format) {
+void SavePaletteFile(const std::string& FileName, TPaletteChoice Shown, TPaletteFormat Format) {
   WriteWholeFile(FileName,
                  PaletteFileBytes(MakeDrawingPalette(Shown), Format, PaletteTitle(Shown)));
 }

@@ -24,13 +24,13 @@ std::vector<std::uint8_t> PaletteFileBytes(const TDrawingPalette& Palette, TPale
 std::optional<TPaletteFormat> PaletteFormatOf(const std::string& FileName);
 
 // The palette's name inside the file, after the television it was matched to.
-std::string PaletteTitle(TFitPalette Shown);
+std::string PaletteTitle(TPaletteChoice Shown);
 
 // What a palette file holds, for the message after saving it: "the 128 Atari colours as a PAL
 // television shows them, GIMP palette".
-std::string DescribePalette(TFitPalette Shown, TPaletteFormat Format);
+std::string DescribePalette(TPaletteChoice Shown, TPaletteFormat Format);
 
 // Writes the palette whole or not at all; errors name the file.
-void SavePaletteFile(const std::string& FileName, TFitPalette Shown, TPaletteFormat Format);
+void SavePaletteFile(const std::string& FileName, TPaletteChoice Shown, TPaletteFormat Format);
 
 } // namespace quorvel

@@ -79,15 +79,15 @@ TEST(PaletteFile, FormatFollowsTheExtension) {
 TEST(PaletteFile, IsWrittenWholeOrNotAtAll) {
   test::TTempDir Folder;
   const std::string File = Folder.File("atari.act");
-  SavePaletteFile(File, TFitPalette::Ntsc, TPaletteFormat::Act);
+  SavePaletteFile(File, TPaletteChoice::Ntsc, TPaletteFormat::Act);
   const std::vector<std::uint8_t> Expected =
-      PaletteFileBytes(MakeDrawingPalette(TFitPalette::Ntsc), TPaletteFormat::Act, "");
+      PaletteFileBytes(MakeDrawingPalette(TPaletteChoice::Ntsc), TPaletteFormat::Act, "");
   const std::vector<unsigned char> Written = test::ReadBytes(File);
   EXPECT_EQ(std::vector<std::uint8_t>(Written.begin(), Written.end()), Expected);
 
   const std::string Missing = Folder.File("no such folder/atari.gpl");
   try {
-    SavePaletteFile(Missing, TFitPalette::Pal, TPaletteFormat::Gpl);
+    SavePaletteFile(Missing, TPaletteChoice::Pal, TPaletteFormat::Gpl);
     ADD_FAILURE() << "no error";
   } catch (const EInOutError& Error) {
     EXPECT_EQ(Error.FileName(), Missing);
@@ -96,9 +96,9 @@ TEST(PaletteFile, IsWrittenWholeOrNotAtAll) {
 }
 
 TEST(PaletteFile, IsDescribedByTelevisionAndFormat) {
-  EXPECT_EQ(DescribePalette(TFitPalette::Pal, TPaletteFormat::Gpl),
+  EXPECT_EQ(DescribePalette(TPaletteChoice::Pal, TPaletteFormat::Gpl),
             "the 128 Atari colours as a PAL television shows them, GIMP palette");
-  EXPECT_EQ(DescribePalette(TFitPalette::Program, TPaletteFormat::Act),
+  EXPECT_EQ(DescribePalette(TPaletteChoice::Program, TPaletteFormat::Act),
             "the 128 Atari colours as the program shows them, Photoshop colour table");
 }
 

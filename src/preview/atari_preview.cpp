@@ -3,7 +3,6 @@
 #include "atari/register_schedule.h"
 #include "color/atari_palette.h"
 #include "color/color_table.h"
-#include "color/tv_palettes.h"
 #include "files/file_services.h"
 
 #include <algorithm>
@@ -34,34 +33,22 @@ TScreens DecodeScreens(const TScreenData& Data, bool Decoded, bool Viewer) {
   return Screens;
 }
 
-const std::array<TColor, 256>& PaletteOf(TPreviewPalette Palette) {
-  switch (Palette) {
-  case TPreviewPalette::Pal:
-    return PalPalette;
-  case TPreviewPalette::Ntsc:
-    return NtscPalette;
-  case TPreviewPalette::Program:
-    break;
-  }
-  return AtariPalette;
-}
-
 // A quarter of the colour's brightness: still there to see, plainly not on the television.
 TColor Dimmed(TColor Color) {
   return (Color >> 2) & 0x3F3F3F;
 }
 
 TAtariPreview DrawCodes(const std::vector<std::uint8_t>& Codes, int Lines, TPreviewChoice Choice) {
-  const TPreviewPalette Palette = Choice.Palette;
+  const TPaletteChoice Palette = Choice.Palette;
   const int ShownFrom = atari::FirstShownColumn * atari::CellPixels;
   const int ShownTo = ShownFrom + atari::ShownColumns * atari::CellPixels;
   TAtariPreview Preview;
   Preview.Lines = std::clamp(Lines, 0, atari::Lines);
   Preview.Screen = TBitmap(2 * AtariPixels, atari::Lines);
-  const std::array<TColor, 256>& Colors = PaletteOf(Palette);
+  const std::array<TColor, 256>& Colors = PaletteColors(Palette);
   // A colour register ignores bit 0 of its value; the program's own palette has always shown
   // the value as it is, and the conversion only ever stores even values.
-  const std::uint8_t Mask = Palette == TPreviewPalette::Program ? 0xFF : 0xFE;
+  const std::uint8_t Mask = Palette == TPaletteChoice::Program ? 0xFF : 0xFE;
   for (int Y = 0; Y < atari::Lines; ++Y)
     for (int X = 0; X < AtariPixels; ++X) {
       TColor Color = Colors[Codes[std::size_t(Y) * AtariPixels + std::size_t(X)] & Mask];
@@ -115,22 +102,15 @@ TColor AtariShownColor(TColor Color) {
 }
 
 TPreviewMatch MatchPreview(const TAtariPreview& Preview, const TBitmap& Picture) {
-  TPreviewMatch Match;
-  const int Lines = std::min({Preview.Lines, Picture.Height(), Preview.Screen.Height()});
-  const int Width = std::min(Picture.Width(), Preview.Screen.Width());
-  for (int Y = 0; Y < Lines; ++Y) {
-    TLostLine Lost{Y, {}};
-    for (int X = 0; X < Width; X += 2) {
-      ++Match.Total;
-      if (Preview.Screen.Pixel(X, Y) == AtariShownColor(Picture.Pixel(X, Y)))
-        ++Match.Matching;
-      else
-        Lost.Columns.push_back(X / 2);
-    }
-    if (!Lost.Columns.empty())
-      Match.Lost.push_back(std::move(Lost));
-  }
-  return Match;
+  const int Lines =
+      std::max(0, std::min({Preview.Lines, Picture.Height(), Preview.Screen.Height()}));
+  const int Width = std::max(0, std::min(Picture.Width(), Preview.Screen.Width()));
+  std::vector<std::uint8_t> Shown(std::size_t(Lines) * AtariPixels);
+  for (int Y = 0; Y < Lines; ++Y)
+    for (int X = 0; 2 * X < Width; ++X)
+      Shown[std::size_t(Y) * AtariPixels + std::size_t(X)] =
+          RgbToAtari(Preview.Screen.Pixel(2 * X, Y));
+  return MatchCodes(Shown, WantedCodes(Picture), Lines, (Width + 1) / 2);
 }
 
 namespace {

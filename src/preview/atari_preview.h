@@ -1,9 +1,12 @@
 #pragma once
 
 #include "atari/screen_data.h"
+#include "atari/screen_match.h"
+#include "color/palette_choice.h"
 #include "image/bitmap.h"
 #include <functional>
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -13,12 +16,20 @@ namespace quorvel {
 // What the Atari preview draws: the data files as a display program decodes them, or the screen
 // the viewer program really shows, with the colour changes it has to put off for lack of time.
 enum class TPreviewRender { DataFiles, Viewer };
-// The colours it is drawn in: the program's own Atari palette, or a PAL or NTSC television's.
-enum class TPreviewPalette { Program, Pal, Ntsc };
+// Each render's words in the window; the command line asks for the viewer with --viewer.
+struct TRenderWords {
+  TPreviewRender Choice;
+  const char* Label;
+};
+inline constexpr std::array<TRenderWords, 2> RenderWords{{
+    {TPreviewRender::DataFiles, "The data files as decoded"},
+    {TPreviewRender::Viewer, "What the Atari viewer shows"},
+}};
 
 struct TPreviewChoice {
   TPreviewRender Render = TPreviewRender::DataFiles;
-  TPreviewPalette Palette = TPreviewPalette::Program;
+  // The colours it is drawn in.
+  TPaletteChoice Palette = TPaletteChoice::Program;
   // As a television shows it: the wide playfield's outer columns, 0-2 and 45-47, which a
   // television hides, drawn dimmed.
   bool Television = false;
@@ -59,23 +70,13 @@ TAtariPreview RenderAtariPreview(const std::string& BitmapFileName, TPreviewChoi
 // colour of the value the colour table stores for it.
 TColor AtariShownColor(TColor Color);
 
-// The Atari pixels of one line that the preview does not show in their own colour: their
-// columns (0-191), left to right.
-struct TLostLine {
-  int Line = 0;
-  std::vector<int> Columns;
-};
-
 // Of the Atari pixels the bitmap file covers within the picture, how many the preview shows in
 // their own colour, and where the others are, line by line from the top.
-struct TPreviewMatch {
-  std::uint64_t Matching = 0;
-  std::uint64_t Total = 0;
-  std::vector<TLostLine> Lost;
-};
+using TPreviewMatch = TScreenMatch;
 
 // Compares the left screen pixel of every Atari pixel on lines 0 to Lines - 1 that lies within
-// Picture, the picture that was converted.
+// Picture, the picture that was converted; Preview is drawn in the program's palette, whose
+// colours all differ, so each stands for its colour value.
 TPreviewMatch MatchPreview(const TAtariPreview& Preview, const TBitmap& Picture);
 
 // "46080 of 46080 Atari pixels in their own colour (100.0%)". The percentage is cut, not

@@ -23,10 +23,10 @@ TScreenData Background(std::uint8_t Value) {
 }
 
 TEST(PreviewPalette, DrawsTheColourATelevisionShowsForTheRegistersValue) {
-  using enum TPreviewPalette;
+  using enum TPaletteChoice;
   struct TCase {
     std::uint8_t Value;
-    TPreviewPalette Palette;
+    TPaletteChoice Palette;
     TColor Shown;
   };
   // The emulator's own colours, red in the low byte; a register ignores bit 0 of its value,
@@ -62,7 +62,7 @@ TEST(PreviewPalette, DrawsTheColourATelevisionShowsForTheRegistersValue) {
 // As a television shows it: character columns 0-2 and 45-47 (screen pixels 0-23 and 360-383)
 // dimmed, the rest as it is.
 TEST(PreviewPalette, DimsTheColumnsATelevisionHides) {
-  TPreviewChoice Choice{TPreviewRender::DataFiles, TPreviewPalette::Pal};
+  TPreviewChoice Choice{TPreviewRender::DataFiles, TPaletteChoice::Pal};
   const TBitmap Plain = RenderAtariPreview(Background(0x0E), Choice).Screen;
   Choice.Television = true;
   const TBitmap Television = RenderAtariPreview(Background(0x0E), Choice).Screen;
@@ -116,7 +116,7 @@ TEST(PreviewViews, CountWhatTheViewerShowsAgainstWhatTheDataFilesSay) {
 
   // On the Atari some change of line 8 comes late, and the figure counts exactly the pixels
   // the viewer's screen shows as the data files do.
-  const TBitmap Viewer = Views.Draw({TPreviewRender::Viewer, TPreviewPalette::Program});
+  const TBitmap Viewer = Views.Draw({TPreviewRender::Viewer, TPaletteChoice::Program});
   std::uint64_t Same = 0;
   for (int Y = 0; Y < 16; ++Y)
     for (int X = 0; X < 384; X += 2)
@@ -126,7 +126,7 @@ TEST(PreviewViews, CountWhatTheViewerShowsAgainstWhatTheDataFilesSay) {
   EXPECT_TRUE(Viewer == RenderAtariPreview(Data, {TPreviewRender::Viewer, {}}).Screen);
 
   // A palette only colours the same screen.
-  const TBitmap ViewerPal = Views.Draw({TPreviewRender::Viewer, TPreviewPalette::Pal});
+  const TBitmap ViewerPal = Views.Draw({TPreviewRender::Viewer, TPaletteChoice::Pal});
   for (int Y = 0; Y < 240; ++Y)
     for (int X = 0; X < 384; ++X)
       ASSERT_EQ(ViewerPal.Pixel(X, Y), PalPalette[Values.at(Viewer.Pixel(X, Y)) & 0xFE])

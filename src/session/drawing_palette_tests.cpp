@@ -20,7 +20,7 @@ constexpr int RowsPerPicture = 6, ColorsPerRow = 5, CellsPerRow = 6;
 constexpr int ColorsPerPicture = RowsPerPicture * ColorsPerRow;
 
 class DrawingPaletteRoundTrip : public test::TConversionTest,
-                                public testing::WithParamInterface<TFitPalette> {};
+                                public testing::WithParamInterface<TPaletteChoice> {};
 
 // Each row holds five palette entries a-e in the cells {a} {a b} {b c} {c d} {a e} {d}:
 // a 64 Atari pixels, d 48, b and c 32, e 16. So e, the fifth, shares its cell with a alone and
@@ -66,8 +66,8 @@ TEST_P(DrawingPaletteRoundTrip, ConvertsWithTheValuesThePaletteNames) {
 }
 
 INSTANTIATE_TEST_SUITE_P(AllPalettes, DrawingPaletteRoundTrip,
-                         testing::Values(TFitPalette::Program, TFitPalette::Pal,
-                                         TFitPalette::Ntsc));
+                         testing::Values(TPaletteChoice::Program, TPaletteChoice::Pal,
+                                         TPaletteChoice::Ntsc));
 
 } // namespace
 } // namespace quorvel

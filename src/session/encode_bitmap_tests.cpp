@@ -27,15 +27,15 @@ TEST_F(EncodeBitmapTest, PixelsBeyondSlotFourUseSlotModThreeWithColors0To15) {
   test::PaintPair(Picture, 3, 0, Single);
   Picture.SetPixel(7, 0, A);
 
-  for (int Colors : {0, 1}) {
-    SCOPED_TRACE(Colors == 0 ? "0..4" : "0..15");
-    const std::string File = Convert(Picture, 0, Colors);
+  for (const TUnslottedWords& Colors : UnslottedWords) {
+    SCOPED_TRACE(Colors.Label);
+    const std::string File = Convert(Picture, {TInverseRows::MoreThanFourColors, Colors.Choice});
     ASSERT_EQ(S.RowSlots[0][S.ColorTable.FindColor(H)].Slot, 7);
     ASSERT_EQ(S.RowSlots[0][S.ColorTable.FindColor(Single)].Slot, -1);
     // Slot 5 as slot 2 (10), 6 as slot 0 (00), 7 as slot 1 (01), no slot as slot 0 (00).
     const std::vector<unsigned char> Mic = Output(File, ".mic");
     for (int Y = 0; Y < 8; ++Y)
-      EXPECT_EQ(Mic.at(48 * Y), Colors == 1 ? 0x84 : 0x00) << "line " << Y;
+      EXPECT_EQ(Mic.at(48 * Y), Colors.Choice ? 0x84 : 0x00) << "line " << Y;
 
     // Both screen pixels of a pixel that does not fit show its left one's colour.
     const TBitmap& Unused = Session.Unused;
@@ -63,12 +63,12 @@ TEST_F(EncodeBitmapTest, PixelWithoutSlotTakesTheRowsNewPatternOfSlotZero) {
   TBitmap Picture = CellPicture({Row});
   test::PaintPair(Picture, 4 * 10, 0, Single); // pixel 0 of a C cell, column 10
 
-  for (int Colors : {0, 1}) {
-    SCOPED_TRACE(Colors == 0 ? "0..4" : "0..15");
-    const std::string File = Convert(Picture, 0, Colors);
+  for (const TUnslottedWords& Colors : UnslottedWords) {
+    SCOPED_TRACE(Colors.Label);
+    const std::string File = Convert(Picture, {TInverseRows::MoreThanFourColors, Colors.Choice});
     ASSERT_EQ(S.RowPatterns[0], (std::array<std::uint8_t, 5>{0x55, 0xAA, 0xFF, 0x00, 0xFF}));
     const std::vector<unsigned char> Mic = Output(File, ".mic");
-    EXPECT_EQ(Mic.at(10), Colors == 1 ? 0x7F : 0x3F);
+    EXPECT_EQ(Mic.at(10), Colors.Choice ? 0x7F : 0x3F);
     EXPECT_EQ(Mic.at(48 + 10), 0xFF);
     EXPECT_EQ(Mic.at(1), 0x55); // an A cell
   }

@@ -36,7 +36,7 @@ TScreenData ConvertRowsData(const TBitmap& Picture) {
 struct TCase {
   const char* Picture;
   TFitDither Dither;
-  TFitPalette Palette;
+  TPaletteChoice Palette;
 };
 
 class FitConversion : public testing::TestWithParam<TCase> {};
@@ -65,11 +65,11 @@ TEST_P(FitConversion, ShowsEveryPixelAndEveryLine) {
 
 INSTANTIATE_TEST_SUITE_P(
     RealPictures, FitConversion,
-    testing::Values(TCase{"ladybird.png", TFitDither::None, TFitPalette::Pal},
-                    TCase{"storm.png", TFitDither::Diffusion, TFitPalette::Pal},
-                    TCase{"garden.png", TFitDither::Ordered, TFitPalette::Ntsc},
-                    TCase{"frozenbubble.png", TFitDither::Diffusion, TFitPalette::Program},
-                    TCase{"elephants.png", TFitDither::None, TFitPalette::Ntsc}));
+    testing::Values(TCase{"ladybird.png", TFitDither::None, TPaletteChoice::Pal},
+                    TCase{"storm.png", TFitDither::Diffusion, TPaletteChoice::Pal},
+                    TCase{"garden.png", TFitDither::Ordered, TPaletteChoice::Ntsc},
+                    TCase{"frozenbubble.png", TFitDither::Diffusion, TPaletteChoice::Program},
+                    TCase{"elephants.png", TFitDither::None, TPaletteChoice::Ntsc}));
 
 // Where each size of picture lands on the 384 x 240 screen, whose columns 0-23 and 360-383
 // (character columns 0-2 and 45-47) a television does not show.
@@ -117,8 +117,8 @@ TEST(Fit, BringsEverySizeToTheScreen) {
 TEST(Fit, IsDeterministic) {
   const TBitmap Picture = LoadPictureFile(PictureFile("garden.png"));
   // Diffusion carries the most state from pixel to pixel and row to row.
-  const TFitResult A = Fit(Picture, {TFitDither::Diffusion, TFitPalette::Pal});
-  const TFitResult B = Fit(Picture, {TFitDither::Diffusion, TFitPalette::Pal});
+  const TFitResult A = Fit(Picture, {TFitDither::Diffusion, TPaletteChoice::Pal});
+  const TFitResult B = Fit(Picture, {TFitDither::Diffusion, TPaletteChoice::Pal});
   EXPECT_TRUE(A.Picture == B.Picture);
   EXPECT_EQ(A.MeanDeltaE, B.MeanDeltaE);
 }

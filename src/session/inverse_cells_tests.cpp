@@ -54,10 +54,10 @@ TEST_F(InverseCellsTest, SlotsBesideSlotFourTakeThePatternsFirst) {
       {"{1, 2, 4}", {B, C, E}, "1,2,4,", "", Unchanged, 0x80, 0x6D},
   };
   for (const TPatternCase& Case : Cases)
-    for (int Invers : {0, 1}) {
-      SCOPED_TRACE(std::string(Case.Name) + (Invers == 0 ? " >4" : " =5"));
+    for (const TInverseRowsWords& Invers : InverseRowsWords) {
+      SCOPED_TRACE(std::string(Case.Name) + " " + Invers.Label);
       Ui.Messages.clear();
-      const std::string File = Convert(RowWithCell(Case.Cell), Invers);
+      const std::string File = Convert(RowWithCell(Case.Cell), {Invers.Choice});
       ASSERT_EQ(S.RowColorCount[0], 5);
       EXPECT_EQ(LineAfter(File, "00> ", 10), Case.SlotList);
       EXPECT_EQ(LineAfter(File, "00> ", 11), "");
@@ -110,16 +110,17 @@ TEST_F(InverseCellsTest, RowsAreExaminedByTheirColourCount) {
   const TColor F = 0x00FFFF;
   const std::pair<TColor, int> Ranked[] = {{A, 6}, {B, 5}, {C, 4}, {D, 3}, {E, 2}, {F, 1}};
   for (int Colours : {4, 5, 6})
-    for (int Invers : {0, 1}) {
-      SCOPED_TRACE(std::to_string(Colours) + (Invers == 0 ? " colours, >4" : " colours, =5"));
+    for (const TInverseRowsWords& Invers : InverseRowsWords) {
+      SCOPED_TRACE(std::to_string(Colours) + " colours, " + Invers.Label);
       std::vector<std::vector<TColor>> Row;
       for (int K = 0; K < Colours; ++K)
         for (int I = 0; I < Ranked[K].second; ++I)
           Row.push_back({Ranked[K].first});
-      const std::string File = Convert(CellPicture({Row}), Invers);
+      const std::string File = Convert(CellPicture({Row}), {Invers.Choice});
       ASSERT_EQ(S.RowColorCount[0], Colours);
 
-      const bool Examined = Invers == 0 ? Colours > 4 : Colours == 5;
+      const bool Examined =
+          Invers.Choice == TInverseRows::MoreThanFourColors ? Colours > 4 : Colours == 5;
       std::vector<unsigned char> Inv(1440, 0);
       if (Examined) {
         Inv[18] = Inv[19] = 0x80; // the two E cells

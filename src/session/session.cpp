@@ -2,6 +2,7 @@
 
 #include "atari/glyphs.h"
 #include "atari/register_schedule.h"
+#include "atari/screen_match.h"
 #include "color/atari_palette.h"
 #include "files/file_services.h"
 #include "image/bitmap_file.h"
@@ -327,20 +328,6 @@ TExportResult ExportForAtari(const TSession& S) {
 
 namespace {
 
-// Whether the viewer shows every Atari pixel of Picture in the colour the conversion gives it.
-bool ShowsExactly(const TBitmap& Picture, const TAtariScreen& Screen,
-                  const TRegisterSchedule& Schedule) {
-  if (Schedule.ExactLines != atari::Lines)
-    return false;
-  const std::vector<std::uint8_t> Data = RenderDataCodes(Screen);
-  for (int Y = 0; Y < atari::Lines; ++Y)
-    for (int X = 0; X < atari::Pixels; ++X)
-      if ((Data[std::size_t(Y) * atari::Pixels + std::size_t(X)] & atari::ColorBits) !=
-          AtariColorOf(RgbToAtari(Picture.Pixel(2 * X, Y))))
-        return false;
-  return true;
-}
-
 std::string Figure(double Value) {
   char Text[32];
   std::snprintf(Text, sizeof Text, "%.2f", Value);
@@ -386,10 +373,10 @@ TFitCommandResult FitPicture(TSession& S, const TFitOptions& Options, bool ByLin
         Screen = BuildAtariScreen(Rows.ScreenData());
       }
       Schedule = ScheduleRegisters(Screen);
-      return ShowsExactly(Picture, Screen, Schedule);
+      return ViewerShowsExactly(Picture, Screen, Schedule);
     };
     // What the viewer shows, in the chosen palette, against the picture on the screen.
-    const std::array<TColor, 256>& Palette = ShownPalette(Options.Palette);
+    const std::array<TColor, 256>& Palette = PaletteColors(Options.Palette);
     const auto ViewerDeltaE = [&] {
       const std::vector<std::uint8_t> Codes = RenderViewerCodes(Screen, Schedule);
       std::vector<TRgbF> Shown(Codes.size());

@@ -11,12 +11,8 @@ namespace {
 
 using test::TConversionTest;
 
-struct TChoices {
-  int Invers;
-  int Colors;
-};
-
-class WorkedExample : public TConversionTest, public ::testing::WithParamInterface<TChoices> {};
+class WorkedExample : public TConversionTest,
+                      public ::testing::WithParamInterface<TConvertOptions> {};
 
 // Five palette colours; cell 1 holds slot 3 beside slot 4, so the row's patterns are given anew.
 TBitmap ReportExample() {
@@ -29,7 +25,7 @@ TBitmap ReportExample() {
 }
 
 TEST_P(WorkedExample, ReportExampleWritesEveryLineAndByte) {
-  const std::string File = Convert(ReportExample(), GetParam().Invers, GetParam().Colors);
+  const std::string File = Convert(ReportExample(), GetParam());
   EXPECT_TRUE(Ui.Messages.empty());
 
   const std::string Grid = "0021,0314,";
@@ -94,8 +90,7 @@ TEST_P(WorkedExample, ReportExampleWritesEveryLineAndByte) {
 TEST_P(WorkedExample, DataFileExampleMakesCellOneInverse) {
   const TColor A = 0x000000, B = 0x0000FF, C = 0x00FF00, D = 0xFF0000, E = 0xFFFFFF;
   const unsigned char a = 0x00, b = 0x22, c = 0xB6, d = 0x70, e = 0x0E;
-  const std::string File = Convert(test::CellPicture({{{A, B, C, D}, {A, E, A, A}}}),
-                                   GetParam().Invers, GetParam().Colors);
+  const std::string File = Convert(test::CellPicture({{{A, B, C, D}, {A, E, A, A}}}), GetParam());
 
   std::vector<unsigned char> Mic(388, 0);
   for (int Y = 0; Y < 8; ++Y) {
@@ -125,11 +120,16 @@ TEST_P(WorkedExample, DataFileExampleMakesCellOneInverse) {
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryChoice, WorkedExample,
-                         ::testing::Values(TChoices{0, 0}, TChoices{0, 1}, TChoices{1, 0},
-                                           TChoices{1, 1}),
-                         [](const ::testing::TestParamInfo<TChoices>& Info) {
-                           return std::string(Info.param.Invers == 0 ? "Above4" : "Exactly5") +
-                                  (Info.param.Colors == 0 ? "Colors0to4" : "Colors0to15");
+                         ::testing::Values(TConvertOptions{TInverseRows::MoreThanFourColors, false},
+                                           TConvertOptions{TInverseRows::MoreThanFourColors, true},
+                                           TConvertOptions{TInverseRows::ExactlyFiveColors, false},
+                                           TConvertOptions{TInverseRows::ExactlyFiveColors, true}),
+                         [](const ::testing::TestParamInfo<TConvertOptions>& Info) {
+                           return std::string(Info.param.InverseRows ==
+                                                      TInverseRows::MoreThanFourColors
+                                                  ? "Above4"
+                                                  : "Exactly5") +
+                                  (Info.param.DrawsUnslottedPixels ? "Colors0to15" : "Colors0to4");
                          });
 
 } // namespace

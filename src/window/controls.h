@@ -76,6 +76,15 @@ public:
   }
 };
 
+// The labels of a choice's table (entries of a Choice and its Label), in the table's order: a
+// radio group's items.
+template <class TTable> std::vector<std::string> Labels(const TTable& Table) {
+  std::vector<std::string> Items;
+  for (const auto& Entry : Table)
+    Items.push_back(Entry.Label);
+  return Items;
+}
+
 class TRadioGroup {
 public:
   TRadioGroup(std::string Name, TBounds Bounds, std::string Caption, std::vector<std::string> Items)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "convert/conversion.h"
 #include "image/bitmap.h"
 #include "image/types.h"
 #include "window/controls.h"
@@ -39,9 +40,9 @@ struct TState {
   TButton Button1{"Button1", {170, 10, 96, 33}, "Analyze BMP"}; // open and convert a picture
   TButton Button2{"Button2", {402, 304, 119, 33}, "Save unused colors"}; // saves Image3
   // Which rows are examined for inverse cells (TConvertOptions::InverseRows).
-  TRadioGroup RadioGroup1{"RadioGroup1", {9, 0, 64, 49}, "INVERS", {">4", "=5"}};
+  TRadioGroup RadioGroup1{"RadioGroup1", {9, 0, 64, 49}, "INVERS", Labels(InverseRowsWords)};
   // Whether pixels without a register are drawn (TConvertOptions::DrawsUnslottedPixels).
-  TRadioGroup RadioGroup2{"RadioGroup2", {88, 0, 64, 49}, "COLORS", {"0..4", "0..15"}};
+  TRadioGroup RadioGroup2{"RadioGroup2", {88, 0, 64, 49}, "COLORS", Labels(UnslottedWords)};
   TButton Button3{"Button3", {280, 10, 96, 33}, "Analyze ROWs"};   // convert row by row
   TButton Button4{"Button4", {568, 10, 96, 33}, "Save New BMP"};   // the edited picture
   TButton Button5{"Button5", {816, 10, 96, 33}, "Save Color Map"}; // saves Image5

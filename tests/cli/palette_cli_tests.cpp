@@ -17,7 +17,7 @@ namespace fs = std::filesystem;
 using test::RunQuorvel;
 using test::TTempDir;
 
-std::vector<unsigned char> Expected(TFitPalette Shown, TPaletteFormat Format) {
+std::vector<unsigned char> Expected(TPaletteChoice Shown, TPaletteFormat Format) {
   const std::vector<std::uint8_t> Bytes =
       PaletteFileBytes(MakeDrawingPalette(Shown), Format, PaletteTitle(Shown));
   return {Bytes.begin(), Bytes.end()};
@@ -27,30 +27,30 @@ TEST(CliPalette, WritesTheFormatAskedForOrNamedByTheExtension) {
   struct TCase {
     std::vector<std::string> Arguments;
     const char* File;
-    TFitPalette Shown;
+    TPaletteChoice Shown;
     TPaletteFormat Format;
     const char* Said;
   };
   const TCase Cases[] = {
       {{"-o", "atari.gpl"},
        "atari.gpl",
-       TFitPalette::Program,
+       TPaletteChoice::Program,
        TPaletteFormat::Gpl,
        "atari.gpl: the 128 Atari colours as the program shows them, GIMP palette\n"},
       {{"--palette", "pal", "-o", "pal.ACT"},
        "pal.ACT",
-       TFitPalette::Pal,
+       TPaletteChoice::Pal,
        TPaletteFormat::Act,
        "pal.ACT: the 128 Atari colours as a PAL television shows them, Photoshop colour "
        "table\n"},
       {{"--palette=ntsc", "--format", "pal", "-o", "ntsc.txt"},
        "ntsc.txt",
-       TFitPalette::Ntsc,
+       TPaletteChoice::Ntsc,
        TPaletteFormat::Pal,
        "ntsc.txt: the 128 Atari colours as an NTSC television shows them, JASC palette\n"},
       {{"--format", "hex", "--output", "colours"},
        "colours",
-       TFitPalette::Program,
+       TPaletteChoice::Program,
        TPaletteFormat::Hex,
        "colours: the 128 Atari colours as the program shows them, hex list\n"},
   };

@@ -1,4 +1,4 @@
-#include "fit/lab.h"
+#include "color/lab.h"
 
 #include <algorithm>
 #include <array>
@@ -35,6 +35,10 @@ float LabF(float T) {
 }
 
 } // namespace
+
+TRgbF ToRgbF(TColor Color) {
+  return {float(Color & 0xFF), float((Color >> 8) & 0xFF), float((Color >> 16) & 0xFF)};
+}
 
 TLab RgbToLab(const TRgbF& Rgb) {
   const float R = Linear(Rgb.R), G = Linear(Rgb.G), B = Linear(Rgb.B);

@@ -1,5 +1,10 @@
 #pragma once
 
+// Colour science: sRGB as floating point, CIELAB under D65, delta-E and what the eye sees of a
+// picture from a little way off.
+
+#include "image/types.h"
+
 #include <cstddef>
 #include <vector>
 
@@ -10,6 +15,8 @@ namespace quorvel {
 struct TRgbF {
   float R = 0, G = 0, B = 0;
 };
+
+TRgbF ToRgbF(TColor Color);
 
 // CIELAB under D65, from sRGB.
 struct TLab {

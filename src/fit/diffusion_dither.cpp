@@ -1,0 +1,320 @@
+// Error diffusion: Floyd-Steinberg within each cell's colours, over colour sets chosen for the
+// mixtures they make; a row keeps whichever looks closest from a little way off.
+
+#include "fit/dithering.h"
+
+#include "color/lab.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <numeric>
+
+namespace quorvel::fit {
+
+namespace {
+
+// The same colours spread away from the row's mean: a palette that encloses the row's colours,
+// so that error diffusion can mix any of them.
+std::vector<int> Enclosing(const TRowWork& W, const std::vector<int>& Colors, float Spread) {
+  TLab Mean;
+  for (const TLab& L : W.Lab) {
+    Mean.L += L.L;
+    Mean.A += L.A;
+    Mean.B += L.B;
+  }
+  Mean.L /= RowPixels;
+  Mean.A /= RowPixels;
+  Mean.B /= RowPixels;
+  std::vector<int> Wide;
+  for (const int C : Colors) {
+    const TLab& L = W.Palette.Lab[std::size_t(C)];
+    const TLab Far{Mean.L + Spread * (L.L - Mean.L), Mean.A + Spread * (L.A - Mean.A),
+                   Mean.B + Spread * (L.B - Mean.B)};
+    int Best = C;
+    float BestD = std::numeric_limits<float>::max();
+    for (int V = 0; V < ColorValues; ++V) {
+      const float D = DeltaESquared(Far, W.Palette.Lab[std::size_t(V)]);
+      if (D < BestD && std::find(Wide.begin(), Wide.end(), V) == Wide.end()) {
+        BestD = D;
+        Best = V;
+      }
+    }
+    Wide.push_back(Best);
+  }
+  return Wide;
+}
+
+// Colours for a row to be diffused. Diffusion shows mixtures of the colours a cell holds, so
+// a set serves it as well as its mixtures (pairs in quarters, triples in equal parts) come
+// close to the row seen from a little way off; a mixture of far colours counts worse by the
+// grain it leaves, which the eye's low-pass only partly hides.
+class TMixSearch {
+public:
+  explicit TMixSearch(const TRowWork& W) : W(W) {
+    for (int L = 0; L < LinesPerRow; L += 2)
+      for (int X = L % 4 / 2; X < Pixels; X += 2)
+        Samples.push_back(RgbToLab(W.Smooth[std::size_t(L * Pixels + X)]));
+    for (int P = 0; P < RowPixels; ++P)
+      SmoothLab[std::size_t(P)] = RgbToLab(W.Smooth[std::size_t(P)]);
+  }
+
+  float Cost(const std::vector<int>& Set) const {
+    std::vector<TMix> Mixes;
+    AllMixes(Set, Mixes);
+    float Total = 0;
+    for (const TLab& S : Samples)
+      Total += Nearest(Mixes, S, std::numeric_limits<float>::max());
+    return Total;
+  }
+
+  // The best of the starting sets, then single swaps from the pool while any lowers the cost.
+  // The pool: the colours among the few nearest to some of the row's smoothed pixels.
+  std::vector<int> Search(const std::vector<std::vector<int>>& Starts) const {
+    std::array<bool, ColorValues> InPool{};
+    for (const std::vector<int>& S : Starts)
+      for (const int V : S)
+        InPool[std::size_t(V)] = true;
+    for (const TLab& S : Samples) {
+      std::array<int, ColorValues> Order;
+      std::iota(Order.begin(), Order.end(), 0);
+      std::partial_sort(Order.begin(), Order.begin() + PoolNearest, Order.end(), [&](int A, int B) {
+        return DeltaESquared(S, W.Palette.Lab[std::size_t(A)]) <
+               DeltaESquared(S, W.Palette.Lab[std::size_t(B)]);
+      });
+      for (int I = 0; I < PoolNearest; ++I)
+        InPool[std::size_t(Order[std::size_t(I)])] = true;
+    }
+    std::vector<int> Best;
+    float Current = std::numeric_limits<float>::max();
+    for (const std::vector<int>& S : Starts)
+      if (const float C = Cost(S); C < Current) {
+        Current = C;
+        Best = S;
+      }
+    std::vector<float> Without(Samples.size());
+    std::vector<TMix> Kept, Added;
+    for (int Round = 0; Round < 3; ++Round) {
+      bool Improved = false;
+      for (std::size_t Out = 0; Out < Best.size(); ++Out) {
+        std::vector<int> Others = Best;
+        Others.erase(Others.begin() + std::ptrdiff_t(Out));
+        Kept.clear();
+        AllMixes(Others, Kept);
+        for (std::size_t I = 0; I < Samples.size(); ++I)
+          Without[I] = Nearest(Kept, Samples[I], std::numeric_limits<float>::max());
+        for (int In = 0; In < ColorValues; ++In) {
+          if (!InPool[std::size_t(In)] || std::find(Best.begin(), Best.end(), In) != Best.end())
+            continue;
+          Added.clear();
+          AddMixes(Others, 0, In, Added);
+          float C = 0;
+          for (std::size_t I = 0; I < Samples.size() && C < Current; ++I)
+            C += Nearest(Added, Samples[I], Without[I]);
+          if (C + 1e-3f < Current) {
+            Current = C;
+            Best[Out] = In;
+            Improved = true;
+            break; // the others' mixes changed
+          }
+        }
+      }
+      if (!Improved)
+        break;
+    }
+    return Best;
+  }
+
+  // Which colours each cell may use when diffusing five: one of a pair stays out of every
+  // cell, the one whose loss the cell's mixtures miss least, the pair of the least total.
+  TCellMasks CellMasks(const std::vector<int>& Set) const {
+    const int N = int(Set.size());
+    const unsigned All = (1u << N) - 1;
+    TCellMasks Masks;
+    Masks.fill(All);
+    if (N < MaxRowColors)
+      return Masks;
+    std::array<std::array<float, MaxRowColors>, Columns> Missing{};
+    std::vector<TMix> Mixes;
+    for (int X = 0; X < N; ++X) {
+      std::vector<int> Others = Set;
+      Others.erase(Others.begin() + X);
+      Mixes.clear();
+      AllMixes(Others, Mixes);
+      for (int P = 0; P < RowPixels; ++P)
+        Missing[std::size_t(CellOf(P))][std::size_t(X)] +=
+            Nearest(Mixes, SmoothLab[std::size_t(P)], std::numeric_limits<float>::max());
+    }
+    float Least = std::numeric_limits<float>::max();
+    for (int X = 0; X < N; ++X)
+      for (int Y = X + 1; Y < N; ++Y) {
+        float Total = 0;
+        for (const auto& M : Missing)
+          Total += std::min(M[std::size_t(X)], M[std::size_t(Y)]);
+        if (Total < Least) {
+          Least = Total;
+          for (int C = 0; C < Columns; ++C) {
+            const auto& M = Missing[std::size_t(C)];
+            Masks[std::size_t(C)] = All & ~(1u << (M[std::size_t(X)] <= M[std::size_t(Y)] ? X : Y));
+          }
+        }
+      }
+    return Masks;
+  }
+
+private:
+  static constexpr float Grain = 0.1f;
+  static constexpr int PoolNearest = 4;
+  struct TMix {
+    TLab Lab;
+    float Grain;
+  };
+
+  // The mixtures of With and the colours of Set from First on: With alone, with one of them in
+  // quarters, with two in equal parts.
+  void AddMixes(const std::vector<int>& Set, std::size_t First, int With,
+                std::vector<TMix>& Mixes) const {
+    const auto& Rgb = W.Palette.Rgb;
+    const auto& Lab = W.Palette.Lab;
+    const TRgbF& A = Rgb[std::size_t(With)];
+    Mixes.push_back({Lab[std::size_t(With)], 0});
+    for (std::size_t J = First; J < Set.size(); ++J) {
+      const TRgbF& B = Rgb[std::size_t(Set[J])];
+      const float D = DeltaE(Lab[std::size_t(With)], Lab[std::size_t(Set[J])]);
+      for (const float R : {0.25f, 0.5f, 0.75f})
+        Mixes.push_back(
+            {RgbToLab({A.R + R * (B.R - A.R), A.G + R * (B.G - A.G), A.B + R * (B.B - A.B)}),
+             Grain * std::sqrt(R * (1 - R)) * D});
+      for (std::size_t K = J + 1; K < Set.size(); ++K) {
+        const TRgbF& C = Rgb[std::size_t(Set[K])];
+        const float E = DeltaE(Lab[std::size_t(With)], Lab[std::size_t(Set[K])]);
+        const float F = DeltaE(Lab[std::size_t(Set[J])], Lab[std::size_t(Set[K])]);
+        Mixes.push_back(
+            {RgbToLab({(A.R + B.R + C.R) / 3, (A.G + B.G + C.G) / 3, (A.B + B.B + C.B) / 3}),
+             Grain * std::sqrt((D * D + E * E + F * F) / 9)});
+      }
+    }
+  }
+  void AllMixes(const std::vector<int>& Set, std::vector<TMix>& Mixes) const {
+    for (std::size_t I = 0; I < Set.size(); ++I)
+      AddMixes(Set, I + 1, Set[I], Mixes);
+  }
+  // The least cost of a sample among the mixtures, or Best if none is below it.
+  static float Nearest(const std::vector<TMix>& Mixes, const TLab& S, float Best) {
+    for (const TMix& M : Mixes) {
+      if (M.Grain >= Best)
+        continue;
+      const float Reach = Best - M.Grain;
+      const float D2 = DeltaESquared(S, M.Lab);
+      if (D2 < Reach * Reach)
+        Best = std::sqrt(D2) + M.Grain;
+    }
+    return Best;
+  }
+
+  const TRowWork& W;
+  std::vector<TLab> Samples;
+  std::array<TLab, RowPixels> SmoothLab{};
+};
+
+// Floyd-Steinberg in serpentine order inside each cell's allowed colours, the error in sRGB.
+// Carry holds the error that reaches the row's first line from the row above; the error of
+// the row's last line is left in Below.
+void DiffusionDither(const TRowWork& W, TRowPlan& Plan, const TCellMasks& Allowed,
+                     const std::vector<TRgbF>& Carry, std::vector<TRgbF>& Below) {
+  std::vector<TRgbF> Error(std::size_t(RowPixels + Pixels));
+  for (int X = 0; X < Pixels; ++X)
+    Error[std::size_t(X)] = Carry[std::size_t(X)];
+  for (int L = 0; L < LinesPerRow; ++L) {
+    const bool Left = L % 2 == 0;
+    for (int I = 0; I < Pixels; ++I) {
+      const int X = Left ? I : Pixels - 1 - I;
+      const int P = L * Pixels + X;
+      const TRgbF& C = W.Rgb[std::size_t(P)];
+      const TRgbF& E = Error[std::size_t(P)];
+      const TRgbF V{std::clamp(C.R + E.R, 0.0f, 255.0f), std::clamp(C.G + E.G, 0.0f, 255.0f),
+                    std::clamp(C.B + E.B, 0.0f, 255.0f)};
+      const int K = NearestLab(W.Palette, Plan, RgbToLab(V), Allowed[std::size_t(CellOf(P))]);
+      Plan.Pixel[std::size_t(P)] = std::uint8_t(K);
+      const TRgbF& S = W.Palette.Rgb[std::size_t(Plan.Color[std::size_t(K)])];
+      const TRgbF D{V.R - S.R, V.G - S.G, V.B - S.B};
+      const int Step = Left ? 1 : -1;
+      const auto Spread = [&](int Dx, int Dy, float Weight) {
+        const int Nx = X + Dx * Step;
+        if (Nx < 0 || Nx >= Pixels)
+          return;
+        TRgbF& T = Error[std::size_t((L + Dy) * Pixels + Nx)];
+        T.R += D.R * Weight;
+        T.G += D.G * Weight;
+        T.B += D.B * Weight;
+      };
+      Spread(1, 0, 7 / 16.0f);
+      Spread(-1, 1, 3 / 16.0f);
+      Spread(0, 1, 5 / 16.0f);
+      Spread(1, 1, 1 / 16.0f);
+    }
+  }
+  for (int X = 0; X < Pixels; ++X)
+    Below[std::size_t(X)] = Error[std::size_t(RowPixels + X)];
+}
+
+// How far the row looks from the target from a little way off: both low-passed within the row.
+float LowPassCost(const TRowWork& W, const TRowPlan& Plan) {
+  std::vector<TRgbF> Target(W.Rgb.begin(), W.Rgb.end()), Shown(RowPixels);
+  for (int P = 0; P < RowPixels; ++P)
+    Shown[std::size_t(P)] = W.Palette.Rgb[std::size_t(Plan.Color[Plan.Pixel[std::size_t(P)]])];
+  return float(LowPassMeanDeltaE(Target, Shown, Pixels, LinesPerRow));
+}
+
+// The error the row's last line leaves for the row below, once the row is settled.
+void LastLineError(const TRowWork& W, const TRowPlan& Plan, std::vector<TRgbF>& Below) {
+  std::fill(Below.begin(), Below.end(), TRgbF{});
+  for (int X = 0; X < Pixels; ++X) {
+    const int P = (LinesPerRow - 1) * Pixels + X;
+    const TRgbF& C = W.Rgb[std::size_t(P)];
+    const TRgbF& S = W.Palette.Rgb[std::size_t(Plan.Color[Plan.Pixel[std::size_t(P)]])];
+    const TRgbF D{(C.R - S.R) / 2, (C.G - S.G) / 2, (C.B - S.B) / 2};
+    Below[std::size_t(X)] = D;
+  }
+}
+
+} // namespace
+
+void DitherDiffusion(const TRowWork& W, const TAssignment& Undithered, TRowPlan& Plan,
+                     const std::vector<TRgbF>& Carry, std::vector<TRgbF>& Below) {
+  // The nearest colours, the same spread ever wider, and the colours whose mixtures best
+  // cover the row, each diffused; the row keeps what looks closest from a little way off,
+  // undithered included.
+  float BestCost = LowPassCost(W, Plan);
+  bool Dithered = false;
+  std::vector<std::vector<int>> Sets;
+  const std::vector<int> Near = Refit(W, Undithered.Plan);
+  for (const float Spread : {1.0f, 1.35f, 1.7f, 2.1f})
+    Sets.push_back(Spread == 1.0f ? Near : Enclosing(W, Near, Spread));
+  const TMixSearch Mixtures(W);
+  Sets.push_back(Mixtures.Search(Sets));
+  // Each set with the cells' colours chosen for the nearest colours and for the mixtures.
+  for (const std::vector<int>& Wide : Sets) {
+    const TAssignment Assigned = Assign(W, Wide);
+    if (Assigned.Plan.Count == 0)
+      continue;
+    for (const TCellMasks& Allowed : {Assigned.Allowed, Mixtures.CellMasks(Wide)}) {
+      TRowPlan Candidate = Assigned.Plan;
+      if (Candidate.Count != int(Wide.size()) && Allowed != Assigned.Allowed)
+        continue;
+      std::vector<TRgbF> CandidateBelow(Pixels);
+      DiffusionDither(W, Candidate, Allowed, Carry, CandidateBelow);
+      const float Cost = LowPassCost(W, Candidate);
+      if (Cost < BestCost) {
+        BestCost = Cost;
+        Plan = Candidate;
+        Below = CandidateBelow;
+        Dithered = true;
+      }
+    }
+  }
+  if (!Dithered)
+    LastLineError(W, Plan, Below);
+}
+
+} // namespace quorvel::fit

@@ -1,0 +1,45 @@
+// Where the fit's dithering is chosen: one entry per way of dithering.
+
+#include "fit/dithering.h"
+
+#include <stdexcept>
+
+namespace quorvel::fit {
+
+namespace {
+
+constexpr TDitherMethod Methods[] = {
+    {TFitDither::None, true, false, DitherNone},
+    {TFitDither::Ordered, true, false, DitherOrdered},
+    {TFitDither::Diffusion, false, true, DitherDiffusion},
+};
+static_assert(std::size(Methods) == DitherWords.size(), "every way of dithering has its words");
+
+} // namespace
+
+const TDitherMethod& DitherMethod(TFitDither Choice) {
+  for (const TDitherMethod& Method : Methods)
+    if (Method.Choice == Choice)
+      return Method;
+  throw std::invalid_argument("no such dithering");
+}
+
+void DitherNone(const TRowWork& /*W*/, const TAssignment& /*Undithered*/, TRowPlan& /*Plan*/,
+                const std::vector<TRgbF>& /*Carry*/, std::vector<TRgbF>& /*Below*/) {}
+
+int NearestLab(const TPaletteModel& Palette, const TRowPlan& Plan, const TLab& Lab,
+               unsigned Allowed) {
+  int Best = 0;
+  float BestD = std::numeric_limits<float>::max();
+  for (int K = 0; K < Plan.Count; ++K)
+    if ((Allowed >> K) & 1u) {
+      const float D = DeltaESquared(Lab, Palette.Lab[std::size_t(Plan.Color[std::size_t(K)])]);
+      if (D < BestD) {
+        BestD = D;
+        Best = K;
+      }
+    }
+  return Best;
+}
+
+} // namespace quorvel::fit

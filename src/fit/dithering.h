@@ -1,0 +1,44 @@
+#pragma once
+
+// The ways the fit dithers a row, chosen in one table (dithering.cpp): a new way is a file
+// holding its function and one entry there.
+
+#include "fit/fit.h"
+#include "fit/row_colors.h"
+
+#include <vector>
+
+namespace quorvel::fit {
+
+// Dithers one row. Plan comes in as Undithered.Plan, the row's colours and cells fitted
+// without dithering, and leaves with the pixels dithered (the fit settles the row afterwards).
+// Carry is the error that reaches the row's first line from the row above; the error the row's
+// last line passes on goes into Below, which comes in as zeros.
+using TDitherRow = void (*)(const TRowWork& W, const TAssignment& Undithered, TRowPlan& Plan,
+                            const std::vector<TRgbF>& Carry, std::vector<TRgbF>& Below);
+
+struct TDitherMethod {
+  TFitDither Choice;
+  // Whether the undithered colours are also sought as medoids, where the undithered row is
+  // what shows: a diffused row is judged by its mixtures instead.
+  bool SeeksMedoids;
+  // Whether the rows need the target seen from a little way off (TRowWork::Smooth).
+  bool NeedsSmooth;
+  TDitherRow Dither;
+};
+
+const TDitherMethod& DitherMethod(TFitDither Choice);
+
+void DitherNone(const TRowWork& W, const TAssignment& Undithered, TRowPlan& Plan,
+                const std::vector<TRgbF>& Carry, std::vector<TRgbF>& Below);
+void DitherOrdered(const TRowWork& W, const TAssignment& Undithered, TRowPlan& Plan,
+                   const std::vector<TRgbF>& Carry, std::vector<TRgbF>& Below);
+void DitherDiffusion(const TRowWork& W, const TAssignment& Undithered, TRowPlan& Plan,
+                     const std::vector<TRgbF>& Carry, std::vector<TRgbF>& Below);
+
+// The plan's colour of Allowed (a mask over its colours) nearest to Lab; the first of them
+// when Allowed holds none.
+int NearestLab(const TPaletteModel& Palette, const TRowPlan& Plan, const TLab& Lab,
+               unsigned Allowed);
+
+} // namespace quorvel::fit

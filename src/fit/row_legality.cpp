@@ -1,0 +1,139 @@
+// Settling a row under the conversion's rules and the viewer's register budget.
+
+#include "fit/row_legality.h"
+
+#include "atari/register_schedule.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace quorvel::fit {
+
+namespace {
+
+// Registers that may change on a row's first line: its budget, less one for a character set
+// that changes there too.
+constexpr int FirstLineChanges = atari::WritesBeforePixels(0) - 1;
+
+// Whether the row's first line shows more changed registers than its budget allows; when it
+// does, the colours that must leave that line.
+unsigned FirstLineExcess(const TRowPlan& Plan, const TRanking& R, const THeld& Held) {
+  std::array<int, MaxRowColors> OnFirst{};
+  for (int P = 0; P < Pixels; ++P)
+    ++OnFirst[Plan.Pixel[std::size_t(P)]];
+  std::vector<int> Changed;
+  for (int K = 0; K < Plan.Count; ++K)
+    if (OnFirst[std::size_t(K)] > 0 &&
+        Held[std::size_t(R.Rank[std::size_t(K)])] != 2 * Plan.Color[std::size_t(K)])
+      Changed.push_back(K);
+  if (int(Changed.size()) <= FirstLineChanges)
+    return 0;
+  std::stable_sort(Changed.begin(), Changed.end(),
+                   [&](int A, int B) { return OnFirst[std::size_t(A)] > OnFirst[std::size_t(B)]; });
+  unsigned Excess = 0;
+  for (std::size_t I = std::size_t(FirstLineChanges); I < Changed.size(); ++I)
+    Excess |= 1u << Changed[I];
+  return Excess;
+}
+
+// Moves pixel P to the nearest colour of Candidates already in its cell, or else to the
+// nearest of Fallback.
+void Move(const TRowWork& W, TRowPlan& Plan, const TCellMasks& Cell, int P, unsigned Candidates,
+          unsigned Fallback) {
+  const unsigned InCell = Cell[std::size_t(CellOf(P))] & Candidates;
+  const int K = W.Nearest(Plan, P, InCell != 0 ? InCell : Fallback);
+  if (K >= 0)
+    Plan.Pixel[std::size_t(P)] = std::uint8_t(K);
+}
+
+} // namespace
+
+void Legalize(const TRowWork& W, TRowPlan& Plan, const THeld& Held, bool FirstRow) {
+  for (int Round = 0; Round < 12; ++Round) {
+    Compact(Plan);
+    TRanking R = Rank(Plan);
+    const unsigned All = (1u << Plan.Count) - 1;
+    TCellMasks Cell = CellColors(Plan);
+    bool Changed = false;
+    // A colour of a single pixel gets no register: that pixel takes a colour its cell holds.
+    for (int K = 0; K < Plan.Count; ++K)
+      if (R.Count[std::size_t(K)] == 1)
+        for (int P = 0; P < RowPixels; ++P)
+          if (Plan.Pixel[std::size_t(P)] == K) {
+            const unsigned Others = All & ~(1u << K);
+            Move(W, Plan, Cell, P, Others, Others);
+            Changed = true;
+          }
+    if (Changed)
+      continue;
+    if (Plan.Count == MaxRowColors) {
+      const int X = R.ByRank[4], Y = R.ByRank[3];
+      const unsigned Pair = (1u << X) | (1u << Y);
+      for (int C = 0; C < Columns; ++C) {
+        if ((Cell[std::size_t(C)] & Pair) != Pair)
+          continue;
+        // The one of the two with fewer pixels in the cell leaves it.
+        int InX = 0, InY = 0;
+        for (int L = 0; L < LinesPerRow; ++L)
+          for (int I = 0; I < CellPixels; ++I) {
+            const int K = Plan.Pixel[std::size_t(L * Pixels + C * CellPixels + I)];
+            InX += K == X ? 1 : 0;
+            InY += K == Y ? 1 : 0;
+          }
+        const int Leaving = InX <= InY ? X : Y;
+        for (int L = 0; L < LinesPerRow; ++L)
+          for (int I = 0; I < CellPixels; ++I) {
+            const int P = L * Pixels + C * CellPixels + I;
+            if (Plan.Pixel[std::size_t(P)] == Leaving)
+              Move(W, Plan, Cell, P, All & ~Pair, All & ~Pair);
+          }
+        Changed = true;
+      }
+      if (Changed)
+        continue;
+    }
+    if (FirstRow)
+      return;
+    const unsigned Excess = FirstLineExcess(Plan, R, Held);
+    if (Excess == 0)
+      return;
+    // Registers of the two rarest never share a cell; the three most frequent may go anywhere.
+    unsigned Free = 0;
+    for (int I = 0; I < std::min(Plan.Count, 3); ++I)
+      Free |= 1u << R.ByRank[std::size_t(I)];
+    for (int P = 0; P < Pixels; ++P)
+      if ((Excess >> Plan.Pixel[std::size_t(P)]) & 1u)
+        Move(W, Plan, Cell, P, All & ~Excess, Free & ~Excess);
+  }
+
+  // The way that always fits: the rarest of five goes, and the first line takes the most
+  // frequent colour, whose register then is the only one that line shows.
+  Compact(Plan);
+  if (Plan.Count == MaxRowColors) {
+    const TRanking R = Rank(Plan);
+    const int X = R.ByRank[4];
+    const unsigned Others = ((1u << MaxRowColors) - 1) & ~(1u << X);
+    for (int P = 0; P < RowPixels; ++P)
+      if (Plan.Pixel[std::size_t(P)] == X)
+        Plan.Pixel[std::size_t(P)] = std::uint8_t(W.Nearest(Plan, P, Others));
+    Compact(Plan);
+  }
+  const int Top = Rank(Plan).ByRank[0];
+  if (!FirstRow)
+    for (int P = 0; P < Pixels; ++P)
+      Plan.Pixel[std::size_t(P)] = std::uint8_t(Top);
+  for (;;) {
+    const TRanking R = Rank(Plan);
+    bool Changed = false;
+    for (int P = 0; P < RowPixels; ++P)
+      if (R.Count[Plan.Pixel[std::size_t(P)]] == 1) {
+        Plan.Pixel[std::size_t(P)] = std::uint8_t(Top);
+        Changed = true;
+      }
+    Compact(Plan);
+    if (!Changed)
+      break;
+  }
+}
+
+} // namespace quorvel::fit

@@ -1,0 +1,84 @@
+#pragma once
+
+// The fit's picture of one character row, shared by its parts: the row's colours and the colour
+// of each of its Atari pixels, their ranking as the conversion makes it, and the row's target.
+
+#include "atari/hardware.h"
+#include "fit/palette_model.h"
+
+#include <array>
+#include <cstdint>
+#include <limits>
+
+namespace quorvel::fit {
+
+using atari::CellPixels;
+using atari::ColorValues;
+using atari::Columns;
+using atari::LinesPerRow;
+using atari::Pixels;
+using atari::Rows;
+
+// The colours a character row shows exactly: four through bit pairs, a fifth in inverse cells.
+constexpr int MaxRowColors = 5;
+constexpr int RowPixels = Pixels * LinesPerRow;
+
+inline int CellOf(int P) {
+  return (P % Pixels) / CellPixels;
+}
+
+// One character row: up to five colours (indices into the palette model) and the colour of
+// every Atari pixel as a number 0-4 into them, line by line.
+struct TRowPlan {
+  int Count = 0;
+  std::array<int, MaxRowColors> Color{};
+  std::array<std::uint8_t, RowPixels> Pixel{};
+};
+
+struct TRanking {
+  std::array<int, MaxRowColors> Count{};
+  std::array<int, MaxRowColors> Rank{};   // of each colour
+  std::array<int, MaxRowColors> ByRank{}; // colour of each rank
+};
+
+// The plan's colours ranked as the conversion ranks them: by their number of Atari pixels, the
+// most first, of equal numbers the one seen first.
+TRanking Rank(const TRowPlan& Plan);
+
+// Drops the colours no pixel uses.
+void Compact(TRowPlan& Plan);
+
+using TCellMasks = std::array<unsigned, Columns>;
+
+// The plan's colours in each cell, one bit each.
+TCellMasks CellColors(const TRowPlan& Plan);
+
+// The work on one row: its target pixels, the distances to the palette.
+struct TRowWork {
+  const TPaletteModel& Palette;
+  std::array<TLab, RowPixels> Lab{};
+  std::array<TRgbF, RowPixels> Rgb{};
+  std::array<std::uint8_t, RowPixels> Floor{};
+  // The target low-passed over the whole picture: what a diffused row should look like.
+  std::array<TRgbF, RowPixels> Smooth{};
+
+  float Distance(int P, int Value) const {
+    return DeltaE(Lab[std::size_t(P)], Palette.Lab[std::size_t(Value)]);
+  }
+  // The colour of Allowed (a mask over the plan's colours) nearest to pixel P.
+  int Nearest(const TRowPlan& Plan, int P, unsigned Allowed) const {
+    int Best = -1;
+    float BestD = std::numeric_limits<float>::max();
+    for (int K = 0; K < Plan.Count; ++K)
+      if ((Allowed >> K) & 1u) {
+        const float D = Distance(P, Plan.Color[std::size_t(K)]);
+        if (D < BestD) {
+          BestD = D;
+          Best = K;
+        }
+      }
+    return Best;
+  }
+};
+
+} // namespace quorvel::fit
