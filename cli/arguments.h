@@ -50,9 +50,11 @@ template <class TTable,
           class TChoice = std::remove_cvref_t<decltype(std::declval<const TTable&>()[0].Choice)>>
 std::vector<std::string> ChoiceWords(const TTable& Table, const std::vector<TChoice>& Order = {}) {
   std::vector<std::string> Words;
-  for (const auto& Entry : Table)
-    if (Order.empty())
+  if (Order.empty()) {
+    for (const auto& Entry : Table)
       Words.push_back(Entry.Word);
+    return Words;
+  }
   for (const TChoice Choice : Order)
     for (const auto& Entry : Table)
       if (Entry.Choice == Choice)

@@ -1,6 +1,7 @@
 // The analysis of a loaded picture: the grid, the colour census and its order, the colour limit,
-// the cell warning, the row palettes and the ranking, and how the analysis ends when a file
-// cannot be written or the picture would be overwritten by its own report.
+// the cell warning and the row palettes, and how the analysis ends when a file cannot be written
+// or the picture would be overwritten by its own report. The ranking is tested beside the
+// conversion.
 
 #include "support/conversion_fixture.h"
 
@@ -167,15 +168,6 @@ TEST_F(AnalyzePictureTest, CellsOfMoreThanFourColoursWarnOnce) {
   EXPECT_EQ(S.CellColorCount[1][0], 1);
   EXPECT_EQ(S.CellColorCount[2][0], 5);
   EXPECT_EQ(LineAfter(File, "Used colors in cell:", 1), "00> 5,1,5, = 5");
-}
-
-TEST_F(AnalyzePictureTest, EqualCountsRankByColourIndex) {
-  // Red and Blue have 16 pixels each, Green 24 and Black 8, met as Red, Blue, Black, Green.
-  Convert(CellPicture({{{Red, Blue, Black, Green}, {Green, Green, Red, Blue}}}));
-  EXPECT_EQ(S.ColorTable[0].Rank, 1); // Red
-  EXPECT_EQ(S.ColorTable[1].Rank, 2); // Blue
-  EXPECT_EQ(S.ColorTable[2].Rank, 3); // Black
-  EXPECT_EQ(S.ColorTable[3].Rank, 0); // Green
 }
 
 // A picture named like its own report is refused before anything is read or written.
