@@ -29,8 +29,7 @@ TScreenMatch MatchCodes(const std::vector<std::uint8_t>& Shown,
 std::vector<std::uint8_t> WantedCodes(const TBitmap& Picture) {
   const int Lines = std::clamp(Picture.Height(), 0, atari::Lines);
   std::vector<std::uint8_t> Codes(std::size_t(Lines) * atari::Pixels);
-  const int Columns =
-      std::min(atari::Pixels, (Picture.Width() + 1) / atari::ScreenPixelsPerPixel);
+  const int Columns = std::min(atari::Pixels, (Picture.Width() + 1) / atari::ScreenPixelsPerPixel);
   for (int Y = 0; Y < Lines; ++Y)
     for (int X = 0; X < Columns; ++X)
       Codes[std::size_t(Y) * atari::Pixels + std::size_t(X)] =
