@@ -5,8 +5,8 @@
 // the boxes the window would show.
 
 #include "convert/conversion.h"
-#include "image/bitmap_file.h"
 #include "files/file_services.h"
+#include "image/bitmap_file.h"
 #include "session/session.h"
 #include "support/test_files.h"
 
@@ -69,9 +69,11 @@ inline void PaintPair(TBitmap& Picture, int X, int Y, TColor Colour) {
 
 class TConversionTest : public ::testing::Test {
 protected:
+  // A box's text, and the reason the command stopped with it (Completed for a warning, which
+  // stops nothing).
   struct TMessage {
     std::string Text;
-    std::string Caption;
+    TStopReason Stop = TStopReason::Completed;
   };
   // The boxes and error boxes the window would have shown.
   struct TBoxes {
@@ -91,13 +93,13 @@ protected:
     ResetForAnalysis(Session);
     Result = AnalyzeFile(Session, File);
     for (const std::string& Warning : Result.Warnings)
-      Ui.Messages.push_back({Warning, "BMP"});
+      Ui.Messages.push_back({Warning});
     if (Result.Stop == TStopReason::Failed) {
       Ui.Errors.push_back(Result.Message);
       return false;
     }
     if (!Result.Completed())
-      Ui.Messages.push_back({Result.Message, MessageCaption(Result.Stop)});
+      Ui.Messages.push_back({Result.Message, Result.Stop});
     return true;
   }
 
