@@ -189,7 +189,7 @@ bool ConvertPicture(const std::string& Picture, const TConvertSteps& Steps) {
     return false;
   }
   TSession Session;
-  Session.Options = Steps.Options;
+  ChooseOptions(Session, Steps.Options);
   // Only the preview compares with the picture: without it no copy is kept.
   const TAnalysisResult Analysis = AnalyzeFile(Session, Picture, Steps.Preview);
   if (const std::string Size = Analysis.SizeWarning("\"quorvel fit\""); !Size.empty())

@@ -81,6 +81,14 @@ std::string TAnalysisResult::SizeWarning(const std::string& FitCommand) const {
   return WrongSizeText(Width, Height, FitCommand);
 }
 
+void ChooseOptions(TSession& S, const TConvertOptions& Options) {
+  S.Options = Options;
+}
+
+void ChoosePicture(TSession& S, const std::string& FileName) {
+  S.PictureFile = FileName;
+}
+
 void ResetForAnalysis(TSession& S) {
   for (auto& Column : S.PmgMarks)
     for (auto& Row : Column)
@@ -99,7 +107,7 @@ void ResetForAnalysis(TSession& S) {
 
 TAnalysisResult AnalyzeFile(TSession& S, const std::string& FileName, bool KeepPreview) {
   TAnalysisResult Result;
-  S.PictureFile = FileName;
+  ChoosePicture(S, FileName);
   S.RefusedFile.clear();
   RunGuarded(Result, [&] {
     if (ReportWouldReplacePicture(FileName))

@@ -84,6 +84,12 @@ struct TAnalysisResult : TCommandResult {
 // the conversion takes of it, and that FitCommand ("Fit to Atari", `quorvel fit`) scales it.
 std::string WrongSizeText(int Width, int Height, const std::string& FitCommand);
 
+// The choices the conversions that follow take (INVERS, COLORS).
+void ChooseOptions(TSession& S, const TConvertOptions& Options);
+// The picture the commands that follow take, as the file dialog chooses it; "Analyze BMP"
+// chooses it itself.
+void ChoosePicture(TSession& S, const std::string& FileName);
+
 // The start of "Analyze BMP", before a picture is chosen: marks cleared, the working view,
 // unused pixels and colour map emptied, the last conversion and the fitted picture forgotten.
 // A new session needs none.

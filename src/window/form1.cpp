@@ -101,7 +101,7 @@ void TForm1::ShowMessages(const TCommandResult& Result) {
 TAnalysisResult TForm1::AnalyzeBmp() {
   TState& W = State;
   TSession& S = Session;
-  S.Options = ConvertOptionsShown(W);
+  ChooseOptions(S, ConvertOptionsShown(W));
   ResetForAnalysis(S);
   W.RowCounts.fill(0);
   W.Analyzed = BlackScreen();
@@ -193,7 +193,7 @@ void TForm1::Button2Click() {
 
 TCommandResult TForm1::AnalyzeRows() {
   TState& W = State;
-  Session.Options = ConvertOptionsShown(W);
+  ChooseOptions(Session, ConvertOptionsShown(W));
   W.StatusText.clear();
   // The session keeps the picture's name as the dialog gave it; the merged files go where
   // bare names land.
