@@ -43,8 +43,9 @@ TEST_F(SessionCommandsTest, ANewSessionAnalysesAsAResetOneDoes) {
     EXPECT_EQ(Fresh.Last.RowColorCount, Session.Last.RowColorCount);
     EXPECT_EQ(Output(File, ".txt"), Report);
     EXPECT_EQ(Fresh.PreviewPicture.Empty(), !KeepPreview);
-    if (KeepPreview)
+    if (KeepPreview) {
       EXPECT_TRUE(Fresh.PreviewPicture == Session.PreviewPicture);
+    }
   }
 }
 
