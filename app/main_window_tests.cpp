@@ -275,7 +275,7 @@ TEST_F(MainWindow, SuccessShowsThePathAndEnablesInspection) {
     ExpectEnabled({"Button2", "Button3", "Image2", "Image4"}, true);
     EXPECT_TRUE(AllPixels(S().Image6.Picture(), 72, 33, Case.Replacement));
     EXPECT_TRUE(ShowsItsModel(Peer(6)));
-    EXPECT_TRUE(Session().Analyzed == S().Image1.Picture());
+    EXPECT_TRUE(S().Analyzed == S().Image1.Picture());
     EXPECT_EQ(fs::current_path(), Pictures.Path());
   }
   EXPECT_TRUE(StripShows(S().Image2.Picture(), {}));

@@ -197,7 +197,7 @@ TEST_F(RowPalettes, RightClickTakesTheSwatchUnderTheLastMove) {
   // A right click is no click: nothing is marked and nothing reloaded.
   EXPECT_TRUE(Marks().empty());
   EXPECT_TRUE(AllPixels(S().Image5.Picture(), 384, 240, clBlack));
-  EXPECT_TRUE(S().Image1.Picture() == Session().Analyzed);
+  EXPECT_TRUE(S().Image1.Picture() == S().Analyzed);
 }
 
 TEST_F(RowPalettes, LeftClickWithoutASwatchChangesNothing) {

@@ -30,12 +30,11 @@ private:
 // "Analyze BMP" of one file, from loading to the last data file.
 void RunAnalysis(benchmark::State& State, const TBitmap& Picture, const char* Name) {
   const TBenchPicture File(Name, Picture);
-  auto S = std::make_unique<TSession>();
-  S->ForWindow = false;
   int Colors = 0;
   for (auto _ : State) {
-    ResetForAnalysis(*S);
-    const TAnalysisResult Result = AnalyzeFile(*S, File.Path());
+    // A new session each time, as the command line starts one for each picture.
+    auto S = std::make_unique<TSession>();
+    const TAnalysisResult Result = AnalyzeFile(*S, File.Path(), false);
     Colors = Result.Colors;
     benchmark::DoNotOptimize(Colors);
   }

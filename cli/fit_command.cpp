@@ -77,7 +77,7 @@ bool FitOne(const std::string& File, const TFitOptions& Options, bool ByLines, b
     return false;
   }
   TSession Session;
-  Session.PictureFile = File;
+  ChoosePicture(Session, File);
   const TFitCommandResult Result = FitPicture(Session, Options, ByLines);
   if (!Result.Completed()) {
     Tell(Result.Message);

@@ -208,17 +208,16 @@ bool ConvertPicture(const std::string& Picture, const TConvertSteps& Steps) {
     return false;
   }
   TSession Session;
-  Session.ForWindow = false;
-  Session.Options = Steps.Options;
-  ResetForAnalysis(Session);
-  const TAnalysisResult Analysis = AnalyzeFile(Session, Picture);
+  ChooseOptions(Session, Steps.Options);
+  // Only the preview compares with the picture: without it no copy is kept.
+  const TAnalysisResult Analysis = AnalyzeFile(Session, Picture, Steps.Preview);
   if (const std::string Size = Analysis.SizeWarning("\"quorvel fit\""); !Size.empty())
     Tell(Size);
   if (Analysis.Stop == TStopReason::TooManyColors) {
     // Row by row, 31 colours are taken in each row, and line by line there is no limit on the
     // picture's colours: --rows and --lines go on with what was loaded.
     Tell(Analysis.Message);
-    Tell(TooManyColorsHint(Analysis.Colors, TMessagePlace::CommandLine));
+    Tell(TooManyColorsHint(Analysis.Colors, "\"quorvel fit\"", "\"convert --rows\""));
     if (!Steps.Rows && !Steps.Lines)
       return false;
   } else if (!Completed(Analysis))

@@ -7,6 +7,7 @@
 #include "image/read_handle.h"
 
 #include <filesystem>
+#include <memory>
 
 #include <algorithm>
 #include <array>
@@ -41,6 +42,9 @@ constexpr std::size_t HeadBytes = FileHeaderSize + 124 + 16 + 256 * 4;
 // A file that is not a regular file (a pipe, a device) has no size to decide from; it is read
 // whole, but no further than this.
 constexpr std::size_t MaxStreamSize = std::size_t(1) << 30;
+// The most pixel data read at once: a few reads for a picture of the screen's size, into a
+// buffer small enough to stay in the cache.
+constexpr std::uint64_t BlockBytes = std::uint64_t(1) << 16;
 
 std::string Hex(std::uint32_t Value) {
   char Text[16];
@@ -376,14 +380,23 @@ TBitmap TReader::ReadRows() {
   if (Have < Need)
     Fail("pixel data truncated: " + Count(Have, Need));
 
-  // Line by line: the file's pixel data is never held whole beside the picture.
+  // In blocks of whole lines rather than line by line, each line a read of its own; the
+  // file's pixel data is never held whole beside the picture.
   TBitmap Bitmap(int(H.Width), int(H.Height));
-  TBytes Line(Stride);
+  const std::int64_t BlockLines =
+      std::int64_t(std::clamp<std::uint64_t>(BlockBytes / Stride, 1, std::uint64_t(H.Height)));
+  // Every byte of it is read before it is used.
+  const auto Block =
+      std::make_unique_for_overwrite<std::uint8_t[]>(std::size_t(BlockLines * Stride));
   for (std::int64_t Row = 0; Row < H.Height; ++Row) {
     const std::int64_t Y = H.TopDown ? Row : H.Height - 1 - Row;
-    if (FInput.ReadAt(H.PixelOffset + Row * Stride, Line.data(), Stride) < Stride)
-      Fail("pixel data truncated: the file was cut while being read");
-    const std::uint8_t* P = Line.data();
+    const std::int64_t InBlock = Row % BlockLines;
+    if (InBlock == 0) {
+      const std::uint64_t Want = std::uint64_t(std::min(BlockLines, H.Height - Row)) * Stride;
+      if (FInput.ReadAt(H.PixelOffset + Row * Stride, Block.get(), Want) < Want)
+        Fail("pixel data truncated: the file was cut while being read");
+    }
+    const std::uint8_t* P = Block.get() + InBlock * Stride;
     for (std::int64_t X = 0; X < H.Width; ++X) {
       TColor Color;
       switch (H.BitCount) {

@@ -4,9 +4,6 @@
 
 namespace quorvel {
 
-namespace {
-
-// Strip N of the picture: its lines 8N to 8N + 7.
 TBitmap CutStrip(const TBitmap& Picture, int N) {
   TBitmap Strip(PictureWidth, screen::LinesPerRow);
   const int Top = screen::LinesPerRow * N;
@@ -14,8 +11,6 @@ TBitmap CutStrip(const TBitmap& Picture, int N) {
                           {0, Top, PictureWidth, Top + screen::LinesPerRow});
   return Strip;
 }
-
-} // namespace
 
 std::string TRowsConversion::FailureText() const {
   std::string Rows;
@@ -30,7 +25,7 @@ TRowsConversion ConvertRows(const TBitmap& Picture, const TConvertOptions& Optio
   Rows.Bitmap.assign(std::size_t(StripCount) * screen::BytesPerRow, 0);
   Rows.Unused = TBitmap(PictureWidth, PictureHeight);
   for (int N = 0; N < StripCount; ++N) {
-    TBitmap Strip = CutStrip(Picture, N);
+    const TBitmap Strip = CutStrip(Picture, N);
     TConversion C = Convert(Strip, Options);
     auto Warn = [&](const char* Text) {
       Rows.Warnings.push_back(Text);
@@ -39,7 +34,6 @@ TRowsConversion ConvertRows(const TBitmap& Picture, const TConvertOptions& Optio
     if (C.CellWarning)
       Warn(CellWarningText);
     if (C.Complete()) {
-      Rows.LastRowColorCount = C.RowColorCount[0];
       std::copy_n(C.Bitmap.begin(), screen::BytesPerRow,
                   Rows.Bitmap.begin() + std::ptrdiff_t(N) * screen::BytesPerRow);
       std::copy_n(C.Inverse.begin(), screen::BytesPerLine,
@@ -53,11 +47,7 @@ TRowsConversion ConvertRows(const TBitmap& Picture, const TConvertOptions& Optio
       Warn(TooManyColorsText);
       Rows.Failed.push_back(N);
     }
-    Rows.Strips.push_back(C);
-    if (N == StripCount - 1) {
-      Rows.LastStrip = std::move(Strip);
-      Rows.LastConversion = std::move(C);
-    }
+    Rows.Strips.push_back(std::move(C));
     if (AfterStrip)
       AfterStrip(N);
   }

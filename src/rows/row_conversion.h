@@ -26,15 +26,9 @@ struct TRowsConversion {
   std::vector<int> WarningRows;
   // The strips that could not be converted.
   std::vector<int> Failed;
-  // The last strip, as converted on its own: what the window goes on showing after the merge.
-  TBitmap LastStrip;
-  TConversion LastConversion;
   // Every strip's own conversion, in row order: their reports stand in for the picture's where
   // the picture as a whole has too many colours.
   std::vector<TConversion> Strips;
-  // The number of colours of the last strip whose colours could be counted: the count strip's
-  // first row goes on showing it.
-  std::uint8_t LastRowColorCount = 0;
 
   bool Complete() const { return Failed.empty(); }
   // The merged data as a display program loads them.
@@ -43,7 +37,10 @@ struct TRowsConversion {
   std::string FailureText() const;
 };
 
-// Picture is the 384 x 240 picture the window shows. AfterStrip, when given, is called after
+// Strip N of Picture, its lines 8N to 8N + 7, as a picture of its own.
+TBitmap CutStrip(const TBitmap& Picture, int N);
+
+// Picture is the 384 x 240 working view. AfterStrip, when given, is called after
 // each strip with its number.
 TRowsConversion ConvertRows(const TBitmap& Picture, const TConvertOptions& Options,
                             const std::function<void(int Strip)>& AfterStrip = {});

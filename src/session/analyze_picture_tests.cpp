@@ -111,10 +111,7 @@ TEST_F(AnalyzePictureTest, CensusNumbersColoursInScanOrderOverEveryScreenPixel) 
   EXPECT_EQ(S.RowColorCount[0], 3);
   EXPECT_EQ(S.CellColorCount[0][0], 2);
   EXPECT_EQ(S.RowColorUsed[0][1], 0);
-  EXPECT_EQ(SwatchColor(Session, 0, 0), Green);
-  EXPECT_EQ(SwatchColor(Session, 1, 0), Blue);
-  EXPECT_EQ(SwatchColor(Session, 2, 0), Red);
-  EXPECT_EQ(SwatchColor(Session, 3, 0), clBtnFace);
+  EXPECT_EQ(S.RowPalette(0), (std::vector<TColor>{Green, Blue, Red}));
 
   const std::vector<std::string> Lines = ReportLines(File);
   ASSERT_GT(Lines.size(), 9u);
@@ -141,7 +138,7 @@ TEST_F(AnalyzePictureTest, ColourLimitAllows31AndStopsAt32LeavingEarlierFilesAlo
   EXPECT_TRUE(Analyze(File));
   ASSERT_EQ(Ui.Messages.size(), 1u);
   EXPECT_EQ(Ui.Messages[0].Text, "Number of unique colors > 31");
-  EXPECT_EQ(Ui.Messages[0].Caption, "BMP");
+  EXPECT_EQ(Ui.Messages[0].Stop, TStopReason::TooManyColors);
   EXPECT_FALSE(Session.AnalysisDone);
   EXPECT_TRUE(Ui.Errors.empty());
   ASSERT_EQ(S.ColorTable.Count(), 32);
@@ -162,7 +159,7 @@ TEST_F(AnalyzePictureTest, CellsOfMoreThanFourColoursWarnOnce) {
   const std::string File = Convert(CellPicture({{Five, {Black}, Five}}));
   ASSERT_EQ(Ui.Messages.size(), 1u);
   EXPECT_EQ(Ui.Messages[0].Text, "Number of unique colors in cell > 4");
-  EXPECT_EQ(Ui.Messages[0].Caption, "BMP");
+  EXPECT_EQ(Ui.Messages[0].Stop, TStopReason::Completed);
   EXPECT_TRUE(Session.AnalysisDone);
   EXPECT_EQ(S.CellColorCount[0][0], 5);
   EXPECT_EQ(S.CellColorCount[1][0], 1);
@@ -176,7 +173,7 @@ TEST_F(AnalyzePictureTest, PictureNamedLikeItsReportIsRefused) {
   const std::vector<unsigned char> Picture = test::ReadBytes(File);
   EXPECT_TRUE(Analyze(File));
   ASSERT_EQ(Ui.Messages.size(), 1u);
-  EXPECT_EQ(Ui.Messages[0].Caption, "BMP");
+  EXPECT_EQ(Ui.Messages[0].Stop, TStopReason::ReportReplacesPicture);
   EXPECT_FALSE(Session.AnalysisDone);
   EXPECT_TRUE(Ui.Errors.empty());
   EXPECT_EQ(test::ReadBytes(File), Picture);

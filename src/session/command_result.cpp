@@ -1,17 +1,8 @@
 #include "session/command_result.h"
 
-#include "files/file_services.h"
-
 #include <new>
 
 namespace quorvel {
-
-std::string DescribeWritten(const std::vector<std::string>& FileNames) {
-  std::string Text = "wrote ";
-  for (std::size_t I = 0; I < FileNames.size(); ++I)
-    Text += (I ? ", " : "") + ExtractFileName(FileNames[I]);
-  return Text;
-}
 
 void RunGuarded(TCommandResult& Result, const std::function<void()>& Body) {
   try {

@@ -19,9 +19,9 @@ enum class TStopReason {
   Failed,                // an error ended it: a file could not be read or written
 };
 
-// What a command did: why it ended, the message that ended it, the messages it showed on the
-// way without stopping, and the files it wrote, in the order they were completed. The messages
-// have been shown to the user as well; the result is for the caller.
+// What a command did: why it ended, the message that ended it, the warnings on the way that
+// did not stop it, and the files it wrote, in the order they were completed. The command shows
+// none of it: whoever ran it tells its own user, in its own words where it needs them.
 struct TCommandResult {
   TStopReason Stop = TStopReason::Completed;
   std::string Message;
@@ -37,15 +37,11 @@ struct TCommandResult {
   }
 };
 
-// "wrote a.txt, a.mic": the files' names without their folders, as a note in the window says
-// what a command wrote.
-std::string DescribeWritten(const std::vector<std::string>& FileNames);
-
 // Runs Body; an error that escapes it ends the command as Failed, with the error's text
-// ("Out of memory" when memory ran out), as the error box would show it.
+// ("Out of memory" when memory ran out).
 void RunGuarded(TCommandResult& Result, const std::function<void()>& Body);
 
-// Hands on the error that ended a Failed command, so that a handler ends with the error box.
+// Hands on the error that ended a Failed command, as it came.
 void RethrowError(const TCommandResult& Result);
 
 } // namespace quorvel

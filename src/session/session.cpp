@@ -59,10 +59,6 @@ void ShowLoaded(TSession& S, TBitmap Picture) {
 
 TSession::TSession() = default;
 
-const char* MessageCaption(TStopReason Stop) {
-  return Stop == TStopReason::FileMissing || Stop == TStopReason::NoPicture ? "File..." : "BMP";
-}
-
 std::string WrongSizeText(int Width, int Height, const std::string& FitCommand) {
   const auto Size = [](int W, int H) { return std::to_string(W) + " x " + std::to_string(H); };
   const int UsedWidth = std::min(Width, PictureWidth);
@@ -86,30 +82,33 @@ std::string TAnalysisResult::SizeWarning(const std::string& FitCommand) const {
   return WrongSizeText(Width, Height, FitCommand);
 }
 
+void ChooseOptions(TSession& S, const TConvertOptions& Options) {
+  S.Options = Options;
+}
+
+void ChoosePicture(TSession& S, const std::string& FileName) {
+  S.PictureFile = FileName;
+}
+
 void ResetForAnalysis(TSession& S) {
   for (auto& Column : S.PmgMarks)
     for (auto& Row : Column)
       Row.fill(0);
   S.Shown = BlackScreen();
-  if (S.ForWindow) {
-    S.Loaded = S.Shown;
-    S.Reference = S.Shown;
-    S.Analyzed = S.Shown;
-    S.Unused = S.Shown;
-    S.ColorMap = S.Shown;
-  }
+  S.Loaded = S.Shown;
+  S.Reference = S.Shown;
+  S.Unused = S.Shown;
+  S.ColorMap = S.Shown;
   S.ShownFrom.clear();
-  S.AnalyzedFrom.clear();
   S.RefusedFile.clear();
   S.Last = TConversion();
-  S.WorkspaceReset = true;
   S.AnalysisDone = false;
-  S.RowCounts.fill(0);
+  S.Fitted = TBitmap();
 }
 
-TAnalysisResult AnalyzeFile(TSession& S, const std::string& FileName) {
+TAnalysisResult AnalyzeFile(TSession& S, const std::string& FileName, bool KeepPreview) {
   TAnalysisResult Result;
-  S.PictureFile = FileName;
+  ChoosePicture(S, FileName);
   S.RefusedFile.clear();
   RunGuarded(Result, [&] {
     if (ReportWouldReplacePicture(FileName))
@@ -119,8 +118,12 @@ TAnalysisResult AnalyzeFile(TSession& S, const std::string& FileName) {
           "Rename the picture to analyze it.");
     if (!FileExists(FileName))
       return Result.StopWith(TStopReason::FileMissing, "File not exists.");
+    // A new session has no working view yet.
+    if (S.Shown.Empty())
+      S.Shown = BlackScreen();
     ShowLoaded(S, LoadPictureFile(FileName));
-    if (S.ForWindow)
+    // A session that was never reset has no colour map, and nothing looks in a reference.
+    if (!S.ColorMap.Empty())
       S.Reference = S.Shown;
     Result.Width = S.Loaded.Width();
     Result.Height = S.Loaded.Height();
@@ -137,25 +140,21 @@ TAnalysisResult AnalyzeFile(TSession& S, const std::string& FileName) {
     }
     if (C.CellWarning)
       Result.Warnings.push_back(CellWarningText);
-    std::copy(C.RowColorCount.begin(), C.RowColorCount.begin() + C.Rows, S.RowCounts.begin());
     Result.Written = WriteConversionFiles(C, FileName);
     S.Unused = C.UnusedPicture();
     S.AnalysisDone = true;
     S.AnalyzedFile = FileName;
 
-    if (S.ForWindow) {
-      S.Analyzed = S.Shown;
-      S.AnalyzedFrom = FileName;
-    }
-    // The first swatch of row 0 becomes the replacement colour.
-    S.Replacement = SwatchColor(S, 0, 0);
     S.PreviewFile = ChangeFileExt(FileName, screen::BitmapExtension);
-    // The preview compares only what the screen shows, so a huge picture is not kept twice.
-    const int Width = std::min(S.Loaded.Width(), PictureWidth);
-    const int Height = std::min(S.Loaded.Height(), PictureHeight);
-    S.PreviewPicture = TBitmap(Width, Height);
-    PasteTopLeft(S.PreviewPicture, S.Loaded);
     S.PreviewSource = FileName;
+    S.PreviewPicture = TBitmap();
+    if (KeepPreview) {
+      // The preview compares only what the screen shows, so a huge picture is not kept twice.
+      const int Width = std::min(S.Loaded.Width(), PictureWidth);
+      const int Height = std::min(S.Loaded.Height(), PictureHeight);
+      S.PreviewPicture = TBitmap(Width, Height);
+      PasteTopLeft(S.PreviewPicture, S.Loaded);
+    }
   });
   return Result;
 }
@@ -212,24 +211,22 @@ TRowsResult AnalyzeRows(TSession& S, const std::string& Folder,
     TRowsConversion Rows = ConvertRows(Cut, S.Options, AfterStrip);
     Result.Warnings = Rows.Warnings;
     Result.WarningRows = Rows.WarningRows;
+    for (const TConversion& Strip : Rows.Strips)
+      Result.RowColors.push_back(Strip.Complete() ? Strip.RowColorCount[0] : 0);
     S.RefusedFile.clear();
 
-    // Each row was converted as a picture of its own, in the workspace: what the window goes
-    // on showing is the last row's.
-    S.Loaded = Rows.LastStrip;
+    // Each row was converted as a picture of its own, one after the other: the session is left
+    // holding the last row's picture and conversion.
+    const TConversion& LastRow = Rows.Strips.back();
+    S.Loaded = CutStrip(Cut, StripCount - 1);
     S.Shown = BlackScreen();
-    PasteTopLeft(S.Shown, Rows.LastStrip);
+    PasteTopLeft(S.Shown, S.Loaded);
     S.Reference = S.Shown;
-    S.Analyzed = BlackScreen();
     S.ShownFrom.clear();
-    S.AnalyzedFrom.clear();
     S.ColorMap = BlackScreen();
-    S.Unused = Rows.LastConversion.UnusedPicture();
-    S.AnalysisDone = Rows.LastConversion.Complete();
-    // The count strip's first row shows the last row whose colours could be counted.
-    if (Rows.Failed.size() < std::size_t(StripCount))
-      S.RowCounts[0] = Rows.LastRowColorCount;
-    S.Last = std::move(Rows.LastConversion);
+    S.Unused = LastRow.UnusedPicture();
+    S.AnalysisDone = LastRow.Complete();
+    S.Last = LastRow;
 
     if (!Rows.Complete())
       return Result.StopWith(TStopReason::RowsNotConverted, Rows.FailureText());
@@ -242,7 +239,7 @@ TRowsResult AnalyzeRows(TSession& S, const std::string& Folder,
     Result.Written = WriteFileGroup(Files);
     S.Unused = std::move(Rows.Unused);
     S.PreviewFile = Base + screen::BitmapExtension;
-    S.PreviewPicture = Cut;
+    S.PreviewPicture = std::move(Cut);
     S.PreviewSource = Picture;
   });
   return Result;
@@ -261,7 +258,7 @@ TCommandResult AnalyzeLines(TSession& S, const std::string& Folder) {
     Result.Written = WriteFileGroup(LinesFiles(Lines, Base, Picture));
     S.Unused = Lines.UnusedPicture(Cut);
     S.PreviewFile = Base + screen::BitmapExtension;
-    S.PreviewPicture = Cut;
+    S.PreviewPicture = std::move(Cut);
     S.PreviewSource = Picture;
   });
   return Result;
@@ -430,9 +427,7 @@ TFitCommandResult FitPicture(TSession& S, const TFitOptions& Options, bool ByLin
 
     S.Fitted = Fitted;
     S.Shown = Fitted;
-    S.Analyzed = Fitted;
     S.ShownFrom = S.PictureFile;
-    S.AnalyzedFrom = S.PictureFile;
     S.Unused = ByLines ? Lines.UnusedPicture(Fitted) : std::move(Rows.Unused);
     S.PreviewFile = ChangeFileExt(S.PictureFile, screen::BitmapExtension);
     S.PreviewPicture = std::move(Fitted);
@@ -453,34 +448,13 @@ TCommandResult SaveFittedPicture(const TSession& S) {
   return Result;
 }
 
-TColor SwatchColor(const TSession& S, int Column, int Row) {
-  if (Row >= 0 && Row < S.Last.Rows && Column >= 0) {
-    const std::vector<TColor> Palette = S.Last.RowPalette(Row);
-    if (std::size_t(Column) < Palette.size())
-      return Palette[std::size_t(Column)];
-  }
-  return clBtnFace;
+void ReplaceWorkingView(TSession& S, TBitmap Picture, std::string From) {
+  S.Shown = std::move(Picture);
+  S.ShownFrom = std::move(From);
 }
 
-void ShowRowsOfCount(TSession& S, int Row) {
-  // A drag that left the strip can leave the pointer's row outside it: such a click does nothing.
-  if (Row < 0 || Row >= DisplayRows)
-    return;
-  S.Shown = S.Analyzed;
-  S.ShownFrom = S.AnalyzedFrom;
-  const int Chosen = S.RowCounts[Row];
-  for (int A = 0; A < S.Last.Rows; ++A) {
-    if (S.RowCounts[A] != Chosen)
-      continue;
-    // Column 383 keeps its colour, as a line drawn to it leaves its end point out.
-    for (int Y = 8 * A; Y < 8 * A + 8; ++Y)
-      for (int X = 0; X < PictureWidth - 1; ++X)
-        S.Shown.SetPixel(X, Y, clBlack);
-  }
-}
-
-void PickReplacement(TSession& S, int Column, int Row) {
-  S.Replacement = SwatchColor(S, Column, Row);
+void ChooseReplacement(TSession& S, TColor Color) {
+  S.Replacement = Color;
 }
 
 namespace {
@@ -541,22 +515,17 @@ void DrawColorMap(TSession& S) {
 
 } // namespace
 
-bool MarkSwatch(TSession& S, int Column, int Row, bool EveryRow) {
-  if (Row < 0 || Row >= DisplayRows || Column < 0 || Column >= 16 || Column >= S.RowCounts[Row])
-    return false;
-  const TColor Picked = SwatchColor(S, Column, Row);
-  MarkCells(S, Picked, Row, EveryRow);
+void MarkColor(TSession& S, TColor Color, int Row, bool EveryRow) {
+  MarkCells(S, Color, Row, EveryRow);
   ShowLoaded(S, LoadPictureFile(S.PictureFile));
   S.ShownFrom = S.PictureFile;
   DrawColorMap(S);
-  return true;
 }
 
-std::string TooManyColorsHint(int Colors, TMessagePlace Place) {
-  const bool Window = Place == TMessagePlace::Window;
-  return std::to_string(Colors) + " colours; the Atari shows 31 in one picture. " +
-         (Window ? "\"Fit to Atari\"" : "\"quorvel fit\"") + " makes any picture fit; " +
-         (Window ? "\"Analyze ROWs\"" : "\"convert --rows\"") + " takes 31 per row strip.";
+std::string TooManyColorsHint(int Colors, const std::string& FitCommand,
+                              const std::string& RowsCommand) {
+  return std::to_string(Colors) + " colours; the Atari shows 31 in one picture. " + FitCommand +
+         " makes any picture fit; " + RowsCommand + " takes 31 per row strip.";
 }
 
 } // namespace quorvel

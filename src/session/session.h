@@ -16,21 +16,15 @@
 namespace quorvel {
 
 // What the program is working on, as values: the picture, the choices, the last conversion,
-// the pictures the window shows and the colour-map marks. The commands below are the only
-// things that change it. None of them shows anything or asks anything: each answers what it
-// did, and the window or the command line tells the user.
+// the working view and the colour map with its marks. The commands below are the only things
+// that change it. None of them shows anything or asks anything: each answers what it did, and
+// whoever runs it words that for its own user.
 struct TSession {
   TSession();
 
-  // Whether a window shows the session. Without one, the pictures only a window shows (the
-  // analysed view, the reference for the colour map, the colour map) are not kept, which
-  // spares a short command-line run most of its work.
-  bool ForWindow = true;
-
   // The last picture chosen, with its folder; empty before the first.
   std::string PictureFile;
-  // The last picture whose "Analyze BMP" ran to its end, the one the window's title names;
-  // "Analyze ROWs" converts it.
+  // The last picture whose "Analyze BMP" ran to its end; "Analyze ROWs" converts it.
   std::string AnalyzedFile;
   // The picture last chosen when "Analyze BMP" refused it for more than 31 colours in all;
   // "Analyze ROWs" converts it then, 31 colours a row strip.
@@ -42,29 +36,21 @@ struct TSession {
   // The 384 x 240 working view: the picture at the top left of black. The row-by-row
   // conversion cuts its rows from here; the colour map replaces colours in it.
   TBitmap Shown;
-  // The working view as analysed, shown again by the count strip.
-  TBitmap Analyzed;
-  // The picture files that Shown and Analyzed hold, with whatever the colour map and the
-  // count strip drew on them; empty where they hold no picture of a file (emptied, or the last
-  // row of a row-by-row conversion).
+  // The picture file the working view holds, with whatever the colour map drew on it; empty
+  // where it holds no picture of a file (emptied, or the last row of a row-by-row conversion).
   std::string ShownFrom;
-  std::string AnalyzedFrom;
-  // The loaded picture, where the colour map looks for marked colours.
+  // The working view as analysed, where the colour map looks for marked colours.
   TBitmap Reference;
   // The pixels that got no colour register ("Save unused colors").
   TBitmap Unused;
   // The player/missile colour map ("Save Color Map").
   TBitmap ColorMap;
 
-  // The conversion whose colours, slots and row palettes the window shows and the colour map
-  // picks from: the picture's after "Analyze BMP", the last row's after "Analyze ROWs".
+  // The conversion whose colours, slots and row palettes the colour map picks from: the
+  // picture's after "Analyze BMP", the last row's after "Analyze ROWs".
   TConversion Last;
-  // Whether the workspace has been reset once, so that the palettes have something to show.
-  bool WorkspaceReset = false;
   // Whether the last "Analyze BMP" ran to its end.
   bool AnalysisDone = false;
-  // Each row's number of colours, as the count strip shows them.
-  std::array<std::uint8_t, BufferRows> RowCounts{};
 
   // The colour map: per cell and colour index whether the colour goes to player/missile
   // graphics, and the colour that takes its place in the picture.
@@ -98,17 +84,22 @@ struct TAnalysisResult : TCommandResult {
 // the conversion takes of it, and that FitCommand ("Fit to Atari", `quorvel fit`) scales it.
 std::string WrongSizeText(int Width, int Height, const std::string& FitCommand);
 
-// The caption of the box that tells why a command stopped: "File..." for a missing picture,
-// "BMP" for the rest.
-const char* MessageCaption(TStopReason Stop);
+// The choices the conversions that follow take (INVERS, COLORS).
+void ChooseOptions(TSession& S, const TConvertOptions& Options);
+// The picture the commands that follow take, as the file dialog chooses it; "Analyze BMP"
+// chooses it itself.
+void ChoosePicture(TSession& S, const std::string& FileName);
 
 // The start of "Analyze BMP", before a picture is chosen: marks cleared, the working view,
-// unused pixels, colour map and palettes emptied, the row counts cleared.
+// unused pixels and colour map emptied, the last conversion and the fitted picture forgotten.
+// A new session needs none.
 void ResetForAnalysis(TSession& S);
 
-// The rest of "Analyze BMP" with FileName chosen: loads the picture, converts it with the
-// session's options and writes its report and data files beside it.
-TAnalysisResult AnalyzeFile(TSession& S, const std::string& FileName);
+// The rest of "Analyze BMP" with FileName chosen: loads the picture onto the working view,
+// converts it with the session's options and writes its report and data files beside it.
+// KeepPreview keeps a copy of the picture for "Atari preview" to compare with; a run that
+// shows no preview spares it.
+TAnalysisResult AnalyzeFile(TSession& S, const std::string& FileName, bool KeepPreview = true);
 
 // "Analyze ROWs": the merged files go into Folder, named after the picture it converts. That is
 // the picture just refused for more than 31 colours in all (RefusedFile), whose report it then
@@ -116,9 +107,14 @@ TAnalysisResult AnalyzeFile(TSession& S, const std::string& FileName);
 // (AnalyzedFile). Where the working view still holds that picture, with the colour map's
 // edits, the view is cut up; where it was emptied since, the picture is read again from its
 // file. Without such a picture, or when its file can no longer be read, nothing is written.
-// AfterStrip is called after each row's conversion. WarningRows holds the row of each warning.
+// Once the rows are converted the working view holds the last row alone, converted on its
+// own. AfterStrip is called after each row's conversion.
 struct TRowsResult : TCommandResult {
+  // The row of each warning.
   std::vector<int> WarningRows;
+  // Each row's number of colours, in row order, 0 for a row that could not be converted;
+  // empty where the rows were not converted.
+  std::vector<int> RowColors;
 };
 TRowsResult AnalyzeRows(TSession& S, const std::string& Folder,
                         const std::function<void(int Strip)>& AfterStrip = {});
@@ -169,25 +165,18 @@ TFitCommandResult FitPicture(TSession& S, const TFitOptions& Options, bool ByLin
 TCommandResult SaveFittedPicture(const TSession& S);
 std::string FittedFileName(const std::string& PictureFile);
 
-// The colour of swatch Column of row Row of the row palettes, or the palettes' background.
-TColor SwatchColor(const TSession& S, int Column, int Row);
-
-// The count strip clicked on row Row: the analysed view again, the rows of the same count
-// blacked out.
-void ShowRowsOfCount(TSession& S, int Row);
-// The colour map: swatch (Column, Row) becomes the replacement colour ...
-void PickReplacement(TSession& S, int Column, int Row);
-// ... or is marked in the cells of its row (or of every row) that hold it, and the working
-// view and the colour map are drawn again from the picture file. Answers false, changing
-// nothing, where no swatch is.
-bool MarkSwatch(TSession& S, int Column, int Row, bool EveryRow);
-
-// Where a message is read: the window names its buttons, the command line its commands.
-enum class TMessagePlace { Window, CommandLine };
+// The working view becomes Picture, which holds the picture file From (empty for none).
+void ReplaceWorkingView(TSession& S, TBitmap Picture, std::string From);
+// The colour map: Color becomes the colour that takes the place of marked colours ...
+void ChooseReplacement(TSession& S, TColor Color);
+// ... or Color is marked in the cells of row Row (or of every row) that hold it, and the
+// working view and the colour map are drawn again from the picture file.
+void MarkColor(TSession& S, TColor Color, int Row, bool EveryRow);
 
 // Said after "Number of unique colors > 31": how many colours the picture has, and the two ways
-// on, the fit, which makes any picture fit, and the row-by-row conversion, which takes 31
-// colours in each row strip.
-std::string TooManyColorsHint(int Colors, TMessagePlace Place);
+// on: FitCommand, the fit, which makes any picture fit, and RowsCommand, the row-by-row
+// conversion, which takes 31 colours in each row strip.
+std::string TooManyColorsHint(int Colors, const std::string& FitCommand,
+                              const std::string& RowsCommand);
 
 } // namespace quorvel

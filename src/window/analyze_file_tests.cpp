@@ -183,6 +183,40 @@ TEST(AnalyzeFile, TooManyColoursPointToTheFitAndTheRows) {
   EXPECT_EQ(Form.State.StatusText.find("colours; the Atari shows 31"), std::string::npos);
 }
 
+// The box's caption says what stopped the analysis: "File..." where there is no picture to read,
+// "BMP" where the picture itself is the matter; a warning that stops nothing is a "BMP" box too.
+TEST(AnalyzeFile, BoxesAreCaptionedByWhatStoppedTheAnalysis) {
+  TTempDir Pictures;
+  std::vector<TColor> Forty;
+  for (TColor I = 0; I < 40; ++I)
+    Forty.push_back(0x050505 * I);
+  SaveBitmapFile(Picture(Forty), Pictures.File("many.bmp"));
+  SaveBitmapFile(Picture(test::SampleColors(3)), Pictures.File("named.txt"));
+  SaveBitmapFile(Picture(test::SampleColors(6)), Pictures.File("cells.bmp"));
+  struct TCase {
+    const char* File;
+    const char* Text; // how the box's text starts
+    const char* Caption;
+  };
+  const TCase Cases[] = {
+      {"many.bmp", "Number of unique colors > 31", "BMP"},
+      {"named.txt", "The picture's file name ends in \".txt\"", "BMP"},
+      {"cells.bmp", "Number of unique colors in cell > 4", "BMP"},
+      {"gone.bmp", "File not exists.", "File..."},
+  };
+  for (const TCase& Case : Cases) {
+    SCOPED_TRACE(Case.File);
+    TTempDir ProgramFolder;
+    test::TCurrentDirGuard Here(fs::current_path());
+    TScriptedUi Ui;
+    TForm1 Form(Ui, ProgramFolder.Path().string());
+    Form.AnalyzeFile(Pictures.File(Case.File));
+    ASSERT_EQ(Ui.Messages.size(), 1u);
+    EXPECT_EQ(Ui.Messages[0].Text.rfind(Case.Text, 0), 0u) << Ui.Messages[0].Text;
+    EXPECT_EQ(Ui.Messages[0].Caption, Case.Caption);
+  }
+}
+
 // A picture of 40 colours in all but 20 in each half, refused as a whole: "Analyze ROWs" then
 // converts it row by row, and writes the rows' own reports as its report.
 TEST(AnalyzeFile, AnalyzeRowsTakesAPictureRefusedForItsColours) {

@@ -5,7 +5,31 @@
 #include "window/paint.h"
 #include "window/user_interface.h"
 
+#include <algorithm>
+
 namespace quorvel {
+
+namespace {
+
+// The caption of the box that tells why a command stopped: "File..." for a missing picture,
+// "BMP" for the rest.
+const char* MessageCaption(TStopReason Stop) {
+  return Stop == TStopReason::FileMissing || Stop == TStopReason::NoPicture ? "File..." : "BMP";
+}
+
+// "wrote a.txt, a.mic": the files' names without their folders.
+std::string DescribeWritten(const std::vector<std::string>& FileNames) {
+  std::string Text = "wrote ";
+  for (std::size_t I = 0; I < FileNames.size(); ++I)
+    Text += (I ? ", " : "") + ExtractFileName(FileNames[I]);
+  return Text;
+}
+
+TBitmap BlackScreen() {
+  return TBitmap(PictureWidth, PictureHeight);
+}
+
+} // namespace
 
 TForm1::TForm1(TUserInterface& Ui, std::string ProgramFolder)
     : FUi(Ui), FProgramFolder(std::move(ProgramFolder)) {
@@ -77,8 +101,11 @@ void TForm1::ShowMessages(const TCommandResult& Result) {
 TAnalysisResult TForm1::AnalyzeBmp() {
   TState& W = State;
   TSession& S = Session;
-  S.Options = ConvertOptionsShown(W);
+  ChooseOptions(S, ConvertOptionsShown(W));
   ResetForAnalysis(S);
+  W.RowCounts.fill(0);
+  W.Analyzed = BlackScreen();
+  W.AnalyzedFrom.clear();
   W.StatusText.clear();
   W.Button2.Enabled = false;
   W.ButtonPreview.Enabled = false;
@@ -87,13 +114,22 @@ TAnalysisResult TForm1::AnalyzeBmp() {
   W.ExportNote.clear();
   W.FitNote.clear();
   W.ButtonSaveFit.Enabled = false;
-  S.Fitted = TBitmap();
   ShowSession(W, S);
   TAnalysisResult Result;
   if (!ChoosePicture())
     Result.Stop = TStopReason::Cancelled;
   else
     Result = quorvel::AnalyzeFile(S, W.OpenDialog1.FileName);
+  // A picture that converted has its rows counted, even where writing its files failed.
+  if (S.Last.Complete())
+    std::copy(S.Last.RowColorCount.begin(), S.Last.RowColorCount.begin() + S.Last.Rows,
+              W.RowCounts.begin());
+  if (S.AnalysisDone) {
+    W.Analyzed = S.Shown;
+    W.AnalyzedFrom = W.OpenDialog1.FileName;
+    // The first swatch of row 0 becomes the replacement colour.
+    ChooseReplacement(S, SwatchColor(S, 0, 0));
+  }
   // The boxes open over what the command has loaded.
   ShowSession(W, S);
   // Not a box: the picture is taken as it is.
@@ -102,7 +138,7 @@ TAnalysisResult TForm1::AnalyzeBmp() {
   Noted(Result);
   // After the box that refuses a picture for its colours, the ways on.
   if (Result.Stop == TStopReason::TooManyColors)
-    Tell(TooManyColorsHint(Result.Colors, TMessagePlace::Window));
+    Tell(TooManyColorsHint(Result.Colors, "\"Fit to Atari\"", "\"Analyze ROWs\""));
   // Any picture chosen can be fitted, one refused for its colours above all.
   W.ButtonFit.Enabled = !W.OpenDialog1.FileName.empty();
   // Row by row, 31 colours are taken in each row strip: such a picture can still go that way.
@@ -123,7 +159,7 @@ TAnalysisResult TForm1::AnalyzeBmp() {
     W.ButtonExport.Enabled = true;
   }
   // Whether the analysis completed or not, unless an error ended it.
-  RunGuarded(Result, [&] { DrawRowCounts(W, S); });
+  RunGuarded(Result, [&] { DrawRowCounts(W); });
   return Result;
 }
 
@@ -157,12 +193,22 @@ void TForm1::Button2Click() {
 
 TCommandResult TForm1::AnalyzeRows() {
   TState& W = State;
-  Session.Options = ConvertOptionsShown(W);
+  ChooseOptions(Session, ConvertOptionsShown(W));
   W.StatusText.clear();
   // The session keeps the picture's name as the dialog gave it; the merged files go where
   // bare names land.
-  const TCommandResult Result =
+  const TRowsResult Result =
       quorvel::AnalyzeRows(Session, GetCurrentDir(), [this](int) { FUi.Repaint(); });
+  if (!Result.RowColors.empty()) {
+    // The working view holds the last row alone now: there is no analysed picture to go back
+    // to, and the count strip's first row shows the last row whose colours could be counted.
+    W.Analyzed = BlackScreen();
+    W.AnalyzedFrom.clear();
+    const auto Counted = std::find_if(Result.RowColors.rbegin(), Result.RowColors.rend(),
+                                      [](int Colors) { return Colors > 0; });
+    if (Counted != Result.RowColors.rend())
+      W.RowCounts[0] = std::uint8_t(*Counted);
+  }
   ShowSession(W, Session);
   Noted(Result);
   if (Result.Completed()) {
@@ -248,6 +294,9 @@ TCommandResult TForm1::FitToAtari() {
   ShowSession(W, Session);
   ShowMessages(Result);
   if (Result.Completed()) {
+    // The fitted picture is the working view now, and the one the count strip goes back to.
+    W.Analyzed = Session.Fitted;
+    W.AnalyzedFrom = Session.PictureFile;
     W.FitNote = Result.Summary();
     W.ButtonSaveFit.Enabled = true;
     W.ButtonPreview.Enabled = true;
@@ -269,8 +318,24 @@ void TForm1::ButtonSaveFitClick() {
   RethrowError(SaveFittedPicture());
 }
 
+// The analysed view again in the working view, the rows of the clicked row's count blacked out.
 void TForm1::Image2Click() {
-  ShowRowsOfCount(Session, State.HoverRow);
+  const int Row = State.HoverRow;
+  // A drag that left the strip can leave the pointer's row outside it: such a click changes
+  // nothing.
+  if (Row >= 0 && Row < DisplayRows) {
+    TBitmap Picture = State.Analyzed;
+    const int Chosen = State.RowCounts[Row];
+    for (int A = 0; A < Session.Last.Rows; ++A) {
+      if (State.RowCounts[A] != Chosen)
+        continue;
+      // Column 383 keeps its colour, as a line drawn to it leaves its end point out.
+      for (int Y = 8 * A; Y < 8 * A + 8; ++Y)
+        for (int X = 0; X < PictureWidth - 1; ++X)
+          Picture.SetPixel(X, Y, clBlack);
+    }
+    ReplaceWorkingView(Session, std::move(Picture), State.AnalyzedFrom);
+  }
   State.Image1.SetPicture(Session.Shown);
 }
 
@@ -284,17 +349,20 @@ bool TForm1::PickInside() const {
          State.PickRow < DisplayRows;
 }
 
+// The swatch under the pointer is marked in the colour map; a place without a swatch does
+// nothing.
 void TForm1::Image4Click() {
-  if (!PickInside())
+  if (!PickInside() || State.PickColumn >= State.RowCounts[State.PickRow])
     return;
-  if (MarkSwatch(Session, State.PickColumn, State.PickRow, MarksEveryRow(State)))
-    ShowSession(State, Session);
+  MarkColor(Session, SwatchColor(Session, State.PickColumn, State.PickRow), State.PickRow,
+            MarksEveryRow(State));
+  ShowSession(State, Session);
 }
 
 void TForm1::Image4MouseDown(TMouseButton Button) {
   if (Button != TMouseButton::mbRight || !PickInside())
     return;
-  PickReplacement(Session, State.PickColumn, State.PickRow);
+  ChooseReplacement(Session, SwatchColor(Session, State.PickColumn, State.PickRow));
   ShowReplacementColor(State, Session.Replacement);
 }
 

@@ -32,14 +32,23 @@ TBitmap RowPalettes(const TSession& S) {
 
 } // namespace
 
-void DrawRowCounts(TState& W, const TSession& S) {
+void DrawRowCounts(TState& W) {
   TBitmap Strip = Filled(16, 240, clBtnFace);
   for (int R = 0; R < DisplayRows; ++R) {
-    const int N = S.RowCounts[R];
+    const int N = W.RowCounts[R];
     DrawGlyph(Strip, FirstGlyph + N / 10, 0, 8 * R);
     DrawGlyph(Strip, FirstGlyph + N % 10, 8, 8 * R);
   }
   W.Image2.SetPicture(Strip);
+}
+
+TColor SwatchColor(const TSession& S, int Column, int Row) {
+  if (Row >= 0 && Row < S.Last.Rows && Column >= 0) {
+    const std::vector<TColor> Palette = S.Last.RowPalette(Row);
+    if (std::size_t(Column) < Palette.size())
+      return Palette[std::size_t(Column)];
+  }
+  return clBtnFace;
 }
 
 void ShowReplacementColor(TState& W, TColor Color) {
@@ -47,7 +56,9 @@ void ShowReplacementColor(TState& W, TColor Color) {
 }
 
 void ShowSession(TState& W, const TSession& S) {
-  if (!S.WorkspaceReset)
+  // Until the first "Analyze BMP" empties the views there is no working view, and the images
+  // keep the window's face.
+  if (S.Shown.Empty())
     return;
   W.Image1.SetPicture(S.Shown);
   W.Image3.SetPicture(S.Unused);

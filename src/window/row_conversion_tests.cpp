@@ -103,7 +103,7 @@ TStripResult ConvertAlone(const TBitmap& Picture, int Row, const TTempDir& Folde
     for (int X = 0; X < PictureWidth; ++X)
       Result.Unused.SetPixel(X, Y, Form->State.Image3.Picture().Pixel(X, Y));
   Result.Palettes = Form->State.Image4.Picture();
-  Result.ColorCount = Form->Session.RowCounts[0];
+  Result.ColorCount = Form->State.RowCounts[0];
   return Result;
 }
 
@@ -253,7 +253,7 @@ TEST_P(RowConversionMerge, MergesEveryRowAsConvertedAlone) {
   const std::string Report = ReadText(File(Base + ".txt"));
   const TBytes WholeMic = ReadBytes(File(Base + ".mic"));
   const TBitmap CountStrip = State().Image2.Picture();
-  const auto Counts = Form->Session.RowCounts;
+  const auto Counts = Form->State.RowCounts;
   const std::string Title = State().Caption;
   Form->Session.PmgMarks[3][4][5] = 1;
   // Files of the user's with the names a strip might get stay as they are.
@@ -314,8 +314,8 @@ TEST_P(RowConversionMerge, MergesEveryRowAsConvertedAlone) {
   EXPECT_TRUE(State().Image2.Picture() == CountStrip);
   EXPECT_EQ(Form->Session.PmgMarks[3][4][5], 1);
   // Only row 0 is written by a one-row analysis; the rows after it keep the picture's counts.
-  EXPECT_EQ(Form->Session.RowCounts[0], E.Strips[29].ColorCount);
-  EXPECT_TRUE(std::equal(Counts.begin() + 1, Counts.end(), Form->Session.RowCounts.begin() + 1));
+  EXPECT_EQ(Form->State.RowCounts[0], E.Strips[29].ColorCount);
+  EXPECT_TRUE(std::equal(Counts.begin() + 1, Counts.end(), Form->State.RowCounts.begin() + 1));
   // The last strip's analysis is what the working state holds.
   TBitmap Row29(PictureWidth, PictureHeight);
   for (int Y = 0; Y < 8; ++Y)
@@ -323,7 +323,7 @@ TEST_P(RowConversionMerge, MergesEveryRowAsConvertedAlone) {
       Row29.SetPixel(X, Y, Cut.Pixel(X, 232 + Y));
   EXPECT_TRUE(State().Image1.Picture() == Row29);
   EXPECT_TRUE(Form->Session.Reference == Row29);
-  EXPECT_TRUE(Form->Session.Analyzed == TBitmap(PictureWidth, PictureHeight));
+  EXPECT_TRUE(Form->State.Analyzed == TBitmap(PictureWidth, PictureHeight));
   EXPECT_TRUE(State().Image5.Picture() == TBitmap(PictureWidth, PictureHeight));
   EXPECT_TRUE(State().Image4.Picture() == E.Strips[29].Palettes);
 

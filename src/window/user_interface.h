@@ -7,8 +7,7 @@
 
 namespace quorvel {
 
-// How the form reaches its user. The window shows real dialogs, the command line writes to
-// stderr and answers the file dialog with the picture it was given, tests script both.
+// How the form reaches its user. The window shows real dialogs; tests script them.
 class TUserInterface {
 public:
   virtual ~TUserInterface() = default;

@@ -5,6 +5,7 @@
 #include "image/types.h"
 #include "window/controls.h"
 
+#include <array>
 #include <cstdint>
 #include <string>
 
@@ -29,6 +30,11 @@ struct TState {
   TImage Image1{"Image1", {3, 54, 384, 240}};
   // The count strip: each row's number of colours; a click blacks out rows of that count.
   TImage Image2{"Image2", {389, 54, 16, 240}};
+  // The numbers the count strip shows, and the working view as last analysed, with the picture
+  // file it holds, which a click on the strip shows again.
+  std::array<std::uint8_t, BufferRows> RowCounts{};
+  TBitmap Analyzed;
+  std::string AnalyzedFrom;
   // The unused pixels: those whose colour got no colour register ("Save unused colors").
   TImage Image3{"Image3", {3, 302, 384, 240}};
   // The row palettes: up to 16 swatches per row, picked from by the colour map.

@@ -23,9 +23,11 @@ namespace quorvel::test {
 
 class TConversionTest : public ::testing::Test {
 protected:
+  // A box's text, and the reason the command stopped with it (Completed for a warning, which
+  // stops nothing).
   struct TMessage {
     std::string Text;
-    std::string Caption;
+    TStopReason Stop = TStopReason::Completed;
   };
   // The boxes and error boxes the window would have shown.
   struct TBoxes {
@@ -45,13 +47,13 @@ protected:
     ResetForAnalysis(Session);
     Result = AnalyzeFile(Session, File);
     for (const std::string& Warning : Result.Warnings)
-      Ui.Messages.push_back({Warning, "BMP"});
+      Ui.Messages.push_back({Warning});
     if (Result.Stop == TStopReason::Failed) {
       Ui.Errors.push_back(Result.Message);
       return false;
     }
     if (!Result.Completed())
-      Ui.Messages.push_back({Result.Message, MessageCaption(Result.Stop)});
+      Ui.Messages.push_back({Result.Message, Result.Stop});
     return true;
   }
 
