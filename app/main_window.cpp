@@ -14,6 +14,7 @@
 #include <QMimeData>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
 #include <QShortcut>
 #include <QTimer>
 #include <QUrl>
@@ -90,6 +91,7 @@ TMainWindow::TMainWindow(TUserInterface& Ui, const std::string& ProgramFolder)
     Previous = Control;
   }
   MakeWatch();
+  MakeStatus();
   MakeFit();
   MakeShortcuts();
   setAcceptDrops(true);
@@ -117,6 +119,7 @@ QPushButton* TMainWindow::MakeButton(TButton& Model) {
 QGroupBox* TMainWindow::MakeRadioGroup(TRadioGroup& Model) {
   auto* Box = new QGroupBox(QString::fromStdString(Model.Caption), this);
   Box->setObjectName(QString::fromStdString(Model.Name));
+  Box->setToolTip(QString::fromStdString(Model.Hint));
   Place(Box, Model.Bounds);
   auto* Group = new QButtonGroup(Box);
   for (int I = 0; I < int(Model.Items.size()); ++I) {
@@ -140,6 +143,8 @@ void TMainWindow::Sync() {
   FExportNote->setText(QString::fromStdString(S.ExportNote));
   if (FWatchLabel)
     ShowWatchState();
+  if (FStatus)
+    FStatus->setText(QString::fromStdString(S.StatusText));
   if (FFitNote)
     FFitNote->setText(QString::fromStdString(S.FitNote));
   for (TImagePeer* Peer : FImages)
@@ -181,7 +186,7 @@ void TMainWindow::MakeWatch() {
     } else {
       FWatchTimer->stop();
     }
-    ShowWatchState();
+    Sync();
   });
   setTabOrder(FButtons[6], FWatchButton);
   ShowWatchState();
@@ -243,10 +248,9 @@ void TMainWindow::RefreshPreview() {
   Sync();
 }
 
-// The status text: what the watch does, while it is on, above what the last command said.
+// Beside "Watch": the picture it watches, while it is on.
 void TMainWindow::ShowWatchState() {
-  const TState& S = FForm->State;
-  const std::string& File = S.OpenDialog1.FileName;
+  const std::string& File = FForm->State.OpenDialog1.FileName;
   std::string Text;
   if (!FWatchButton->isChecked())
     Text.clear();
@@ -254,11 +258,29 @@ void TMainWindow::ShowWatchState() {
     Text = "Watching the next picture analysed";
   else
     Text = "Watching " + ExtractFileName(File);
-  if (!S.StatusText.empty())
-    Text += (Text.empty() ? "" : "\n") + S.StatusText;
   FWatchLabel->setText(QString::fromStdString(Text));
-  // The label has room for two lines; the whole text shows on pointing at it.
-  FWatchLabel->setToolTip(QString::fromStdString(Text));
+}
+
+// The free space under "Save unused colors", inside the frame of the unused pixels: the
+// status text has room there for a dozen lines, and scrolls where it is longer still.
+constexpr TBounds StatusBounds{391, 341, 145, 200};
+
+void TMainWindow::MakeStatus() {
+  auto* Scroll = new QScrollArea(this);
+  Scroll->setObjectName("StatusArea");
+  Scroll->setFrameShape(QFrame::NoFrame);
+  Scroll->setWidgetResizable(true);
+  Scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  Place(Scroll, StatusBounds);
+  FStatus = new QLabel;
+  FStatus->setObjectName("StatusText");
+  FStatus->setWordWrap(true);
+  FStatus->setAlignment(Qt::AlignTop | Qt::AlignLeft);
+  FStatus->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  FStatus->setTextFormat(Qt::PlainText);
+  Scroll->setWidget(FStatus);
+  Scroll->viewport()->setAutoFillBackground(false);
+  FStatus->setAutoFillBackground(false);
 }
 
 void TMainWindow::MakeShortcuts() {

@@ -95,7 +95,7 @@ struct TAnalysisResult : TCommandResult {
 };
 
 // The warning for a picture of Width x Height that is not the screen's size: its size, what
-// the conversion takes of it, and that FitCommand ("Fit to Atari", `quorvel fit`) scales it.
+// the conversion takes of it, and what FitCommand ("Fit to Atari", `quorvel fit`) makes of it.
 std::string WrongSizeText(int Width, int Height, const std::string& FitCommand);
 
 // The caption of the box that tells why a command stopped: "File..." for a missing picture,
@@ -132,6 +132,8 @@ TCommandResult AnalyzeLines(TSession& S, const std::string& Folder);
 // picture. A picture the views do not hold yet is not saved: they stop with NothingToSave.
 TCommandResult SaveUnusedColors(const TSession& S, const std::string& Folder);
 TCommandResult SaveNewBmp(TSession& S, const std::string& Folder);
+// test.bmp in Folder, the file "Save New BMP" writes.
+std::string NewBmpFileName(const std::string& Folder);
 TCommandResult SaveColorMap(const TSession& S);
 
 // "Atari preview": the screen the last conversion's data files make, with every choice.
@@ -141,9 +143,11 @@ struct TPreviewResult : TCommandResult {
 TPreviewResult AtariPreview(const TSession& S);
 
 // "Export for Atari": the viewer and the data for programmers beside the picture. Note says
-// what it wrote.
+// what it wrote; Lost, where the viewer shows pixels of the converted picture in other colours,
+// how many and whether in cells of too many colours (DescribeLostCount), empty otherwise.
 struct TExportResult : TCommandResult {
   std::string Note;
+  std::string Lost;
 };
 TExportResult ExportForAtari(const TSession& S);
 
@@ -185,9 +189,9 @@ bool MarkSwatch(TSession& S, int Column, int Row, bool EveryRow);
 // Where a message is read: the window names its buttons, the command line its commands.
 enum class TMessagePlace { Window, CommandLine };
 
-// Said after "Number of unique colors > 31": how many colours the picture has, and the two ways
-// on, the fit, which makes any picture fit, and the row-by-row conversion, which takes 31
-// colours in each row strip.
+// Said after "Number of unique colors > 31": how many colours the picture has, and the ways on:
+// the fit, which makes any picture fit, the row-by-row conversion, which takes 31 colours in
+// each row strip, and the line-by-line one, made for raster bars and vertical gradients.
 std::string TooManyColorsHint(int Colors, TMessagePlace Place);
 
 } // namespace quorvel
