@@ -37,7 +37,7 @@ TEST_F(ExportForAtariButton, SitsUnderThePreviewButtonAndWaitsForAConversion) {
   EXPECT_EQ(Button->geometry(), QRect(692, 304, 96, 33));
   // In the free corner below the colour map: nothing else of the window lies there.
   for (QWidget* Other : Window->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
-    if (Other != Button && Other != Window->ExportNote()) {
+    if (Other != Button && Other->objectName() != "ExportNoteArea") {
       EXPECT_FALSE(Other->geometry().intersects(Button->geometry()))
           << Other->objectName().toStdString();
     }

@@ -31,6 +31,30 @@ void Place(QWidget* Widget, const TBounds& Bounds) {
   Widget->setGeometry(Bounds.Left, Bounds.Top, Bounds.Width, Bounds.Height);
 }
 
+// A text of any length in a fixed place: wrapped, selectable, and scrolled where it is longer
+// than the place, so that all of it can be read. The area is named Name + "Area".
+QLabel* MakeScrollingText(QWidget* Parent, const char* Name, const TBounds& Bounds,
+                          Qt::Alignment Across) {
+  auto* Scroll = new QScrollArea(Parent);
+  Scroll->setObjectName(QString(Name) + "Area");
+  Scroll->setFrameShape(QFrame::NoFrame);
+  Scroll->setWidgetResizable(true);
+  Scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  // Read, not worked with: the Tab key passes it by.
+  Scroll->setFocusPolicy(Qt::NoFocus);
+  Place(Scroll, Bounds);
+  auto* Text = new QLabel;
+  Text->setObjectName(Name);
+  Text->setWordWrap(true);
+  Text->setAlignment(Qt::AlignTop | Across);
+  Text->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  Text->setTextFormat(Qt::PlainText);
+  Scroll->setWidget(Text);
+  Scroll->viewport()->setAutoFillBackground(false);
+  Text->setAutoFillBackground(false);
+  return Text;
+}
+
 } // namespace
 
 TMainWindow::TMainWindow(TUserInterface& Ui, const std::string& ProgramFolder)
@@ -76,12 +100,8 @@ TMainWindow::TMainWindow(TUserInterface& Ui, const std::string& ProgramFolder)
   FButtons[4] = MakeButton(S.Button5);
   FRadioGroups[2] = MakeRadioGroup(S.RadioGroup3);
   FButtons[6] = MakeButton(S.ButtonExport);
-  FExportNote = new QLabel(this);
-  FExportNote->setObjectName("ExportNote");
-  FExportNote->setWordWrap(true);
-  FExportNote->setAlignment(Qt::AlignTop | Qt::AlignHCenter);
-  FExportNote->setTextInteractionFlags(Qt::TextSelectableByMouse);
-  FExportNote->setGeometry(548, 341, 380, 44);
+  // Room for three lines; a note of lost pixels may take a fourth, which scrolls.
+  FExportNote = MakeScrollingText(this, "ExportNote", {548, 341, 380, 44}, Qt::AlignHCenter);
   QWidget* Previous = nullptr;
   for (QWidget* Control : std::initializer_list<QWidget*>{
            FButtons[0], FButtons[1], FRadioGroups[0], FRadioGroups[1], FButtons[2], FButtons[3],
@@ -266,21 +286,7 @@ void TMainWindow::ShowWatchState() {
 constexpr TBounds StatusBounds{391, 341, 145, 200};
 
 void TMainWindow::MakeStatus() {
-  auto* Scroll = new QScrollArea(this);
-  Scroll->setObjectName("StatusArea");
-  Scroll->setFrameShape(QFrame::NoFrame);
-  Scroll->setWidgetResizable(true);
-  Scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  Place(Scroll, StatusBounds);
-  FStatus = new QLabel;
-  FStatus->setObjectName("StatusText");
-  FStatus->setWordWrap(true);
-  FStatus->setAlignment(Qt::AlignTop | Qt::AlignLeft);
-  FStatus->setTextInteractionFlags(Qt::TextSelectableByMouse);
-  FStatus->setTextFormat(Qt::PlainText);
-  Scroll->setWidget(FStatus);
-  Scroll->viewport()->setAutoFillBackground(false);
-  FStatus->setAutoFillBackground(false);
+  FStatus = MakeScrollingText(this, "Status", StatusBounds, Qt::AlignLeft);
 }
 
 void TMainWindow::MakeShortcuts() {

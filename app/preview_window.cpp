@@ -58,6 +58,10 @@ TPreviewWindow::TPreviewWindow(TUserInterface& Ui, QWidget* Parent)
   FStatus->setObjectName("PreviewStatus");
   FSave->setObjectName("PreviewSave");
   FStatus->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  // A figure with its lost pixels is longer than the picture is wide: it wraps rather than
+  // widen the window.
+  FFigure->setWordWrap(true);
+  FAtariFigure->setWordWrap(true);
   FRender->setObjectName("PreviewRender");
   FRender->addItems({"The data files as decoded", "What the Atari viewer shows"});
   FPalette->setObjectName("PreviewPalette");

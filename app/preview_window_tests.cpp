@@ -271,7 +271,8 @@ TEST_F(PreviewWindow, ListsAndMarksTheLostPixels) {
   Window.MarkLostBox()->setChecked(true);
   const TBitmap Plain = Views.Draw({});
   EXPECT_TRUE(PixelsAre(Window.Shown(), 384, 240, [&](int X, int Y) {
-    return (X == 10 || X == 11) && (Y == 2 || Y == 3) ? LostMarkColor(Plain) : Plain.Pixel(X, Y);
+    return (X == 10 || X == 11) && (Y == 2 || Y == 3) ? LostMarkColor(Plain, Picture)
+                                                      : Plain.Pixel(X, Y);
   }));
   QTest::mouseClick(Window.SaveButton(), Qt::LeftButton);
   QImage Saved;

@@ -104,9 +104,10 @@ TPreviewViews MakePreviewViews(const TScreenData& Data, const TBitmap& Picture,
   Views.AtariLost = DescribeLostPixels(*AtariMatch);
   Views.LostCount = DescribeLostCount(CountLostPixels(*Match, Picture));
   Views.AtariLostCount = DescribeLostCount(CountLostPixels(*AtariMatch, Picture));
-  Views.DrawMarked = [Draw = Views.Draw, Match, AtariMatch](TPreviewChoice Choice) {
-    return MarkLostPixels(Draw(Choice),
-                          Choice.Render == TPreviewRender::Viewer ? *AtariMatch : *Match);
+  const auto Converted = std::make_shared<const TBitmap>(Picture);
+  Views.DrawMarked = [Draw = Views.Draw, Match, AtariMatch, Converted](TPreviewChoice Choice) {
+    return MarkLostPixels(
+        Draw(Choice), Choice.Render == TPreviewRender::Viewer ? *AtariMatch : *Match, *Converted);
   };
   Views.SaveName = SaveName;
   return Views;
@@ -230,11 +231,12 @@ std::string DescribeLostCount(const TLostCount& Count) {
   return Lost + ", " + std::to_string(Count.InCrowdedCells) + " of them" + Crowded;
 }
 
-TColor LostMarkColor(const TBitmap& Screen) {
+TColor LostMarkColor(const TBitmap& Screen, const TBitmap& Picture) {
   // TColor is $00BBGGRR: magenta, green, cyan, yellow, red, blue, white.
   constexpr TColor Candidates[] = {0xFF00FF, 0x00FF00, 0xFFFF00, 0x00FFFF,
                                    0x0000FF, 0xFF0000, 0xFFFFFF};
   std::vector<TColor> Shown(Screen.Pixels().begin(), Screen.Pixels().end());
+  Shown.insert(Shown.end(), Picture.Pixels().begin(), Picture.Pixels().end());
   std::sort(Shown.begin(), Shown.end());
   Shown.erase(std::unique(Shown.begin(), Shown.end()), Shown.end());
   const auto Distance = [](TColor A, TColor B) {
@@ -266,8 +268,8 @@ TColor LostMarkColor(const TBitmap& Screen) {
   return Best;
 }
 
-TBitmap MarkLostPixels(TBitmap Screen, const TPreviewMatch& Match) {
-  const TColor Mark = LostMarkColor(Screen);
+TBitmap MarkLostPixels(TBitmap Screen, const TPreviewMatch& Match, const TBitmap& Picture) {
+  const TColor Mark = LostMarkColor(Screen, Picture);
   for (const TLostLine& Lost : Match.Lost)
     for (const int Column : Lost.Columns)
       for (const int X : {2 * Column, 2 * Column + 1})

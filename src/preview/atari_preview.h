@@ -106,13 +106,14 @@ TLostCount CountLostPixels(const TPreviewMatch& Match, const TBitmap& Picture);
 // of more than four colours", "3 pixels lost"; empty where none are.
 std::string DescribeLostCount(const TLostCount& Count);
 
-// The colour to mark lost pixels on Screen in: magenta, which no Atari palette shows, where no
-// colour on Screen comes near it; otherwise, of a few bright colours, the one least like any
-// colour Screen shows, so that a sprite of a like colour does not hide the marks.
-TColor LostMarkColor(const TBitmap& Screen);
+// The colour to mark lost pixels in, on Screen, the preview of Picture: magenta, which no Atari
+// palette shows, where no colour of either comes near it; otherwise, of a few bright colours,
+// the one least like any colour of either. A mark must not pass for the picture's own colour
+// (a magenta sprite's) nor vanish into the screen's.
+TColor LostMarkColor(const TBitmap& Screen, const TBitmap& Picture);
 
-// Screen with the lost pixels of Match drawn over in LostMarkColor(Screen).
-TBitmap MarkLostPixels(TBitmap Screen, const TPreviewMatch& Match);
+// Screen, the preview of Picture, with the lost pixels of Match drawn over in LostMarkColor.
+TBitmap MarkLostPixels(TBitmap Screen, const TPreviewMatch& Match, const TBitmap& Picture);
 
 // The preview of the data files against Picture, the picture that was converted, with every
 // choice of render and palette and both figures: as the data files say and as the Atari

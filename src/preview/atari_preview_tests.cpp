@@ -350,31 +350,34 @@ TEST(LostPixels, AreTheOnesTheFigureCountsAndAreMarkedWhereTheyAre) {
   TBitmap Expected(384, 240);
   Expected.SetPixel(20, 1, 0xFF00FF);
   Expected.SetPixel(21, 1, 0xFF00FF);
-  EXPECT_TRUE(MarkLostPixels(Preview.Screen, Match) == Expected);
+  EXPECT_TRUE(MarkLostPixels(Preview.Screen, Match, Picture) == Expected);
 }
 
-// The marks take a colour unlike any on the screen: magenta on an ordinary picture, another
-// colour where a sprite of a like colour would hide them.
-TEST(LostPixels, AreMarkedInAColourTheScreenDoesNotShow) {
+// The marks take a colour unlike any on the screen or in the picture: magenta on an ordinary
+// picture, another colour where a sprite of a like colour would hide them or pass for them.
+TEST(LostPixels, AreMarkedInAColourNeitherTheScreenNorThePictureShows) {
   struct TCase {
     const char* Name;
-    std::vector<TColor> Shown;
+    std::vector<TColor> Shown, Drawn;
     TColor Mark;
   };
   // TColor is $00BBGGRR.
   const TCase Cases[] = {
-      {"black", {0x000000}, 0xFF00FF},
-      {"a purple sprite", {0x000000, 0xE040D0}, 0x00FFFF},
-      {"magenta and green", {0xFF00FF, 0x00FF00, 0x000000}, 0xFFFF00},
+      {"black", {0x000000}, {0x000000}, 0xFF00FF},
+      {"a purple sprite shown", {0x000000, 0xE040D0}, {0x000000}, 0x00FFFF},
+      {"a purple sprite lost", {0x000000}, {0x000000, 0xE040D0}, 0x00FFFF},
+      {"magenta and green", {0xFF00FF, 0x00FF00, 0x000000}, {0x000000}, 0xFFFF00},
   };
   for (const TCase& Case : Cases) {
     SCOPED_TRACE(Case.Name);
-    TBitmap Screen(384, 240);
+    TBitmap Screen(384, 240), Picture(384, 240);
     for (std::size_t I = 0; I < Case.Shown.size(); ++I)
       Screen.SetPixel(int(I), 0, Case.Shown[I]);
-    EXPECT_EQ(LostMarkColor(Screen), Case.Mark);
+    for (std::size_t I = 0; I < Case.Drawn.size(); ++I)
+      Picture.SetPixel(int(I), 0, Case.Drawn[I]);
+    EXPECT_EQ(LostMarkColor(Screen, Picture), Case.Mark);
     TPreviewMatch Match{0, 1, {{3, {7}}}};
-    const TBitmap Marked = MarkLostPixels(Screen, Match);
+    const TBitmap Marked = MarkLostPixels(Screen, Match, Picture);
     EXPECT_EQ(Marked.Pixel(14, 3), Case.Mark);
     EXPECT_EQ(Marked.Pixel(15, 3), Case.Mark);
   }
