@@ -277,8 +277,9 @@ TCommandResult TForm1::ExportForAtari() {
   BeginStatus();
   const TExportResult Result = quorvel::ExportForAtari(Session);
   if (Result.Completed()) {
-    // The lines count what the viewer shows of the data files; pixels the data files
-    // already lost are told apart, with where to see them.
+    // The lines count what the viewer shows of the data files, which says nothing of the
+    // picture's pixels the screen shows in other colours: those are counted apart, with where
+    // to see them.
     State.ExportNote =
         Result.Note +
         (Result.Lost.empty() ? "" : "; " + Result.Lost + ": see the preview's lost pixels");
@@ -295,9 +296,10 @@ TCommandResult TForm1::FitToAtari() {
   TState& W = State;
   W.FitNote.clear();
   BeginStatus();
-  if (!MayWrite(FittedFileName(Session.PictureFile), W.ButtonFit.Caption)) {
+  // A picture that is gone is said to be gone, before anything is asked.
+  if (FileExists(Session.PictureFile) &&
+      !MayWrite(FittedFileName(Session.PictureFile), W.ButtonFit.Caption))
     return Declined();
-  }
   const TFitCommandResult Result = FitPicture(Session, FitChoice, FitByLines);
   ShowSession(W, Session);
   Noted(Result);
