@@ -37,7 +37,7 @@ TEST_F(ExportForAtariButton, SitsUnderThePreviewButtonAndWaitsForAConversion) {
   EXPECT_EQ(Button->geometry(), QRect(692, 304, 96, 33));
   // In the free corner below the colour map: nothing else of the window lies there.
   for (QWidget* Other : Window->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
-    if (Other != Button && Other != Window->ExportNote()) {
+    if (Other != Button && Other->objectName() != "ExportNoteArea") {
       EXPECT_FALSE(Other->geometry().intersects(Button->geometry()))
           << Other->objectName().toStdString();
     }
@@ -141,9 +141,13 @@ TEST_F(PreviewChoices, RedrawTheScreenInTheChosenRenderAndPalette) {
   ASSERT_TRUE(Window.PaletteBox()->isEnabled());
   EXPECT_EQ(Window.RenderBox()->count(), 2);
   EXPECT_EQ(Window.PaletteBox()->count(), 3);
-  EXPECT_EQ(Window.FigureLabel()->text().toStdString(), "As the data files say: " + Views.Figure);
+  // Each figure says how many pixels are lost and where to see them.
+  const std::string Where = ": listed below, and drawn by \"Mark lost pixels\"";
+  EXPECT_EQ(Window.FigureLabel()->text().toStdString(),
+            "As the data files say: " + Views.Figure + "; " + Views.LostCount + Where);
   EXPECT_EQ(Window.AtariFigureLabel()->text().toStdString(),
-            "As the Atari shows it: " + Views.AtariFigure);
+            "As the Atari shows it: " + Views.AtariFigure + "; " + Views.AtariLostCount + Where);
+  EXPECT_EQ(Views.LostCount, "3072 pixels lost");
 
   using enum TPaletteChoice;
   struct TCase {
@@ -169,7 +173,7 @@ TEST_F(PreviewChoices, RedrawTheScreenInTheChosenRenderAndPalette) {
   EXPECT_EQ(Shown(0, 0), NtscPalette[0x26]);
 
   // Saving writes what is shown; a new preview keeps the choice.
-  Window.SetViews({Views.Draw, "f", "a", Dir.File("pic_atari.png"), {}, {}, {}, {}});
+  Window.SetViews({Views.Draw, "f", "a", Dir.File("pic_atari.png"), {}, {}, {}, {}, {}, {}});
   EXPECT_EQ(Window.RenderBox()->currentIndex(), 0);
   EXPECT_EQ(Window.PaletteBox()->currentIndex(), 2);
   EXPECT_TRUE(ShowsPicture(Views.Draw({TPreviewRender::DataFiles, Ntsc})));

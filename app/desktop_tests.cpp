@@ -334,8 +334,8 @@ TEST_F(WatchTest, FollowsTheLastPictureChosenAndWaitsForAMissingOne) {
   AnalyzeOk(First);
   AnalyzeOk(Second);
   At(100);
-  EXPECT_EQ(Window->WatchLabel()->text(),
-            "Watching second.gif\nwrote second.inv, second.mic, second.col, second.txt");
+  EXPECT_EQ(Window->WatchLabel()->text(), "Watching second.gif");
+  EXPECT_EQ(Window->StatusLabel()->text(), "wrote second.inv, second.mic, second.col, second.txt");
 
   fs::remove(Second);
   for (int Ms : {200, 1000, 5000})
@@ -353,7 +353,7 @@ TEST_F(WatchTest, FollowsTheLastPictureChosenAndWaitsForAMissingOne) {
 }
 
 // While watching, no message stops the watch in a box: the refusal, the cell warning and an
-// unreadable file go to the status text beside "Watch". Without it the boxes come back.
+// unreadable file go to the status text alone. Without it the boxes come back.
 TEST_F(WatchTest, SaysEverythingInTheStatusTextNeverInABox) {
   const std::string File = WritePicture("art.bmp", Filled(384, 240, Green));
   AnalyzeOk(File);
@@ -374,12 +374,12 @@ TEST_F(WatchTest, SaysEverythingInTheStatusTextNeverInABox) {
   };
   const TCase Cases[] = {
       {"too many colors", [&] { SaveBitmapFile(Many, File); },
-       "Watching art.bmp\nNumber of unique colors > 31\n33 colours; the Atari shows 31 in one "
-       "picture. \"Fit to Atari\" makes any picture fit; \"Analyze ROWs\" takes 31 per row "
-       "strip."},
+       "Number of unique colors > 31\n33 colours; the Atari shows 31 in one picture. \"Fit to "
+       "Atari\" makes any picture fit; \"Analyze ROWs\" takes 31 per row strip; \"Analyze "
+       "LINEs\" gives every line colours of its own, the way for raster bars and vertical "
+       "gradients."},
       {"five colors in a cell", [&] { SaveBitmapFile(Crowded, File); },
-       "Watching art.bmp\nNumber of unique colors in cell > 4\n"
-       "wrote art.inv, art.mic, art.col, art.txt"},
+       "Number of unique colors in cell > 4\nwrote art.inv, art.mic, art.col, art.txt"},
       {"not a picture",
        [&] {
          WriteBytes(File, {'n', 'o', 't'});
@@ -391,14 +391,15 @@ TEST_F(WatchTest, SaysEverythingInTheStatusTextNeverInABox) {
     SCOPED_TRACE(Case.Name);
     Case.Save();
     // An unreadable file is converted once it has stayed so for a while.
-    for (int Step = 0; Step < 20 && Window->WatchLabel()->text().count('\n') == 0; ++Step)
+    for (int Step = 0; Step < 20 && Window->StatusLabel()->text().isEmpty(); ++Step)
       At(Ms += 500);
     EXPECT_TRUE(Ui.Messages.empty()) << Ui.Messages.front().Text;
     EXPECT_TRUE(Ui.Errors.empty()) << Ui.Errors.front();
-    const std::string Label = Window->WatchLabel()->text().toStdString();
+    EXPECT_EQ(Window->WatchLabel()->text(), "Watching art.bmp");
+    const std::string Label = Window->StatusLabel()->text().toStdString();
     // The loader's own words for the unreadable file are its business.
     if (Case.Said.empty())
-      EXPECT_GT(Label.size(), std::string("Watching art.bmp\n").size()) << Label;
+      EXPECT_FALSE(Label.empty());
     else
       EXPECT_EQ(Label, Case.Said);
     S().StatusText.clear();

@@ -14,6 +14,7 @@
 #include <QMimeData>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
 #include <QShortcut>
 #include <QTimer>
 #include <QUrl>
@@ -28,6 +29,30 @@ QColor ToQColor(TColor Color) {
 
 void Place(QWidget* Widget, const TBounds& Bounds) {
   Widget->setGeometry(Bounds.Left, Bounds.Top, Bounds.Width, Bounds.Height);
+}
+
+// A text of any length in a fixed place: wrapped, selectable, and scrolled where it is longer
+// than the place, so that all of it can be read. The area is named Name + "Area".
+QLabel* MakeScrollingText(QWidget* Parent, const char* Name, const TBounds& Bounds,
+                          Qt::Alignment Across) {
+  auto* Scroll = new QScrollArea(Parent);
+  Scroll->setObjectName(QString(Name) + "Area");
+  Scroll->setFrameShape(QFrame::NoFrame);
+  Scroll->setWidgetResizable(true);
+  Scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  // Read, not worked with: the Tab key passes it by.
+  Scroll->setFocusPolicy(Qt::NoFocus);
+  Place(Scroll, Bounds);
+  auto* Text = new QLabel;
+  Text->setObjectName(Name);
+  Text->setWordWrap(true);
+  Text->setAlignment(Qt::AlignTop | Across);
+  Text->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  Text->setTextFormat(Qt::PlainText);
+  Scroll->setWidget(Text);
+  Scroll->viewport()->setAutoFillBackground(false);
+  Text->setAutoFillBackground(false);
+  return Text;
 }
 
 } // namespace
@@ -75,12 +100,8 @@ TMainWindow::TMainWindow(TUserInterface& Ui, const std::string& ProgramFolder)
   FButtons[4] = MakeButton(S.Button5);
   FRadioGroups[2] = MakeRadioGroup(S.RadioGroup3);
   FButtons[6] = MakeButton(S.ButtonExport);
-  FExportNote = new QLabel(this);
-  FExportNote->setObjectName("ExportNote");
-  FExportNote->setWordWrap(true);
-  FExportNote->setAlignment(Qt::AlignTop | Qt::AlignHCenter);
-  FExportNote->setTextInteractionFlags(Qt::TextSelectableByMouse);
-  FExportNote->setGeometry(548, 341, 380, 44);
+  // Room for three lines; a note of lost pixels may take a fourth, which scrolls.
+  FExportNote = MakeScrollingText(this, "ExportNote", {548, 341, 380, 44}, Qt::AlignHCenter);
   QWidget* Previous = nullptr;
   for (QWidget* Control : std::initializer_list<QWidget*>{
            FButtons[0], FButtons[1], FRadioGroups[0], FRadioGroups[1], FButtons[2], FButtons[3],
@@ -90,6 +111,7 @@ TMainWindow::TMainWindow(TUserInterface& Ui, const std::string& ProgramFolder)
     Previous = Control;
   }
   MakeWatch();
+  MakeStatus();
   MakeFit();
   MakeShortcuts();
   setAcceptDrops(true);
@@ -117,6 +139,7 @@ QPushButton* TMainWindow::MakeButton(TButton& Model) {
 QGroupBox* TMainWindow::MakeRadioGroup(TRadioGroup& Model) {
   auto* Box = new QGroupBox(QString::fromStdString(Model.Caption), this);
   Box->setObjectName(QString::fromStdString(Model.Name));
+  Box->setToolTip(QString::fromStdString(Model.Hint));
   Place(Box, Model.Bounds);
   auto* Group = new QButtonGroup(Box);
   for (int I = 0; I < int(Model.Items.size()); ++I) {
@@ -140,6 +163,8 @@ void TMainWindow::Sync() {
   FExportNote->setText(QString::fromStdString(S.ExportNote));
   if (FWatchLabel)
     ShowWatchState();
+  if (FStatus)
+    FStatus->setText(QString::fromStdString(S.StatusText));
   if (FFitNote)
     FFitNote->setText(QString::fromStdString(S.FitNote));
   for (TImagePeer* Peer : FImages)
@@ -181,7 +206,7 @@ void TMainWindow::MakeWatch() {
     } else {
       FWatchTimer->stop();
     }
-    ShowWatchState();
+    Sync();
   });
   setTabOrder(FButtons[6], FWatchButton);
   ShowWatchState();
@@ -247,10 +272,9 @@ void TMainWindow::RefreshPreview() {
   Sync();
 }
 
-// The status text: what the watch does, while it is on, above what the last command said.
+// Beside "Watch": the picture it watches, while it is on.
 void TMainWindow::ShowWatchState() {
-  const TState& S = FForm->State;
-  const std::string& File = S.OpenDialog1.FileName;
+  const std::string& File = FForm->State.OpenDialog1.FileName;
   std::string Text;
   if (!FWatchButton->isChecked())
     Text.clear();
@@ -258,11 +282,15 @@ void TMainWindow::ShowWatchState() {
     Text = "Watching the next picture analysed";
   else
     Text = "Watching " + ExtractFileName(File);
-  if (!S.StatusText.empty())
-    Text += (Text.empty() ? "" : "\n") + S.StatusText;
   FWatchLabel->setText(QString::fromStdString(Text));
-  // The label has room for two lines; the whole text shows on pointing at it.
-  FWatchLabel->setToolTip(QString::fromStdString(Text));
+}
+
+// The free space under "Save unused colors", inside the frame of the unused pixels: the
+// status text has room there for a dozen lines, and scrolls where it is longer still.
+constexpr TBounds StatusBounds{391, 341, 145, 200};
+
+void TMainWindow::MakeStatus() {
+  FStatus = MakeScrollingText(this, "Status", StatusBounds, Qt::AlignLeft);
 }
 
 void TMainWindow::MakeShortcuts() {

@@ -45,6 +45,8 @@ public:
   QGroupBox* RadioGroupPeer(int Number) { return FRadioGroups.at(std::size_t(Number - 1)); }
   QPushButton* WatchButton() { return FWatchButton; }
   QLabel* WatchLabel() { return FWatchLabel; }
+  // The status text: what the last command did, whole.
+  QLabel* StatusLabel() { return FStatus; }
 
   // "Analyze BMP" with FileName given, as a drop does; an open preview follows the result.
   bool AnalyzeFile(const std::string& FileName);
@@ -80,6 +82,7 @@ private:
   QPushButton* MakeButton(TButton& Model);
   QGroupBox* MakeRadioGroup(TRadioGroup& Model);
   void MakeWatch();
+  void MakeStatus();
   void MakeFit();
   // An open preview follows every conversion.
   void RefreshPreview();
@@ -93,6 +96,7 @@ private:
   std::vector<QGroupBox*> FRadioGroups;
   QPushButton* FWatchButton = nullptr;
   QLabel* FWatchLabel = nullptr;
+  QLabel* FStatus = nullptr;
   QTimer* FWatchTimer = nullptr;
   std::optional<TFileWatch> FWatch;
   std::function<TFileWatch::TTime()> FWatchClock = [] { return TFileWatch::TTime::clock::now(); };

@@ -6,6 +6,8 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QRadioButton>
+#include <QScrollArea>
+#include <QScrollBar>
 
 #include <algorithm>
 #include <filesystem>
@@ -213,7 +215,16 @@ TEST_F(MainWindow, IsLaidOutAsDesigned) {
                  "Image1", "Image3", "Image5", "Image6"},
                 true);
   ExpectEnabled({"Button2", "Button3", "Image2", "Image4"}, false);
-  EXPECT_EQ(Peer(2)->toolTip(), "How many colors");
+  // The count strip's hint, and what a click does there and on the other controls that show
+  // no words of their own.
+  EXPECT_TRUE(Peer(2)->toolTip().startsWith("How many colors\nA click shows the picture as "
+                                            "analysed"))
+      << Peer(2)->toolTip().toStdString();
+  for (QWidget* Control :
+       std::initializer_list<QWidget*>{Peer(4), Peer(5), Peer(6), Window->RadioGroupPeer(3)}) {
+    SCOPED_TRACE(Control->objectName().toStdString());
+    EXPECT_TRUE(Control->toolTip().contains("click")) << Control->toolTip().toStdString();
+  }
   EXPECT_EQ(Peer(2)->cursor().shape(), Qt::PointingHandCursor);
   EXPECT_EQ(Peer(4)->cursor().shape(), Qt::CrossCursor);
 
@@ -372,11 +383,13 @@ TEST_F(MainWindow, SavesBeforeAnyAnalysisWriteNothingAndSaySo) {
   ASSERT_EQ(Ui.Messages.size(), 2u);
   EXPECT_EQ(Ui.Messages[0].Text,
             "No picture to save yet: nothing was written to test.bmp. Analyze a picture first.");
-  EXPECT_EQ(Ui.Messages[1].Text, "No color map to save yet: nothing was written to _pmg.bmp. "
-                                 "Analyze a picture first.");
+  // Without a picture chosen the colour map has no name yet: the message names the command's
+  // file as the colour map.
+  EXPECT_EQ(Ui.Messages[1].Text,
+            "No colour map to save yet: nothing was written. Analyze a picture first.");
   for (const auto& Message : Ui.Messages)
     EXPECT_EQ(Message.Caption, "File...");
-  EXPECT_EQ(S().StatusText, "");
+  EXPECT_EQ(S().StatusText, Ui.Messages[1].Text);
 
   // After a cancel the views hold a black screen, a picture, but still no file to name the
   // colour map after.
@@ -440,24 +453,56 @@ TEST_F(MainWindow, SaveColorMapAfterAFailedAnalysisNamesTheLastChosenFile) {
   EXPECT_FALSE(fs::exists(Pictures.File("gone.bmp_unused.bmp")));
 }
 
-// What each command wrote, in the status text beside "Watch", file names without folders.
+// What each command wrote, in the status text, file names without folders.
 TEST_F(MainWindow, StatusTextSaysWhatEachCommandWrote) {
   AnalyzeOk(WritePicture("title.bmp", BlockPicture(384, 240)));
   // In the order they were completed.
   EXPECT_EQ(S().StatusText, "wrote title.inv, title.mic, title.col, title.txt");
-  EXPECT_EQ(Window->WatchLabel()->text().toStdString(), S().StatusText);
+  EXPECT_EQ(Window->StatusLabel()->text().toStdString(), S().StatusText);
   const std::pair<int, const char*> Saves[] = {
       {2, "wrote title.bmp_unused.bmp"}, {4, "wrote test.bmp"}, {5, "wrote title_pmg.bmp"}};
   for (const auto& [Button, Note] : Saves) {
     QTest::mouseClick(Window->ButtonPeer(Button), Qt::LeftButton);
     EXPECT_EQ(S().StatusText, Note);
-    EXPECT_EQ(Window->WatchLabel()->text().toStdString(), Note);
+    EXPECT_EQ(Window->StatusLabel()->text().toStdString(), Note);
   }
   ASSERT_TRUE(Ui.Errors.empty()) << Ui.Errors.front();
   // A cancel says nothing, and forgets what was said.
   AnalyzeBmp(std::nullopt);
   EXPECT_EQ(S().StatusText, "");
   EXPECT_TRUE(Ui.Messages.empty());
+}
+
+// The status text has a place of its own in free space, inside the frame of the unused
+// pixels: it covers no control but that frame, and its whole text can be read there, the
+// area scrolling where the text is longer than it.
+TEST_F(MainWindow, StatusTextShowsItsWholeTextWhereItCoversNothing) {
+  QWidget* Area = Control("StatusArea");
+  ASSERT_NE(Area, nullptr);
+  EXPECT_TRUE(Window->rect().contains(Area->geometry()));
+  for (QWidget* Other : Window->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+    if (Other != Area && Other->objectName() != "Bevel2" && !Other->isWindow()) {
+      EXPECT_FALSE(Area->geometry().intersects(Other->geometry()))
+          << Other->objectName().toStdString();
+    }
+
+  // A picture of another size and of too many colours: the longest the status text gets.
+  TBitmap Many(500, 300);
+  for (int Y = 0; Y < 300; ++Y)
+    for (int X = 0; X < 500; ++X)
+      Many.SetPixel(X, Y, 0x050505 * TColor((X / 2 + Y) % 40));
+  AnalyzeBmp(WritePicture("many.bmp", Many));
+  ASSERT_EQ(Ui.Messages.size(), 1u);
+  QLabel* Label = Window->StatusLabel();
+  EXPECT_EQ(Label->text().toStdString(), S().StatusText);
+  EXPECT_NE(S().StatusText.find("\"Analyze LINEs\""), std::string::npos) << S().StatusText;
+  auto* Scroll = qobject_cast<QScrollArea*>(Area);
+  ASSERT_NE(Scroll, nullptr);
+  QApplication::processEvents();
+  EXPECT_GE(Label->height(), Label->heightForWidth(Scroll->viewport()->width()));
+  EXPECT_GT(Label->height(), Scroll->viewport()->height()) << "too short a text to scroll";
+  EXPECT_GE(Scroll->verticalScrollBar()->maximum(), Label->height() - Scroll->viewport()->height());
+  EXPECT_TRUE(Label->wordWrap());
 }
 
 // A picture of another size than the screen's is taken, with a warning in the status text (no
@@ -470,13 +515,21 @@ TEST_F(MainWindow, WrongSizeIsTakenWithAWarning) {
   const TCase Cases[] = {
       {192, 240,
        "The picture is 192 x 240, not 384 x 240: the conversion puts it at the top left, the "
-       "rest of the screen black. \"Fit to Atari\" scales it to the screen."},
+       "rest of the screen black. \"Fit to Atari\" doubles every pixel across."},
+      {100, 50,
+       "The picture is 100 x 50, not 384 x 240: the conversion puts it at the top left, the "
+       "rest of the screen black. \"Fit to Atari\" keeps its size and centres it on black."},
+      {360, 200,
+       "The picture is 360 x 200, not 384 x 240: the conversion puts it at the top left, the "
+       "rest of the screen black. \"Fit to Atari\" scales it down to the 336 pixels a "
+       "television shows across and centres it on black."},
       {640, 480,
        "The picture is 640 x 480, not 384 x 240: the conversion uses only its top left 384 x 240 "
-       "pixels. \"Fit to Atari\" scales it to the screen."},
+       "pixels. \"Fit to Atari\" scales it down to cover the screen and keeps the middle."},
       {500, 100,
        "The picture is 500 x 100, not 384 x 240: the conversion uses only its top left 384 x 100 "
-       "pixels, the rest of the screen black. \"Fit to Atari\" scales it to the screen."},
+       "pixels, the rest of the screen black. \"Fit to Atari\" scales it up to cover the "
+       "screen and keeps the middle."},
       {384, 240, nullptr},
   };
   for (const TCase& Case : Cases) {

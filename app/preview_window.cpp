@@ -58,6 +58,10 @@ TPreviewWindow::TPreviewWindow(TUserInterface& Ui, QWidget* Parent)
   FStatus->setObjectName("PreviewStatus");
   FSave->setObjectName("PreviewSave");
   FStatus->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  // A figure with its lost pixels is longer than the picture is wide: it wraps rather than
+  // widen the window.
+  FFigure->setWordWrap(true);
+  FAtariFigure->setWordWrap(true);
   FRender->setObjectName("PreviewRender");
   for (const TRenderWords& Words : RenderWords)
     FRender->addItem(Words.Label);
@@ -74,8 +78,8 @@ TPreviewWindow::TPreviewWindow(TUserInterface& Ui, QWidget* Parent)
                            "to draw with (GIMP, Photoshop, JASC or a hex list): each converts to "
                            "exactly the Atari value it is named by");
   FMarkLost->setObjectName("PreviewMarkLost");
-  FMarkLost->setToolTip("Draws the Atari pixels not shown in their own colour in magenta over "
-                        "the screen");
+  FMarkLost->setToolTip("Draws the Atari pixels not shown in their own colour over the screen, "
+                        "in a bright colour unlike any the screen shows");
   FTelevision->setObjectName("PreviewTelevision");
   FTelevision->setToolTip("Dims the columns 0-2 and 45-47 that a television does not show");
   FLost->setObjectName("PreviewLost");
@@ -175,8 +179,16 @@ void TPreviewWindow::SetViews(const TPreviewViews& Views) {
   setWindowTitle(QString::fromStdString(
       Views.Source.empty() ? "Atari preview" : "Atari preview (" + Views.Source + ")"));
   Redraw();
-  FFigure->setText(QString::fromStdString("As the data files say: " + Views.Figure));
-  FAtariFigure->setText(QString::fromStdString("As the Atari shows it: " + Views.AtariFigure));
+  // Where pixels are lost, the figure says how many and where to see them.
+  const auto WithLost = [](const std::string& Figure, const std::string& Lost) {
+    return Lost.empty()
+               ? Figure
+               : Figure + "; " + Lost + ": listed below, and drawn by \"Mark lost pixels\"";
+  };
+  FFigure->setText(
+      QString::fromStdString("As the data files say: " + WithLost(Views.Figure, Views.LostCount)));
+  FAtariFigure->setText(QString::fromStdString("As the Atari shows it: " +
+                                               WithLost(Views.AtariFigure, Views.AtariLostCount)));
   FSave->setToolTip(QString::fromStdString("Save as " + Views.SaveName));
 }
 
@@ -209,8 +221,7 @@ void TPreviewWindow::Redraw() {
 void TPreviewWindow::ShowLost() {
   const bool Viewer = FDraw && Choice().Render == TPreviewRender::Viewer;
   const std::vector<std::string>& Lines = Viewer ? FAtariLostLines : FLostLines;
-  FLost->setText(Lines.empty() ? QString()
-                               : (Viewer ? "Lost on the Atari: " : "Lost: ") + JoinLines(Lines));
+  FLost->setText(JoinLines(Lines));
   FLost->setVisible(!Lines.empty());
 }
 
@@ -232,10 +243,16 @@ void TPreviewWindow::ShowZoomed(const TBitmap& Preview) {
 }
 
 void TPreviewWindow::Save() {
-  if (Dispatch(FUi, [this] { SavePngFile(FPreview, FSaveName); }))
+  if (!MayReplace(FUi, FWritten, FSaveName, "Atari preview")) {
+    FStatus->setText(QString::fromStdString(KeptText(FSaveName)));
+    return;
+  }
+  if (Dispatch(FUi, [this] { SavePngFile(FPreview, FSaveName); })) {
+    FWritten.Remember(FSaveName);
     FStatus->setText(QString::fromStdString("Saved " + FSaveName));
-  else
+  } else {
     FStatus->clear();
+  }
 }
 
 // The palette chosen for the preview, the format chosen in the dialog; a name without one of

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "files/written_files.h"
 #include "image/bitmap.h"
 #include "window/user_interface.h"
 
@@ -23,7 +24,8 @@ class TUserInterface;
 // its views, it offers what to render (the data files or what the viewer shows) and in which
 // palette, gives the figure as the Atari shows the picture too, says where the pixels not in
 // their own colour are and, on request, marks them. Its title names the picture it shows; Esc
-// closes it. "Save palette..." writes the Atari's colours in the chosen palette as a palette
+// closes it. Save asks before it replaces a file it did not write there itself. "Save
+// palette..." writes the Atari's colours in the chosen palette as a palette
 // file to draw with.
 class TPreviewWindow : public QWidget {
 public:
@@ -73,6 +75,8 @@ private:
 
   TUserInterface& FUi;
   TBitmap FPreview;
+  // What Save wrote, replaced without asking.
+  TWrittenFiles FWritten;
   TBitmap FShown;
   std::string FSaveName;
   std::function<TBitmap(TPreviewChoice)> FDraw;

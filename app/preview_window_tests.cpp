@@ -95,7 +95,7 @@ TEST_F(AtariPreviewButton, CountsTheSixthColourOfARowAsNotShown) {
   for (int Y = 0; Y < 8; ++Y)
     EXPECT_EQ(Shown.Picture.Pixel(14, Y), AtariShownColor(A)) << Y;
   // Where: the eighth Atari pixel, x 14-15 of the picture, on all eight lines.
-  EXPECT_EQ(Shown.Lost, std::vector<std::string>{"lines 0-7: 1 pixel each at x 14-15"});
+  EXPECT_EQ(Shown.Lost, std::vector<std::string>{"lines 0-7: 1 lost pixel each at x 14-15"});
 }
 
 // An open preview follows every conversion, named after the picture it shows; a cancel
@@ -201,6 +201,35 @@ TEST_F(PreviewWindow, SavesThePreviewUnzoomedWhereItWasTold) {
   EXPECT_EQ(Window.StatusLabel()->text().toStdString(), "Saved " + Name);
 }
 
+// Save replaces the file it wrote itself at once, and asks before it replaces any other: a
+// preview touched up in a paint program is not lost to a second click.
+TEST_F(PreviewWindow, AsksBeforeReplacingAFileItDidNotWrite) {
+  const std::string Name = Dir.File("sunset_atari.png");
+  const std::vector<unsigned char> Own{'o', 'w', 'n'};
+  test::WriteBytes(Name, Own);
+  Window.SetPreview(Checkers(), "figure", Name);
+  Ui.Replies = {false};
+  QTest::mouseClick(Window.SaveButton(), Qt::LeftButton);
+  ASSERT_EQ(Ui.Questions.size(), 1u);
+  EXPECT_EQ(Ui.Questions[0].Text, "sunset_atari.png exists: replace it?");
+  EXPECT_EQ(Ui.Questions[0].Caption, "Atari preview");
+  EXPECT_EQ(test::ReadBytes(Name), Own);
+  EXPECT_EQ(Window.StatusLabel()->text().toStdString(),
+            "Kept sunset_atari.png: nothing was written.");
+
+  Ui.Replies = {true};
+  QTest::mouseClick(Window.SaveButton(), Qt::LeftButton);
+  EXPECT_NE(test::ReadBytes(Name), Own);
+  EXPECT_EQ(Window.StatusLabel()->text().toStdString(), "Saved " + Name);
+  QTest::mouseClick(Window.SaveButton(), Qt::LeftButton);
+  EXPECT_EQ(Ui.Questions.size(), 2u);
+  test::WriteBytes(Name, Own);
+  QTest::mouseClick(Window.SaveButton(), Qt::LeftButton);
+  EXPECT_EQ(Ui.Questions.size(), 3u);
+  EXPECT_EQ(test::ReadBytes(Name), Own);
+  EXPECT_TRUE(Ui.Errors.empty());
+}
+
 TEST_F(PreviewWindow, ShowsWhySavingFailed) {
   const std::string Name = Dir.File("gone/sunset_atari.png");
   Window.SetPreview(Checkers(), "figure", Name);
@@ -228,7 +257,12 @@ TEST_F(PreviewWindow, ListsAndMarksTheLostPixels) {
 
   EXPECT_EQ(Window.windowTitle().toStdString(), "Atari preview (/pics/pic.bmp)");
   EXPECT_EQ(Window.SaveButton()->text().toStdString(), "Save 384 x 240 PNG");
-  EXPECT_EQ(Window.LostLabel()->text().toStdString(), "Lost: lines 2-3: 1 pixel each at x 10-11");
+  EXPECT_EQ(Window.LostLabel()->text().toStdString(), "lines 2-3: 1 lost pixel each at x 10-11");
+  // The figure says how many and where to see them.
+  EXPECT_EQ(
+      Window.FigureLabel()->text().toStdString(),
+      "As the data files say: 1534 of 1536 Atari pixels in their own colour (99.8%); 2 pixels "
+      "lost: listed below, and drawn by \"Mark lost pixels\"");
   ASSERT_TRUE(Window.MarkLostBox()->isEnabled());
   EXPECT_EQ(Window.MarkLostBox()->text().toStdString(), "Mark lost pixels");
   EXPECT_FALSE(Window.MarkLostBox()->isChecked());
@@ -237,7 +271,8 @@ TEST_F(PreviewWindow, ListsAndMarksTheLostPixels) {
   Window.MarkLostBox()->setChecked(true);
   const TBitmap Plain = Views.Draw({});
   EXPECT_TRUE(PixelsAre(Window.Shown(), 384, 240, [&](int X, int Y) {
-    return (X == 10 || X == 11) && (Y == 2 || Y == 3) ? LostPixelColor : Plain.Pixel(X, Y);
+    return (X == 10 || X == 11) && (Y == 2 || Y == 3) ? LostMarkColor(Plain, Picture)
+                                                      : Plain.Pixel(X, Y);
   }));
   QTest::mouseClick(Window.SaveButton(), Qt::LeftButton);
   QImage Saved;

@@ -29,6 +29,12 @@ void TQtUi::ShowError(const std::string& Text) {
   QMessageBox::critical(FParent, ApplicationName, QString::fromStdString(Text));
 }
 
+bool TQtUi::Ask(const std::string& Question, const std::string& Caption) {
+  return QMessageBox::question(FParent, QString::fromStdString(Caption),
+                               QString::fromStdString(Question), QMessageBox::Yes | QMessageBox::No,
+                               QMessageBox::No) == QMessageBox::Yes;
+}
+
 bool TQtUi::ChooseFile(const std::string& Filter, const std::string& InitialDir,
                        std::string& FileName) {
   QFileDialog Dialog(FParent);

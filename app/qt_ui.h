@@ -23,6 +23,7 @@ public:
 
   void MessageBox(const std::string& Text, const std::string& Caption) override;
   void ShowError(const std::string& Text) override;
+  bool Ask(const std::string& Question, const std::string& Caption) override;
   bool ChooseFile(const std::string& Filter, const std::string& InitialDir,
                   std::string& FileName) override;
   // One preview window, brought up again with the new preview each time. It first opens

@@ -22,6 +22,10 @@ public:
     FUpdate();
     FUi.ShowError(Text);
   }
+  bool Ask(const std::string& Question, const std::string& Caption) override {
+    FUpdate();
+    return FUi.Ask(Question, Caption);
+  }
   bool ChooseFile(const std::string& Filter, const std::string& InitialDir,
                   std::string& FileName) override {
     FUpdate();

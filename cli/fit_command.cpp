@@ -69,9 +69,12 @@ std::string FitUsage() {
          "Exit status: 0 when every picture was fitted, 1 when any was not, 2 for a usage error.\n";
 }
 
-bool FitOne(const std::string& File, const TFitOptions& Options, bool ByLines, bool Xex,
-            void (*PrintStatus)(const std::string&)) {
-  auto Tell = [&](const std::string& Text) { std::cerr << File << ": " << Text << std::endl; };
+// File made absolute, Given as the command line gave it, which every line names.
+bool FitOne(const std::string& File, const std::string& Given, const TFitOptions& Options,
+            bool ByLines, bool Xex, void (*PrintStatus)(const std::string&)) {
+  auto Tell = [&](const std::string& Text) {
+    std::cerr << Given << ": " << AsGiven(Text, File, Given) << std::endl;
+  };
   if (const std::string Wrong = NotAPictureFile(File); !Wrong.empty()) {
     Tell(Wrong);
     return false;
@@ -89,9 +92,9 @@ bool FitOne(const std::string& File, const TFitOptions& Options, bool ByLines, b
       Tell(Export.Message);
       return false;
     }
-    PrintStatus(File + ": " + Export.Note);
+    PrintStatus(Given + ": " + ExportLine(Export));
   }
-  PrintStatus(File + ": " + Result.Summary());
+  PrintStatus(Given + ": " + Result.Summary());
   return true;
 }
 
@@ -122,16 +125,13 @@ int RunFit(const std::vector<std::string>& Arguments, void (*PrintStatus)(const 
   if (Parsed.Positional().empty())
     return Usage("no picture given");
 
-  // Names are made absolute once, so that the messages and the files named after a picture
-  // do not depend on the current folder.
-  std::vector<std::string> Absolute;
-  for (const std::string& Picture : Parsed.Positional())
-    Absolute.push_back(ExpandFileName(Picture));
+  // Names are made absolute once, so that the files named after a picture, and the report
+  // that names it, do not depend on the current folder; the lines name it as given.
   bool AllFitted = true;
-  for (const std::string& Picture : Absolute)
-    AllFitted =
-        FitOne(Picture, Options, Parsed.IsSet("--lines"), Parsed.IsSet("--xex"), PrintStatus) &&
-        AllFitted;
+  for (const std::string& Picture : Parsed.Positional())
+    AllFitted = FitOne(ExpandFileName(Picture), Picture, Options, Parsed.IsSet("--lines"),
+                       Parsed.IsSet("--xex"), PrintStatus) &&
+                AllFitted;
   return AllFitted ? ExitOk : ExitFailed;
 }
 

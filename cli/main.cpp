@@ -108,11 +108,13 @@ std::string Usage() {
          "                       saved, until interrupted (Ctrl+C ends it with status 0)\n"
          "  -h, --help           show this help\n"
          "\n"
-         "Messages go to stderr as \"PICTURE: TEXT\"; a picture of more than 31 colours is told\n"
-         "how many it has and what to do. Exit status: 0 when every picture was converted, 1\n"
-         "when any was not, 2 for a usage error.\n"
+         "Messages go to stderr as \"PICTURE: TEXT\", PICTURE named as it was given; a picture\n"
+         "of more than 31 colours is told how many it has and what to do. Exit status: 0 when\n"
+         "every picture was converted, 1 when any was not, 2 for a usage error.\n"
          "--preview prints a second line, \"PICTURE: on the Atari, ...\", the same figure for\n"
-         "the screen the viewer shows; --xex prints what it wrote.\n"
+         "the screen the viewer shows; where pixels are lost, each figure says how many, and\n"
+         "lines below it where (\"PICTURE: line 97: 12 lost pixels at x 160-183\"). --xex prints\n"
+         "what it wrote.\n"
          "\n"
          "preview renders NAME.mic with NAME.inv and NAME.col beside it, as a display program\n"
          "shows them, to a 384 x 240 PNG file: NAME_atari.png beside them, or FILE given with\n"
@@ -189,11 +191,16 @@ std::string ReadPreviewChoice(const TArguments& Parsed, TPreviewChoice& Choice) 
   return "";
 }
 
-// Runs the commands on one picture; true when all of them completed. Every message goes to
-// the error stream as "PICTURE: TEXT" in the order the window would show its boxes; files
-// that the window writes where bare names land go into the picture's folder.
-bool ConvertPicture(const std::string& Picture, const TConvertSteps& Steps) {
-  auto Tell = [&](const std::string& Text) { std::cerr << Picture << ": " << Text << std::endl; };
+// Runs the commands on one picture, Picture made absolute, Given as the command line gave it;
+// true when all of them completed. Every message goes to the error stream as "PICTURE: TEXT"
+// in the order the window would show its boxes, every line naming the picture, and the files
+// beside it, as given; files that the window writes where bare names land go into the
+// picture's folder.
+bool ConvertPicture(const std::string& Picture, const std::string& Given,
+                    const TConvertSteps& Steps) {
+  auto Tell = [&](const std::string& Text) {
+    std::cerr << Given << ": " << cli::AsGiven(Text, Picture, Given) << std::endl;
+  };
   auto Completed = [&](const TCommandResult& Result) {
     for (const std::string& Warning : Result.Warnings)
       Tell(Warning);
@@ -217,7 +224,8 @@ bool ConvertPicture(const std::string& Picture, const TConvertSteps& Steps) {
     // Row by row, 31 colours are taken in each row, and line by line there is no limit on the
     // picture's colours: --rows and --lines go on with what was loaded.
     Tell(Analysis.Message);
-    Tell(TooManyColorsHint(Analysis.Colors, "\"quorvel fit\"", "\"convert --rows\""));
+    Tell(TooManyColorsHint(Analysis.Colors, "\"quorvel fit\"", "\"convert --rows\"",
+                           "\"convert --lines\""));
     if (!Steps.Rows && !Steps.Lines)
       return false;
   } else if (!Completed(Analysis))
@@ -249,24 +257,28 @@ bool ConvertPicture(const std::string& Picture, const TConvertSteps& Steps) {
       Tell(Error.what());
       return false;
     }
-    // Where the pixels not in their own colour are, below each figure: a high figure can hide
-    // a whole sprite.
-    PrintStatus(Picture + ": preview " + Views.SaveName + ", " + Views.Figure);
+    // How many pixels are not in their own colour and where they are, below each figure: a
+    // high figure can hide a whole sprite.
+    const auto WithLost = [](const std::string& Figure, const std::string& Lost) {
+      return Lost.empty() ? Figure : Figure + "; " + Lost;
+    };
+    PrintStatus(Given + ": preview " + cli::AsGiven(Views.SaveName, Picture, Given) + ", " +
+                WithLost(Views.Figure, Views.LostCount));
     for (const std::string& Line : Views.Lost)
-      PrintStatus(Picture + ":   lost " + Line);
-    PrintStatus(Picture + ": on the Atari, " + Views.AtariFigure);
+      PrintStatus(Given + ": " + Line);
+    PrintStatus(Given + ": on the Atari, " + WithLost(Views.AtariFigure, Views.AtariLostCount));
     // Where the viewer loses no other pixels than the data files, once is enough.
     if (Views.AtariLost != Views.Lost)
       for (const std::string& Line : Views.AtariLost)
-        PrintStatus(Picture + ":   lost " + Line);
+        PrintStatus(Given + ": on the Atari, " + Line);
   }
   if (Steps.Xex) {
     const TExportResult Export = ExportForAtari(Session);
     if (!Completed(Export))
       return false;
-    PrintStatus(Picture + ": " + Export.Note);
+    PrintStatus(Given + ": " + cli::ExportLine(Export));
   }
-  PrintStatus(Picture + ": converted, " + Counted(Analysis.Colors, "color", "colors"));
+  PrintStatus(Given + ": converted, " + Counted(Analysis.Colors, "colour", "colours"));
   return true;
 }
 
@@ -311,18 +323,21 @@ int Convert(const TArgumentList& Arguments) {
 
   if (Parsed.Positional().empty())
     return UsageError("no picture given", ConvertLine);
-  // Names are made absolute once, so that the messages and the files named after a picture
-  // stay the same whatever happens to the current folder meanwhile.
+  // Names are made absolute once, so that the files named after a picture, and the report
+  // that names it, stay the same whatever happens to the current folder meanwhile; the lines
+  // name it as given.
+  const TArgumentList& Given = Parsed.Positional();
   std::vector<std::string> Absolute;
-  for (const std::string& Picture : Parsed.Positional())
+  for (const std::string& Picture : Given)
     Absolute.push_back(ExpandFileName(Picture));
-
+  const auto ConvertOne = [&](std::size_t I) {
+    return ConvertPicture(Absolute[I], Given[I], Steps);
+  };
   if (Steps.Watch)
-    return ConvertAndWatch(
-        Absolute, [&](const std::string& Picture) { return ConvertPicture(Picture, Steps); });
+    return ConvertAndWatch(Absolute, ConvertOne);
   bool AllConverted = true;
-  for (const std::string& Picture : Absolute)
-    AllConverted = ConvertPicture(Picture, Steps) && AllConverted;
+  for (std::size_t I = 0; I < Absolute.size(); ++I)
+    AllConverted = ConvertOne(I) && AllConverted;
   return AllConverted ? ExitOk : ExitFailed;
 }
 

@@ -1,6 +1,7 @@
 #include "messages.h"
 
 #include "files/file_services.h"
+#include "session/session.h"
 
 #include <filesystem>
 #include <iostream>
@@ -15,6 +16,24 @@ int UsageError(const std::string& Text, const std::string& UsageLine, const std:
 
 std::string Counted(long long Count, const std::string& One, const std::string& Many) {
   return std::to_string(Count) + " " + (Count == 1 ? One : Many);
+}
+
+std::string ExportLine(const TExportResult& Export) {
+  return Export.Lost.empty()
+             ? Export.Note
+             : Export.Note + "; " + Export.Lost + ": see the lost lines of --preview";
+}
+
+std::string AsGiven(std::string Text, const std::string& Absolute, const std::string& Given) {
+  const std::string From = ExtractFilePath(Absolute);
+  const std::string To = ExtractFilePath(Given);
+  if (From.empty() || From == To)
+    return Text;
+  for (std::size_t At = Text.find(From); At != std::string::npos; At = Text.find(From, At)) {
+    Text.replace(At, From.size(), To);
+    At += To.size();
+  }
+  return Text;
 }
 
 std::string NotAPictureFile(const std::string& Name) {

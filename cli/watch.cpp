@@ -88,7 +88,7 @@ private:
 } // namespace
 
 int ConvertAndWatch(const std::vector<std::string>& Pictures,
-                    const std::function<bool(const std::string& Picture)>& Convert) {
+                    const std::function<bool(std::size_t Picture)>& Convert) {
   using TClock = std::chrono::steady_clock;
   Interrupted = 0;
   const TEndingSignals Signals;
@@ -97,7 +97,7 @@ int ConvertAndWatch(const std::vector<std::string>& Pictures,
   std::vector<TFileWatch> Watches;
   for (const std::string& Picture : Pictures)
     Watches.emplace_back(Picture, TClock::now(), PictureReadable);
-  for (const std::string& Picture : Pictures) {
+  for (std::size_t Picture = 0; Picture < Pictures.size(); ++Picture) {
     if (Interrupted)
       break;
     Convert(Picture);
@@ -108,9 +108,9 @@ int ConvertAndWatch(const std::vector<std::string>& Pictures,
               << std::endl;
   while (!Interrupted) {
     std::this_thread::sleep_for(TFileWatch::PollInterval);
-    for (TFileWatch& Watch : Watches)
-      if (!Interrupted && Watch.Poll(TClock::now()) && !Interrupted)
-        Convert(Watch.FileName());
+    for (std::size_t Picture = 0; Picture < Watches.size(); ++Picture)
+      if (!Interrupted && Watches[Picture].Poll(TClock::now()) && !Interrupted)
+        Convert(Picture);
   }
   return 0;
 }

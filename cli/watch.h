@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <string>
 #include <vector>
@@ -11,7 +12,8 @@ namespace quorvel {
 // An interrupt is the normal way out: the status is 0. Whatever the watch is doing, a request
 // ends it: a conversion under way gets a moment to finish, then the program ends with 128 plus
 // the signal's number; a second request ends it at once.
+// Convert is given the picture's place in Pictures.
 int ConvertAndWatch(const std::vector<std::string>& Pictures,
-                    const std::function<bool(const std::string& Picture)>& Convert);
+                    const std::function<bool(std::size_t Picture)>& Convert);
 
 } // namespace quorvel

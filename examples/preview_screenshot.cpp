@@ -53,7 +53,9 @@ int main(int argc, char* argv[]) {
                      Preview.Lost,
                      {},
                      {},
-                     Preview.Source});
+                     Preview.Source,
+                     {},
+                     {}});
   else
     Window.SetPreview(Preview.Picture, Preview.Figure, Preview.SaveName);
   Window.show();

@@ -49,8 +49,18 @@ struct TFitResult {
   std::vector<TRgbF> Floor;
 };
 
-// The picture at 384 x 240: as it is at that size, a 192 x 240 drawing with every pixel
-// doubled, anything else scaled to cover the screen and centred.
+// How ToScreenSize brings a picture of Width x Height to the screen.
+enum class TScreenSizing {
+  AsItIs,     // 384 x 240 already
+  Doubled,    // 192 x 240: every pixel doubled across
+  Centred,    // smaller: kept at its size, centred on black in the columns a television shows
+  Narrowed,   // smaller, but wider than those columns: scaled down to their width, centred
+  ScaledDown, // larger both ways: scaled down to cover the screen, the middle kept
+  ScaledUp,   // larger one way only: scaled up to cover the screen, the middle kept
+};
+TScreenSizing ScreenSizing(int Width, int Height);
+
+// The picture at 384 x 240 as ScreenSizing says.
 TBitmap ToScreenSize(const TBitmap& Picture);
 
 // The closest picture that the row-by-row conversion shows exactly and the viewer shows on

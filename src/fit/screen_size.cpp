@@ -27,6 +27,10 @@ namespace quorvel {
 
 namespace {
 
+// What a television shows of the wide playfield, in screen pixels.
+constexpr int ShownLeft = atari::FirstShownColumn * atari::CellPixels * atari::ScreenPixelsPerPixel;
+constexpr int ShownWidth = atari::ShownColumns * atari::CellPixels * atari::ScreenPixelsPerPixel;
+
 // Picture's pixels into Screen with its top left corner at (Left, Top); what falls outside the
 // screen is cut off.
 void Place(TBitmap& Screen, const TBitmap& Picture, int Left, int Top) {
@@ -66,39 +70,57 @@ TBitmap Resized(const TBitmap& Picture, int W, int H) {
 
 } // namespace
 
+TScreenSizing ScreenSizing(int W, int H) {
+  constexpr int Width = atari::PictureWidth, Height = atari::PictureHeight;
+  if (W == Width && H == Height)
+    return TScreenSizing::AsItIs;
+  if (W == Width / 2 && H == Height)
+    return TScreenSizing::Doubled;
+  if (W <= Width && H <= Height)
+    return W <= ShownWidth ? TScreenSizing::Centred : TScreenSizing::Narrowed;
+  return W > Width && H > Height ? TScreenSizing::ScaledDown : TScreenSizing::ScaledUp;
+}
+
 TBitmap ToScreenSize(const TBitmap& Picture) {
   constexpr int Width = atari::PictureWidth, Height = atari::PictureHeight;
   const int W = Picture.Width(), H = Picture.Height();
-  if (W == Width && H == Height)
+  const TScreenSizing Sizing = ScreenSizing(W, H);
+  if (Sizing == TScreenSizing::AsItIs)
     return Picture;
   TBitmap Screen(Width, Height);
   if (W <= 0 || H <= 0)
     return Screen;
-  if (W == Width / 2 && H == Height) {
+  switch (Sizing) {
+  case TScreenSizing::AsItIs:
+    break;
+  case TScreenSizing::Doubled:
     for (int Y = 0; Y < Height; ++Y)
       for (int X = 0; X < Width; ++X)
         Screen.SetPixel(X, Y, Picture.Pixel(X / 2, Y));
-    return Screen;
-  }
+    break;
   // A picture smaller than the screen keeps its size and sits in the middle of what a
   // television shows, on black: columns 3 to 44, the outer ones being hidden by the set. One
   // too wide for them is brought down to their width first.
-  const int ShownLeft = atari::FirstShownColumn * atari::CellPixels * atari::ScreenPixelsPerPixel;
-  const int ShownWidth = atari::ShownColumns * atari::CellPixels * atari::ScreenPixelsPerPixel;
-  if (W <= Width && H <= Height) {
-    const TBitmap Inside = W <= ShownWidth
+  case TScreenSizing::Centred:
+  case TScreenSizing::Narrowed: {
+    const TBitmap Inside = Sizing == TScreenSizing::Centred
                                ? Picture
                                : Resized(Picture, ShownWidth,
                                          std::max(1, int(std::lround(double(H) * ShownWidth / W))));
     Place(Screen, Inside, ShownLeft + (ShownWidth - Inside.Width()) / 2,
           (Height - Inside.Height()) / 2);
-    return Screen;
+    break;
   }
   // Cover the screen, keeping the picture's proportions, and cut the middle out.
-  const double Scale = std::max(double(Width) / W, double(Height) / H);
-  const TBitmap Scaled = Resized(Picture, std::max(Width, int(std::lround(W * Scale))),
-                                 std::max(Height, int(std::lround(H * Scale))));
-  Place(Screen, Scaled, -(Scaled.Width() - Width) / 2, -(Scaled.Height() - Height) / 2);
+  case TScreenSizing::ScaledDown:
+  case TScreenSizing::ScaledUp: {
+    const double Scale = std::max(double(Width) / W, double(Height) / H);
+    const TBitmap Scaled = Resized(Picture, std::max(Width, int(std::lround(W * Scale))),
+                                   std::max(Height, int(std::lround(H * Scale))));
+    Place(Screen, Scaled, -(Scaled.Width() - Width) / 2, -(Scaled.Height() - Height) / 2);
+    break;
+  }
+  }
   return Screen;
 }
 

@@ -26,9 +26,9 @@ constexpr int NoRegister = -1;
 } // namespace lines
 
 // The warnings, each given once per conversion.
-constexpr const char* LineColorsWarningText = "Number of unique colors in line > 5";
+constexpr const char* LineColorsWarningText = "Number of unique colours in line > 5";
 constexpr const char* LineCellsWarningText =
-    "Colors 4 and 5 of a line share a cell that cannot show both";
+    "Colours 4 and 5 of a line share a cell that cannot show both";
 constexpr const char* LineChangesWarningText =
     "More register changes than fit before a line's first pixel";
 

@@ -89,9 +89,12 @@ TPreviewViews MakePreviewViews(const TScreenData& Data, const TBitmap& Picture,
   Views.AtariFigure = DescribeMatch(*AtariMatch);
   Views.Lost = DescribeLostPixels(*Match);
   Views.AtariLost = DescribeLostPixels(*AtariMatch);
-  Views.DrawMarked = [Draw = Views.Draw, Match, AtariMatch](TPreviewChoice Choice) {
-    return MarkLostPixels(Draw(Choice),
-                          Choice.Render == TPreviewRender::Viewer ? *AtariMatch : *Match);
+  Views.LostCount = DescribeLostCount(CountLostPixels(*Match, Picture));
+  Views.AtariLostCount = DescribeLostCount(CountLostPixels(*AtariMatch, Picture));
+  const auto Converted = std::make_shared<const TBitmap>(Picture);
+  Views.DrawMarked = [Draw = Views.Draw, Match, AtariMatch, Converted](TPreviewChoice Choice) {
+    return MarkLostPixels(
+        Draw(Choice), Choice.Render == TPreviewRender::Viewer ? *AtariMatch : *Match, *Converted);
   };
   Views.SaveName = SaveName;
   return Views;
@@ -147,12 +150,13 @@ std::vector<std::string> DescribeLostPixels(const TPreviewMatch& Match, std::siz
       ++End;
     if (Text.size() + 1 == MaxLines && End + 1 < Lost.size()) {
       const std::size_t More = Lost.size() - I;
-      Text.push_back("and " + std::to_string(More) + " more line" + (More == 1 ? "" : "s") +
+      Text.push_back(std::to_string(More) + " more line" + (More == 1 ? "" : "s") +
                      " with lost pixels");
       break;
     }
     const std::size_t Count = Lost[I].Columns.size();
-    const std::string Pixels = std::to_string(Count) + (Count == 1 ? " pixel" : " pixels");
+    const std::string Pixels =
+        std::to_string(Count) + (Count == 1 ? " lost pixel" : " lost pixels");
     if (End == I)
       Text.push_back("line " + std::to_string(Lost[I].Line) + ": " + Pixels + " at " +
                      DescribeColumns(Lost[I].Columns));
@@ -165,12 +169,92 @@ std::vector<std::string> DescribeLostPixels(const TPreviewMatch& Match, std::siz
   return Text;
 }
 
-TBitmap MarkLostPixels(TBitmap Screen, const TPreviewMatch& Match) {
+TLostCount CountLostPixels(const TPreviewMatch& Match, const TBitmap& Picture) {
+  // Each cell's colours are counted once, on the Atari pixels the conversion samples (the left
+  // screen pixel of each pair), as far as the picture reaches.
+  constexpr int CellWidth = atari::CellPixels;
+  constexpr int CellLines = atari::LinesPerRow;
+  std::vector<std::int8_t> Crowded(std::size_t(atari::Columns) * std::size_t(atari::Rows), -1);
+  const auto IsCrowded = [&](int Column, int Line) {
+    const int CellX = Column / CellWidth, CellY = Line / CellLines;
+    std::int8_t& Known = Crowded[std::size_t(CellY) * atari::Columns + std::size_t(CellX)];
+    if (Known < 0) {
+      std::vector<TColor> Colors;
+      for (int Y = CellY * CellLines; Y < std::min((CellY + 1) * CellLines, Picture.Height()); ++Y)
+        for (int X = CellX * CellWidth; X < (CellX + 1) * CellWidth && 2 * X < Picture.Width(); ++X)
+          if (std::find(Colors.begin(), Colors.end(), Picture.Pixel(2 * X, Y)) == Colors.end())
+            Colors.push_back(Picture.Pixel(2 * X, Y));
+      Known = Colors.size() > 4 ? 1 : 0;
+    }
+    return Known == 1;
+  };
+  TLostCount Count;
+  for (const TLostLine& Lost : Match.Lost)
+    for (const int Column : Lost.Columns) {
+      ++Count.Pixels;
+      if (Column < AtariPixels && Lost.Line < atari::Lines && IsCrowded(Column, Lost.Line))
+        ++Count.InCrowdedCells;
+    }
+  return Count;
+}
+
+std::string DescribeLostCount(const TLostCount& Count) {
+  if (Count.Pixels == 0)
+    return "";
+  const std::string Lost =
+      std::to_string(Count.Pixels) + (Count.Pixels == 1 ? " pixel lost" : " pixels lost");
+  const char* const Crowded = " in cells of more than four colours";
+  if (Count.InCrowdedCells == 0)
+    return Lost;
+  if (Count.InCrowdedCells == Count.Pixels)
+    return Lost + Crowded;
+  return Lost + ", " + std::to_string(Count.InCrowdedCells) + " of them" + Crowded;
+}
+
+TColor LostMarkColor(const TBitmap& Screen, const TBitmap& Picture) {
+  // TColor is $00BBGGRR: magenta, green, cyan, yellow, red, blue, white.
+  constexpr TColor Candidates[] = {0xFF00FF, 0x00FF00, 0xFFFF00, 0x00FFFF,
+                                   0x0000FF, 0xFF0000, 0xFFFFFF};
+  std::vector<TColor> Shown(Screen.Pixels().begin(), Screen.Pixels().end());
+  Shown.insert(Shown.end(), Picture.Pixels().begin(), Picture.Pixels().end());
+  std::sort(Shown.begin(), Shown.end());
+  Shown.erase(std::unique(Shown.begin(), Shown.end()), Shown.end());
+  const auto Distance = [](TColor A, TColor B) {
+    int Sum = 0;
+    for (int Shift : {0, 8, 16}) {
+      const int D = int((A >> Shift) & 0xFF) - int((B >> Shift) & 0xFF);
+      Sum += D * D;
+    }
+    return Sum;
+  };
+  const auto Nearest = [&](TColor Candidate) {
+    int Least = 3 * 255 * 255 + 1;
+    for (const TColor Color : Shown)
+      Least = std::min(Least, Distance(Candidate, Color & 0xFFFFFF));
+    return Least;
+  };
+  // Magenta while nothing on the screen comes near it, so that the marks look the same from
+  // one picture to the next; otherwise the candidate farthest from every colour shown.
+  constexpr int Near = 128 * 128;
+  if (Nearest(Candidates[0]) >= Near)
+    return Candidates[0];
+  TColor Best = Candidates[0];
+  int BestDistance = -1;
+  for (const TColor Candidate : Candidates)
+    if (const int Least = Nearest(Candidate); Least > BestDistance) {
+      Best = Candidate;
+      BestDistance = Least;
+    }
+  return Best;
+}
+
+TBitmap MarkLostPixels(TBitmap Screen, const TPreviewMatch& Match, const TBitmap& Picture) {
+  const TColor Mark = LostMarkColor(Screen, Picture);
   for (const TLostLine& Lost : Match.Lost)
     for (const int Column : Lost.Columns)
       for (const int X : {2 * Column, 2 * Column + 1})
         if (X < Screen.Width() && Lost.Line < Screen.Height())
-          Screen.SetPixel(X, Lost.Line, LostPixelColor);
+          Screen.SetPixel(X, Lost.Line, Mark);
   return Screen;
 }
 

@@ -45,10 +45,14 @@ struct TPreviewViews {
   std::string SaveName;
   std::vector<std::string> Lost;
   std::vector<std::string> AtariLost;
-  // Draw with the lost pixels of that render marked in LostPixelColor.
+  // Draw with the lost pixels of that render marked (MarkLostPixels).
   std::function<TBitmap(TPreviewChoice)> DrawMarked;
   // The picture file the preview was converted from, which its window names.
   std::string Source;
+  // How many pixels each render lost and whether in cells of too many colours
+  // (DescribeLostCount); empty where it lost none.
+  std::string LostCount;
+  std::string AtariLostCount;
 };
 
 // The screen that a display program makes of the three data files, in the geometry of the
@@ -83,17 +87,34 @@ TPreviewMatch MatchPreview(const TAtariPreview& Preview, const TBitmap& Picture)
 // rounded, so 100.0% means every pixel.
 std::string DescribeMatch(const TPreviewMatch& Match);
 
-// Where the lost pixels are, a short line each: "line 97: 12 pixels at x 160-183" in the
-// picture's own pixels (an Atari pixel is two of them wide), runs of lines alike in one line
-// ("lines 96-103: 12 pixels each at x 160-183"). At most MaxLines lines, the last saying how
-// many more lines hold lost pixels; none where every pixel is in its own colour.
+// Where the lost pixels are, a short line each that reads on its own: "line 97: 12 lost pixels
+// at x 160-183" in the picture's own pixels (an Atari pixel is two of them wide), runs of lines
+// alike in one line ("lines 96-103: 12 lost pixels each at x 160-183"). At most MaxLines
+// lines, the last saying how many more lines hold lost pixels; none where every pixel is in
+// its own colour.
 std::vector<std::string> DescribeLostPixels(const TPreviewMatch& Match, std::size_t MaxLines = 12);
 
-// The colour lost pixels are marked in: magenta, a colour no Atari palette shows.
-constexpr TColor LostPixelColor = 0xFF00FF;
+// How many pixels of Match are lost, and how many of those lie in cells (4 x 8 Atari pixels)
+// that hold more than four colours in Picture, the picture that was converted: a character
+// shows four, so there the picture itself asks too much.
+struct TLostCount {
+  std::uint64_t Pixels = 0;
+  std::uint64_t InCrowdedCells = 0;
+};
+TLostCount CountLostPixels(const TPreviewMatch& Match, const TBitmap& Picture);
 
-// Screen with the lost pixels of Match drawn over in LostPixelColor.
-TBitmap MarkLostPixels(TBitmap Screen, const TPreviewMatch& Match);
+// "399 pixels lost in cells of more than four colours", "12 pixels lost, 10 of them in cells
+// of more than four colours", "3 pixels lost"; empty where none are.
+std::string DescribeLostCount(const TLostCount& Count);
+
+// The colour to mark lost pixels in, on Screen, the preview of Picture: magenta, which no Atari
+// palette shows, where no colour of either comes near it; otherwise, of a few bright colours,
+// the one least like any colour of either. A mark must not pass for the picture's own colour
+// (a magenta sprite's) nor vanish into the screen's.
+TColor LostMarkColor(const TBitmap& Screen, const TBitmap& Picture);
+
+// Screen, the preview of Picture, with the lost pixels of Match drawn over in LostMarkColor.
+TBitmap MarkLostPixels(TBitmap Screen, const TPreviewMatch& Match, const TBitmap& Picture);
 
 // The preview of the data files against Picture, the picture that was converted, with every
 // choice of render and palette and both figures: as the data files say and as the Atari

@@ -303,29 +303,32 @@ TEST(LostPixels, AreDescribedLineByLineInShortLines) {
   };
   const TCase Cases[] = {
       {"none", Lost({}), 12, {}},
-      {"one pixel", Lost({{97, {5}}}), 12, {"line 97: 1 pixel at x 10-11"}},
-      {"runs", Lost({{3, {0, 1, 2, 10, 191}}}), 12, {"line 3: 5 pixels at x 0-5, 20-21, 382-383"}},
+      {"one pixel", Lost({{97, {5}}}), 12, {"line 97: 1 lost pixel at x 10-11"}},
+      {"runs",
+       Lost({{3, {0, 1, 2, 10, 191}}}),
+       12,
+       {"line 3: 5 lost pixels at x 0-5, 20-21, 382-383"}},
       {"a sprite over eight lines",
        Lost({{96, {80, 81}}, {97, {80, 81}}, {98, {80, 81}}, {99, {80}}}),
        12,
-       {"lines 96-98: 2 pixels each at x 160-163", "line 99: 1 pixel at x 160-161"}},
+       {"lines 96-98: 2 lost pixels each at x 160-163", "line 99: 1 lost pixel at x 160-161"}},
       {"lines apart are not merged",
        Lost({{1, {4}}, {3, {4}}}),
        12,
-       {"line 1: 1 pixel at x 8-9", "line 3: 1 pixel at x 8-9"}},
+       {"line 1: 1 lost pixel at x 8-9", "line 3: 1 lost pixel at x 8-9"}},
       {"long column list",
        Lost({{0, {0, 2, 4, 6, 8, 10, 12, 14}}}),
        12,
-       {"line 0: 8 pixels at x 0-1, 4-5, 8-9, 12-13, 16-17, 20-21, ..."}},
+       {"line 0: 8 lost pixels at x 0-1, 4-5, 8-9, 12-13, 16-17, 20-21, ..."}},
       {"too many lines",
        Lost({{0, {1}}, {2, {1}}, {4, {1}}, {6, {1}}}),
        3,
-       {"line 0: 1 pixel at x 2-3", "line 2: 1 pixel at x 2-3",
-        "and 2 more lines with lost pixels"}},
+       {"line 0: 1 lost pixel at x 2-3", "line 2: 1 lost pixel at x 2-3",
+        "2 more lines with lost pixels"}},
       {"just enough lines",
        Lost({{0, {1}}, {2, {1}}}),
        2,
-       {"line 0: 1 pixel at x 2-3", "line 2: 1 pixel at x 2-3"}},
+       {"line 0: 1 lost pixel at x 2-3", "line 2: 1 lost pixel at x 2-3"}},
   };
   for (const TCase& Case : Cases)
     EXPECT_EQ(DescribeLostPixels(Case.Match, Case.MaxLines), Case.Text) << Case.Name;
@@ -345,9 +348,81 @@ TEST(LostPixels, AreTheOnesTheFigureCountsAndAreMarkedWhereTheyAre) {
   EXPECT_EQ(Match.Lost[0].Line, 1);
   EXPECT_EQ(Match.Lost[0].Columns, std::vector<int>{10});
   TBitmap Expected(384, 240);
-  Expected.SetPixel(20, 1, LostPixelColor);
-  Expected.SetPixel(21, 1, LostPixelColor);
-  EXPECT_TRUE(MarkLostPixels(Preview.Screen, Match) == Expected);
+  Expected.SetPixel(20, 1, 0xFF00FF);
+  Expected.SetPixel(21, 1, 0xFF00FF);
+  EXPECT_TRUE(MarkLostPixels(Preview.Screen, Match, Picture) == Expected);
+}
+
+// The marks take a colour unlike any on the screen or in the picture: magenta on an ordinary
+// picture, another colour where a sprite of a like colour would hide them or pass for them.
+TEST(LostPixels, AreMarkedInAColourNeitherTheScreenNorThePictureShows) {
+  struct TCase {
+    const char* Name;
+    std::vector<TColor> Shown, Drawn;
+    TColor Mark;
+  };
+  // TColor is $00BBGGRR.
+  const TCase Cases[] = {
+      {"black", {0x000000}, {0x000000}, 0xFF00FF},
+      {"a purple sprite shown", {0x000000, 0xE040D0}, {0x000000}, 0x00FFFF},
+      {"a purple sprite lost", {0x000000}, {0x000000, 0xE040D0}, 0x00FFFF},
+      {"magenta and green", {0xFF00FF, 0x00FF00, 0x000000}, {0x000000}, 0xFFFF00},
+  };
+  for (const TCase& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    TBitmap Screen(384, 240), Picture(384, 240);
+    for (std::size_t I = 0; I < Case.Shown.size(); ++I)
+      Screen.SetPixel(int(I), 0, Case.Shown[I]);
+    for (std::size_t I = 0; I < Case.Drawn.size(); ++I)
+      Picture.SetPixel(int(I), 0, Case.Drawn[I]);
+    EXPECT_EQ(LostMarkColor(Screen, Picture), Case.Mark);
+    TPreviewMatch Match{0, 1, {{3, {7}}}};
+    const TBitmap Marked = MarkLostPixels(Screen, Match, Picture);
+    EXPECT_EQ(Marked.Pixel(14, 3), Case.Mark);
+    EXPECT_EQ(Marked.Pixel(15, 3), Case.Mark);
+  }
+}
+
+// How many pixels are lost, and which of them in cells the picture crowds with more than four
+// colours: the figure lines say so, so that the count of exact lines does not hide them.
+TEST(LostPixels, AreCountedWithTheCellsOfTooManyColours) {
+  // Cell 0 of row 0 holds five colours in its sampled pixels; cell 1 holds two.
+  TBitmap Picture(384, 240);
+  const TColor Five[] = {0x000001, 0x000002, 0x000003, 0x000004};
+  for (int P = 0; P < 4; ++P)
+    Picture.SetPixel(2 * P, 0, Five[P]);
+  Picture.SetPixel(0, 7, 0x000005);
+  // Right pixels of a pair are not sampled: they crowd no cell.
+  for (int P = 0; P < 4; ++P)
+    Picture.SetPixel(8 + 2 * P + 1, 0, Five[P]);
+  Picture.SetPixel(8, 1, 0x123456);
+  struct TCase {
+    const char* Name;
+    std::vector<TLostLine> Lost;
+    std::uint64_t Pixels, Crowded;
+    std::string Text;
+  };
+  const TCase Cases[] = {
+      {"none", {}, 0, 0, ""},
+      {"all in a crowded cell",
+       {{0, {0, 1}}, {7, {0}}},
+       3,
+       3,
+       "3 pixels lost in cells of more than four colours"},
+      {"none in one", {{1, {4}}}, 1, 0, "1 pixel lost"},
+      {"some",
+       {{0, {3, 4}}, {100, {50}}},
+       3,
+       1,
+       "3 pixels lost, 1 of them in cells of more than four colours"},
+  };
+  for (const TCase& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    const TLostCount Count = CountLostPixels(TPreviewMatch{0, 1, Case.Lost}, Picture);
+    EXPECT_EQ(Count.Pixels, Case.Pixels);
+    EXPECT_EQ(Count.InCrowdedCells, Case.Crowded);
+    EXPECT_EQ(DescribeLostCount(Count), Case.Text);
+  }
 }
 
 TEST(PreviewFileName, ReplacesThePicturesExtension) {

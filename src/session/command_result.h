@@ -10,7 +10,8 @@ namespace quorvel {
 // Why a command ended.
 enum class TStopReason {
   Completed,
-  Cancelled,             // the file dialog was closed without a choice
+  Cancelled,             // the file dialog was closed without a choice, or a save told not
+                         // to replace a file
   FileMissing,           // "File not exists."
   ReportReplacesPicture, // the picture's own name ends in ".txt"
   TooManyColors,         // "Number of unique colors > 31"

@@ -71,7 +71,24 @@ std::string WrongSizeText(int Width, int Height, const std::string& FitCommand) 
     Text += "uses only its top left " + Size(UsedWidth, UsedHeight) + " pixels";
   if (UsedWidth < PictureWidth || UsedHeight < PictureHeight)
     Text += ", the rest of the screen black";
-  return Text + ". " + FitCommand + " scales it to the screen.";
+  Text += ". " + FitCommand;
+  switch (ScreenSizing(Width, Height)) {
+  case TScreenSizing::AsItIs:
+    return Text + " takes it as it is.";
+  case TScreenSizing::Doubled:
+    return Text + " doubles every pixel across.";
+  case TScreenSizing::Centred:
+    return Text + " keeps its size and centres it on black.";
+  case TScreenSizing::Narrowed:
+    return Text + " scales it down to the " +
+           std::to_string(atari::ShownColumns * atari::CellPixels * atari::ScreenPixelsPerPixel) +
+           " pixels a television shows across and centres it on black.";
+  case TScreenSizing::ScaledDown:
+    return Text + " scales it down to cover the screen and keeps the middle.";
+  case TScreenSizing::ScaledUp:
+    return Text + " scales it up to cover the screen and keeps the middle.";
+  }
+  return Text;
 }
 
 // A drawing at half the width fills only the left half of the screen and a larger one is cut:
@@ -287,20 +304,30 @@ TCommandResult SavePicture(const TBitmap& Picture, const std::string& Name,
 
 TCommandResult SaveUnusedColors(const TSession& S, const std::string& Folder) {
   return SavePicture(S.Unused, InFolder(Folder, ExtractFileName(S.PictureFile) + "_unused.bmp"),
-                     "picture of unused colors");
+                     "picture of unused colours");
 }
 
 TCommandResult SaveNewBmp(TSession& S, const std::string& Folder) {
   // Only the part the working view shows is copied; a larger picture keeps its own pixels
   // beyond it.
   PasteTopLeft(S.Loaded, S.Shown);
-  return SavePicture(S.Loaded, InFolder(Folder, "test.bmp"), "picture");
+  return SavePicture(S.Loaded, NewBmpFileName(Folder), "picture");
+}
+
+std::string NewBmpFileName(const std::string& Folder) {
+  return InFolder(Folder, "test.bmp");
 }
 
 TCommandResult SaveColorMap(const TSession& S) {
-  // Named after the picture: without one chosen it would be a bare "_pmg.bmp".
-  return SavePicture(S.PictureFile.empty() ? TBitmap() : S.ColorMap,
-                     ChangeFileExt(S.PictureFile, "_pmg.bmp"), "color map");
+  // Named after the picture: without one chosen it would be a bare "_pmg.bmp", which no
+  // message names.
+  if (S.PictureFile.empty()) {
+    TCommandResult Result;
+    Result.StopWith(TStopReason::NoPicture, "No colour map to save yet: nothing was written. "
+                                            "Analyze a picture first.");
+    return Result;
+  }
+  return SavePicture(S.ColorMap, ChangeFileExt(S.PictureFile, "_pmg.bmp"), "colour map");
 }
 
 TPreviewResult AtariPreview(const TSession& S) {
@@ -319,6 +346,9 @@ TExportResult ExportForAtari(const TSession& S) {
     const TAtariExport Export = ExportForAtari(S.PreviewFile, S.PictureFile);
     Result.Written = Export.Files;
     Result.Note = DescribeExport(Export);
+    if (!S.PreviewPicture.Empty())
+      Result.Lost =
+          MakePreviewViews(ReadScreenFiles(S.PreviewFile), S.PreviewPicture, "").AtariLostCount;
   });
   return Result;
 }
@@ -523,9 +553,10 @@ void MarkColor(TSession& S, TColor Color, int Row, bool EveryRow) {
 }
 
 std::string TooManyColorsHint(int Colors, const std::string& FitCommand,
-                              const std::string& RowsCommand) {
+                              const std::string& RowsCommand, const std::string& LinesCommand) {
   return std::to_string(Colors) + " colours; the Atari shows 31 in one picture. " + FitCommand +
-         " makes any picture fit; " + RowsCommand + " takes 31 per row strip.";
+         " makes any picture fit; " + RowsCommand + " takes 31 per row strip; " + LinesCommand +
+         " gives every line colours of its own, the way for raster bars and vertical gradients.";
 }
 
 } // namespace quorvel

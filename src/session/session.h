@@ -81,7 +81,7 @@ struct TAnalysisResult : TCommandResult {
 };
 
 // The warning for a picture of Width x Height that is not the screen's size: its size, what
-// the conversion takes of it, and that FitCommand ("Fit to Atari", `quorvel fit`) scales it.
+// the conversion takes of it, and what FitCommand ("Fit to Atari", `quorvel fit`) makes of it.
 std::string WrongSizeText(int Width, int Height, const std::string& FitCommand);
 
 // The choices the conversions that follow take (INVERS, COLORS).
@@ -128,6 +128,8 @@ TCommandResult AnalyzeLines(TSession& S, const std::string& Folder);
 // picture. A picture the views do not hold yet is not saved: they stop with NothingToSave.
 TCommandResult SaveUnusedColors(const TSession& S, const std::string& Folder);
 TCommandResult SaveNewBmp(TSession& S, const std::string& Folder);
+// test.bmp in Folder, the file "Save New BMP" writes.
+std::string NewBmpFileName(const std::string& Folder);
 TCommandResult SaveColorMap(const TSession& S);
 
 // "Atari preview": the screen the last conversion's data files make, with every choice.
@@ -137,9 +139,11 @@ struct TPreviewResult : TCommandResult {
 TPreviewResult AtariPreview(const TSession& S);
 
 // "Export for Atari": the viewer and the data for programmers beside the picture. Note says
-// what it wrote.
+// what it wrote; Lost, where the viewer shows pixels of the converted picture in other colours,
+// how many and whether in cells of too many colours (DescribeLostCount), empty otherwise.
 struct TExportResult : TCommandResult {
   std::string Note;
+  std::string Lost;
 };
 TExportResult ExportForAtari(const TSession& S);
 
@@ -173,10 +177,11 @@ void ChooseReplacement(TSession& S, TColor Color);
 // working view and the colour map are drawn again from the picture file.
 void MarkColor(TSession& S, TColor Color, int Row, bool EveryRow);
 
-// Said after "Number of unique colors > 31": how many colours the picture has, and the two ways
-// on: FitCommand, the fit, which makes any picture fit, and RowsCommand, the row-by-row
-// conversion, which takes 31 colours in each row strip.
+// Said after "Number of unique colors > 31": how many colours the picture has, and the ways on:
+// FitCommand, the fit, which makes any picture fit, RowsCommand, the row-by-row conversion,
+// which takes 31 colours in each row strip, and LinesCommand, the line-by-line one, made for
+// raster bars and vertical gradients.
 std::string TooManyColorsHint(int Colors, const std::string& FitCommand,
-                              const std::string& RowsCommand);
+                              const std::string& RowsCommand, const std::string& LinesCommand);
 
 } // namespace quorvel

@@ -172,7 +172,8 @@ TEST(AnalyzeFile, TooManyColoursPointToTheFitAndTheRows) {
   EXPECT_EQ(Ui.Messages[0].Text, "Number of unique colors > 31");
   EXPECT_NE(Form.State.StatusText.find(
                 "40 colours; the Atari shows 31 in one picture. \"Fit to Atari\" makes any "
-                "picture fit; \"Analyze ROWs\" takes 31 per row strip."),
+                "picture fit; \"Analyze ROWs\" takes 31 per row strip; \"Analyze LINEs\" gives "
+                "every line colours of its own, the way for raster bars and vertical gradients."),
             std::string::npos)
       << Form.State.StatusText;
   EXPECT_TRUE(Form.State.ButtonFit.Enabled);

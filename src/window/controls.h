@@ -96,6 +96,8 @@ public:
   const std::string Caption;
   const std::vector<std::string> Items;
   int ItemIndex = 0;
+  // Shown when the mouse rests on the group.
+  std::string Hint;
 };
 
 struct TBevel {

@@ -29,6 +29,13 @@ TBitmap BlackScreen() {
   return TBitmap(PictureWidth, PictureHeight);
 }
 
+// A save told not to replace a file wrote nothing, as after a cancelled dialog.
+TCommandResult Declined() {
+  TCommandResult Result;
+  Result.Stop = TStopReason::Cancelled;
+  return Result;
+}
+
 } // namespace
 
 TForm1::TForm1(TUserInterface& Ui, std::string ProgramFolder)
@@ -53,13 +60,24 @@ TForm1::TForm1(TUserInterface& Ui, std::string ProgramFolder)
 }
 
 bool TForm1::Run(const std::function<void()>& Handler) {
-  if (!State.Watching)
-    return Dispatch(FUi, Handler);
+  FStatusBegun = false;
   TCommandResult Result;
   RunGuarded(Result, Handler);
-  if (Result.Stop == TStopReason::Failed)
+  if (Result.Stop == TStopReason::Failed) {
+    // A click on the images, which says nothing when it works, replaces what the last command
+    // said with its error.
+    if (!FStatusBegun)
+      State.StatusText.clear();
     Tell(Result.Message);
+    if (!State.Watching)
+      FUi.ShowError(Result.Message);
+  }
   return Result.Completed();
+}
+
+void TForm1::BeginStatus() {
+  State.StatusText.clear();
+  FStatusBegun = true;
 }
 
 void TForm1::Tell(const std::string& Text) {
@@ -70,9 +88,19 @@ void TForm1::Tell(const std::string& Text) {
 
 TCommandResult TForm1::Noted(const TCommandResult& Result) {
   ShowMessages(Result);
-  if (Result.Completed())
+  if (Result.Completed()) {
     Tell(DescribeWritten(Result.Written));
+    for (const std::string& File : Result.Written)
+      FWritten.Remember(File);
+  }
   return Result;
+}
+
+bool TForm1::MayWrite(const std::string& FileName, const std::string& Command) {
+  if (MayReplace(FUi, FWritten, FileName, Command))
+    return true;
+  Tell(KeptText(FileName));
+  return false;
 }
 
 void TForm1::FormCreate() {
@@ -87,15 +115,16 @@ void TForm1::ShowMessages(const TCommandResult& Result) {
   // A cancelled dialog says nothing; an error gets the error box when the handler ends.
   const bool Stopped = !Result.Completed() && Result.Stop != TStopReason::Cancelled &&
                        Result.Stop != TStopReason::Failed;
-  for (const std::string& Warning : Result.Warnings)
-    if (State.Watching)
-      Tell(Warning);
-    else
+  for (const std::string& Warning : Result.Warnings) {
+    Tell(Warning);
+    if (!State.Watching)
       FUi.MessageBox(Warning, "BMP");
-  if (Stopped && State.Watching)
+  }
+  if (Stopped) {
     Tell(Result.Message);
-  else if (Stopped)
-    FUi.MessageBox(Result.Message, MessageCaption(Result.Stop));
+    if (!State.Watching)
+      FUi.MessageBox(Result.Message, MessageCaption(Result.Stop));
+  }
 }
 
 TAnalysisResult TForm1::AnalyzeBmp() {
@@ -106,7 +135,7 @@ TAnalysisResult TForm1::AnalyzeBmp() {
   W.RowCounts.fill(0);
   W.Analyzed = BlackScreen();
   W.AnalyzedFrom.clear();
-  W.StatusText.clear();
+  BeginStatus();
   W.Button2.Enabled = false;
   W.ButtonPreview.Enabled = false;
   W.ButtonExport.Enabled = false;
@@ -138,7 +167,8 @@ TAnalysisResult TForm1::AnalyzeBmp() {
   Noted(Result);
   // After the box that refuses a picture for its colours, the ways on.
   if (Result.Stop == TStopReason::TooManyColors)
-    Tell(TooManyColorsHint(Result.Colors, "\"Fit to Atari\"", "\"Analyze ROWs\""));
+    Tell(TooManyColorsHint(Result.Colors, "\"Fit to Atari\"", "\"Analyze ROWs\"",
+                           "\"Analyze LINEs\""));
   // Any picture chosen can be fitted, one refused for its colours above all.
   W.ButtonFit.Enabled = !W.OpenDialog1.FileName.empty();
   // Row by row, 31 colours are taken in each row strip: such a picture can still go that way.
@@ -183,7 +213,7 @@ bool TForm1::AnalyzeFile(const std::string& FileName) {
 }
 
 TCommandResult TForm1::SaveUnusedColors() {
-  State.StatusText.clear();
+  BeginStatus();
   return Noted(quorvel::SaveUnusedColors(Session, GetCurrentDir()));
 }
 
@@ -194,7 +224,7 @@ void TForm1::Button2Click() {
 TCommandResult TForm1::AnalyzeRows() {
   TState& W = State;
   ChooseOptions(Session, ConvertOptionsShown(W));
-  W.StatusText.clear();
+  BeginStatus();
   // The session keeps the picture's name as the dialog gave it; the merged files go where
   // bare names land.
   const TRowsResult Result =
@@ -228,9 +258,10 @@ void TForm1::Button3Click() {
 
 TCommandResult TForm1::AnalyzeLines() {
   TState& W = State;
+  BeginStatus();
   const TCommandResult Result = quorvel::AnalyzeLines(Session, GetCurrentDir());
   ShowSession(W, Session);
-  ShowMessages(Result);
+  Noted(Result);
   if (Result.Completed()) {
     W.Button2.Enabled = true;
     W.ButtonPreview.Enabled = true;
@@ -245,7 +276,10 @@ void TForm1::ButtonLinesClick() {
 }
 
 TCommandResult TForm1::SaveNewBmp() {
-  State.StatusText.clear();
+  BeginStatus();
+  // With nothing to save, nothing is replaced: the command says so itself.
+  if (!Session.Loaded.Empty() && !MayWrite(NewBmpFileName(GetCurrentDir()), State.Button4.Caption))
+    return Declined();
   return Noted(quorvel::SaveNewBmp(Session, GetCurrentDir()));
 }
 
@@ -254,7 +288,7 @@ void TForm1::Button4Click() {
 }
 
 TCommandResult TForm1::SaveColorMap() {
-  State.StatusText.clear();
+  BeginStatus();
   return Noted(quorvel::SaveColorMap(Session));
 }
 
@@ -263,9 +297,14 @@ void TForm1::Button5Click() {
 }
 
 TCommandResult TForm1::ShowAtariPreview() {
+  BeginStatus();
   TPreviewResult Result = AtariPreview(Session);
-  if (Result.Completed())
-    RunGuarded(Result, [&] { FUi.ShowAtariPreview(Result.Views); });
+  if (Result.Completed()) {
+    const TPreviewViews& Views = Result.Views;
+    Tell("Atari preview of " + ExtractFileName(Session.PreviewFile) + ": " + Views.Figure +
+         (Views.LostCount.empty() ? "" : "; " + Views.LostCount + ": see the preview's list"));
+    RunGuarded(Result, [&] { FUi.ShowAtariPreview(Views); });
+  }
   return Result;
 }
 
@@ -278,8 +317,17 @@ void TForm1::ButtonPreviewClick() {
 TCommandResult TForm1::ExportForAtari() {
   // A failed export leaves no note of an earlier one behind.
   State.ExportNote.clear();
+  BeginStatus();
   const TExportResult Result = quorvel::ExportForAtari(Session);
-  State.ExportNote = Result.Note;
+  if (Result.Completed()) {
+    // The lines count what the viewer shows of the data files, which says nothing of the
+    // picture's pixels the screen shows in other colours: those are counted apart, with where
+    // to see them.
+    State.ExportNote =
+        Result.Note +
+        (Result.Lost.empty() ? "" : "; " + Result.Lost + ": see the preview's lost pixels");
+    Tell(State.ExportNote);
+  }
   return Result;
 }
 
@@ -290,9 +338,14 @@ void TForm1::ButtonExportClick() {
 TCommandResult TForm1::FitToAtari() {
   TState& W = State;
   W.FitNote.clear();
+  BeginStatus();
+  // A picture that is gone is said to be gone, before anything is asked.
+  if (FileExists(Session.PictureFile) &&
+      !MayWrite(FittedFileName(Session.PictureFile), W.ButtonFit.Caption))
+    return Declined();
   const TFitCommandResult Result = FitPicture(Session, FitChoice, FitByLines);
   ShowSession(W, Session);
-  ShowMessages(Result);
+  Noted(Result);
   if (Result.Completed()) {
     // The fitted picture is the working view now, and the one the count strip goes back to.
     W.Analyzed = Session.Fitted;
@@ -311,7 +364,12 @@ void TForm1::ButtonFitClick() {
 }
 
 TCommandResult TForm1::SaveFittedPicture() {
-  return quorvel::SaveFittedPicture(Session);
+  BeginStatus();
+  if (!Session.Fitted.Empty() &&
+      !MayWrite(FittedFileName(Session.PictureFile), State.ButtonSaveFit.Caption)) {
+    return Declined();
+  }
+  return Noted(quorvel::SaveFittedPicture(Session));
 }
 
 void TForm1::ButtonSaveFitClick() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "files/written_files.h"
 #include "session/command_result.h"
 #include "session/session.h"
 #include "window/working_state.h"
@@ -69,23 +70,35 @@ public:
   void Image4MouseDown(TMouseButton Button);
   void Image4MouseMove(int X, int Y);
 
-  // Runs Handler as an event handler; answers whether it ran to its end.
+  // Runs Handler as an event handler; answers whether it ran to its end. An error that ends
+  // it goes to the error box (to the status text alone while watching), and the status text
+  // says it.
   bool Run(const std::function<void()>& Handler);
 
 private:
   bool ChoosePicture();
-  // The boxes a command's result asks for: its warnings, then the message that stopped it;
-  // while watching they go to the status text instead.
+  // A command begins: the status text is emptied for what the command says.
+  void BeginStatus();
+  // The boxes a command's result asks for: its warnings, then the message that stopped it.
+  // The status text keeps them too, and while watching they go there alone.
   void ShowMessages(const TCommandResult& Result);
   // Adds a line to the status text.
   void Tell(const std::string& Text);
-  // The status text of a command that writes files: its boxes, then what it wrote.
+  // The status text of a command that writes files: its boxes, then what it wrote, which
+  // becomes the session's own to replace.
   TCommandResult Noted(const TCommandResult& Result);
+  // Whether a save may write FileName, asking where it would replace a file this session did
+  // not write there last; where not, the status text says that nothing was written.
+  bool MayWrite(const std::string& FileName, const std::string& Command);
   bool PickInside() const;
 
   TUserInterface& FUi;
   std::optional<std::string> FGivenFile;
   std::string FProgramFolder;
+  // What the saves wrote, to tell the session's own files from the user's.
+  TWrittenFiles FWritten;
+  // Whether the handler that runs has begun a status text of its own.
+  bool FStatusBegun = false;
 };
 
 } // namespace quorvel

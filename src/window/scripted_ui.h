@@ -32,6 +32,9 @@ public:
   };
 
   std::deque<std::optional<std::string>> Answers;
+  // The answers to the questions, in turn; a question left without one is answered No.
+  std::deque<bool> Replies;
+  std::vector<TMessage> Questions;
   std::vector<TMessage> Messages;
   std::vector<std::string> Errors;
   int Repaints = 0;
@@ -47,6 +50,14 @@ public:
     Messages.push_back({Text, Caption});
   }
   void ShowError(const std::string& Text) override { Errors.push_back(Text); }
+  bool Ask(const std::string& Question, const std::string& Caption) override {
+    Questions.push_back({Question, Caption});
+    if (Replies.empty())
+      return false;
+    const bool Yes = Replies.front();
+    Replies.pop_front();
+    return Yes;
+  }
   bool ChooseFile(const std::string& Filter, const std::string& InitialDir,
                   std::string& FileName) override {
     LastFilter = Filter;

@@ -64,16 +64,16 @@ TEST(CliAtari, ConvertWithXexWritesTheViewerAndTheDataAfterTheLastStep) {
   ASSERT_EQ(R.Status, 0) << R.Err;
   const std::vector<std::string> Out = Lines(R.Out);
   ASSERT_EQ(Out.size(), 4u) << R.Out;
-  const std::string Name = Dir.File("pic.bmp") + ": ";
-  EXPECT_EQ(Out[0], Name + "preview " + Dir.File("pic_atari.png") +
-                        ", 64 of 64 Atari pixels in their own colour (100.0%)");
+  const std::string Name = "pic.bmp: ";
+  EXPECT_EQ(Out[0], Name + "preview pic_atari.png, 64 of 64 Atari pixels in their own colour "
+                           "(100.0%)");
   EXPECT_EQ(Out[1].rfind(Name + "on the Atari, ", 0), 0u) << Out[1];
   EXPECT_EQ(Out[2].rfind(Name + "wrote pic.xex, pic.fnt, pic.scr, pic.asm, pic_viewer.asm, "
                                 "pic_viewer.cfg: 1 character set, ",
                          0),
             0u)
       << Out[2];
-  EXPECT_EQ(Out[3], Name + "converted, 5 colors");
+  EXPECT_EQ(Out[3], Name + "converted, 5 colours");
   EXPECT_EQ(FilesIn(Dir.Path()), Both(Both(DataFiles, AtariFiles), {"pic_atari.png"}));
   EXPECT_EQ(ReadBytes(Dir.File("pic.scr")).size(), 1440u);
 }
@@ -171,8 +171,7 @@ TEST(CliAtari, ConvertWithViewerWritesTheViewersScreenAndBothFigures) {
   const std::vector<std::string> Out = Lines(R.Out);
   ASSERT_EQ(Out.size(), 3u) << R.Out;
   EXPECT_NE(Out[0].find(", 64 of 64 Atari pixels in their own colour (100.0%)"), std::string::npos);
-  EXPECT_EQ(Out[1], Dir.File("pic.bmp") +
-                        ": on the Atari, 64 of 64 Atari pixels in their own colour (100.0%)");
+  EXPECT_EQ(Out[1], "pic.bmp: on the Atari, 64 of 64 Atari pixels in their own colour (100.0%)");
   // Below the picture's one row the viewer shows black, as NTSC draws it.
   EXPECT_EQ(PixelOf(Dir.File("pic_atari.png"), 0, 100), NtscPalette[0]);
 }

@@ -183,7 +183,8 @@ const char* const ConvertUsage =
     "Usage: quorvel convert [options] PICTURE...\nSee quorvel --help.\n";
 const char* const TooManyHint =
     " colours; the Atari shows 31 in one picture. \"quorvel fit\" makes "
-    "any picture fit; \"convert --rows\" takes 31 per row strip.\n";
+    "any picture fit; \"convert --rows\" takes 31 per row strip; \"convert --lines\" gives "
+    "every line colours of its own, the way for raster bars and vertical gradients.\n";
 
 void SaveSix(const TTempDir& D) {
   SaveBitmapFile(SixColors(), D.File("pic.bmp"));
@@ -196,19 +197,19 @@ INSTANTIATE_TEST_SUITE_P(
                      [](const TTempDir& D) { fs::create_directory(D.File("pic.bmp")); },
                      {"convert", "pic.bmp"},
                      1,
-                     "{d}/pic.bmp: is a folder, not a picture file\n"},
+                     "pic.bmp: is a folder, not a picture file\n"},
         TMessageCase{
             "Pipe",
             [](const TTempDir& D) { ASSERT_EQ(mkfifo(D.File("pic.bmp").c_str(), 0600), 0); },
             {"convert", "pic.bmp"},
             1,
-            "{d}/pic.bmp: is not a regular file (a pipe or a device), not a picture "
+            "pic.bmp: is not a regular file (a pipe or a device), not a picture "
             "file\n"},
         TMessageCase{"FolderToFit",
                      [](const TTempDir& D) { fs::create_directory(D.File("pic.png")); },
                      {"fit", "pic.png"},
                      1,
-                     "{d}/pic.png: is a folder, not a picture file\n"},
+                     "pic.png: is a folder, not a picture file\n"},
         TMessageCase{"Jpeg",
                      [](const TTempDir& D) {
                        WriteBytes(D.File("pic.jpg"),
@@ -216,7 +217,18 @@ INSTANTIATE_TEST_SUITE_P(
                      },
                      {"convert", "pic.jpg"},
                      1,
-                     "{d}/pic.jpg: JPEG file not read: \"{d}/pic.jpg\": the pictures read are "
+                     "pic.jpg: JPEG file not read: \"pic.jpg\": the pictures read are "
+                     "Windows bitmaps (BMP), PNG and GIF files; save it as one of them\n"},
+        // Every line names the picture as given, and so does a message that names its file.
+        TMessageCase{"JpegInAFolder",
+                     [](const TTempDir& D) {
+                       fs::create_directory(D.File("sub"));
+                       WriteBytes(D.File("sub/pic.jpg"),
+                                  {0xFF, 0xD8, 0xFF, 0xE0, 0, 16, 'J', 'F', 'I', 'F', 0, 1, 1});
+                     },
+                     {"convert", "sub/pic.jpg"},
+                     1,
+                     "sub/pic.jpg: JPEG file not read: \"sub/pic.jpg\": the pictures read are "
                      "Windows bitmaps (BMP), PNG and GIF files; save it as one of them\n"},
         TMessageCase{"PreviewOfAPicture",
                      SaveSix,
@@ -266,14 +278,14 @@ INSTANTIATE_TEST_SUITE_P(
             {"convert", "pic.bmp"},
             0,
             "",
-            "{d}/pic.bmp: converted, 1 color\n"},
+            "pic.bmp: converted, 1 colour\n"},
         TMessageCase{"TooManyColors",
                      [](const TTempDir& D) {
                        SaveBitmapFile(OnScreen(ThirtyTwoColors()), D.File("pic.bmp"));
                      },
                      {"convert", "pic.bmp"},
                      1,
-                     std::string("{d}/pic.bmp: Number of unique colors > 31\n{d}/pic.bmp: 32") +
+                     std::string("pic.bmp: Number of unique colors > 31\npic.bmp: 32") +
                          TooManyHint,
                      ""},
         // Row by row, each row that holds too many is named, and nothing is written.
@@ -283,10 +295,10 @@ INSTANTIATE_TEST_SUITE_P(
                      },
                      {"convert", "--rows", "pic.bmp"},
                      1,
-                     std::string("{d}/pic.bmp: Number of unique colors > 31\n{d}/pic.bmp: 32") +
+                     std::string("pic.bmp: Number of unique colors > 31\npic.bmp: 32") +
                          TooManyHint +
-                         "{d}/pic.bmp: row 00: Number of unique colors > 31\n"
-                         "{d}/pic.bmp: Rows not converted: 00. No files were written.\n",
+                         "pic.bmp: row 00: Number of unique colors > 31\n"
+                         "pic.bmp: Rows not converted: 00. No files were written.\n",
                      ""},
         // A row's cell warning names the row too; the whole picture's has none to name.
         TMessageCase{
@@ -294,8 +306,8 @@ INSTANTIATE_TEST_SUITE_P(
             [](const TTempDir& D) { SaveBitmapFile(OnScreen(FiveInACell()), D.File("pic.bmp")); },
             {"convert", "--rows", "pic.bmp"},
             0,
-            "{d}/pic.bmp: Number of unique colors in cell > 4\n"
-            "{d}/pic.bmp: row 00: Number of unique colors in cell > 4\n"},
+            "pic.bmp: Number of unique colors in cell > 4\n"
+            "pic.bmp: row 00: Number of unique colors in cell > 4\n"},
         // Too many in all, few enough in each row: converted row by row.
         TMessageCase{"TooManyColorsInAllFewInEachRow",
                      [](const TTempDir& D) {
@@ -303,9 +315,9 @@ INSTANTIATE_TEST_SUITE_P(
                      },
                      {"convert", "--rows", "pic.bmp"},
                      0,
-                     std::string("{d}/pic.bmp: Number of unique colors > 31\n{d}/pic.bmp: 32") +
+                     std::string("pic.bmp: Number of unique colors > 31\npic.bmp: 32") +
                          TooManyHint,
-                     "{d}/pic.bmp: converted, 32 colors\n"}),
+                     "pic.bmp: converted, 32 colours\n"}),
     [](const auto& Info) { return std::string(Info.param.Name); });
 
 TEST(CliHelp, ExplainsEveryOptionAndSucceeds) {
@@ -338,10 +350,11 @@ TEST(CliConvert, WritesTheFilesBesideThePicture) {
 
   EXPECT_EQ(R.Status, 0) << R.Err;
   // The one row is taken as it is, with a warning.
-  EXPECT_EQ(R.Err, (Root.Path() / "pics").string() +
-                       "/pic.bmp: The picture is 32 x 8, not 384 x 240: the conversion puts it "
-                       "at the top left, the rest of the screen black. \"quorvel fit\" scales it "
-                       "to the screen.\n");
+  // The one row is taken as it is, with a warning that names the picture as it was given and
+  // says what the fit would do with it.
+  EXPECT_EQ(R.Err, "../pics/pic.bmp: The picture is 32 x 8, not 384 x 240: the conversion puts "
+                   "it at the top left, the rest of the screen black. \"quorvel fit\" keeps its "
+                   "size and centres it on black.\n");
   EXPECT_EQ(FilesIn(Root.Path() / "pics"),
             (std::set<std::string>{"pic.bmp", "pic.txt", "pic.mic", "pic.inv", "pic.col"}));
   EXPECT_TRUE(FilesIn(Root.Path() / "work").empty());
@@ -429,7 +442,7 @@ TEST(CliConvert, UnwritableFileIsNamed) {
   fs::create_directory(Dir.File("pic.txt"));
   const TRun R = RunQuorvel(Dir.Path(), {"convert", "pic.bmp"});
   EXPECT_EQ(R.Status, 1);
-  EXPECT_TRUE(Contains(R.Err, Dir.File("pic.txt"))) << R.Err;
+  EXPECT_TRUE(Contains(R.Err, "\npic.bmp: Is a folder, not a file: \"pic.txt\"\n")) << R.Err;
   EXPECT_FALSE(fs::exists(Dir.File("pic.mic")));
 }
 
@@ -521,12 +534,13 @@ TEST(CliConvert, PreviewSaysWhereTheLostPixelsAre) {
   SaveBitmapFile(OnScreen(SixColors()), Dir.File("pic.bmp"));
   const TRun R = RunQuorvel(Dir.Path(), {"convert", "--preview", "pic.bmp"});
   ASSERT_EQ(R.Status, 0) << R.Err;
-  const std::string Name = Dir.File("pic.bmp") + ": ";
-  EXPECT_EQ(R.Out, Name + "preview " + Dir.File("pic_atari.png") +
-                       ", 44536 of 44544 Atari pixels in their own colour (99.9%)\n" + Name +
-                       "  lost lines 0-7: 1 pixel each at x 18-19\n" + Name +
-                       "on the Atari, 44536 of 44544 Atari pixels in their own colour (99.9%)\n" +
-                       Name + "converted, 6 colors\n");
+  // Each line reads on its own, naming the picture as given: none starts with bare spaces.
+  EXPECT_EQ(R.Out, "pic.bmp: preview pic_atari.png, 44536 of 44544 Atari pixels in their own "
+                   "colour (99.9%); 8 pixels lost\n"
+                   "pic.bmp: lines 0-7: 1 lost pixel each at x 18-19\n"
+                   "pic.bmp: on the Atari, 44536 of 44544 Atari pixels in their own colour "
+                   "(99.9%); 8 pixels lost\n"
+                   "pic.bmp: converted, 6 colours\n");
 }
 
 TEST(CliConvert, RowsMergesWholeScreenFiles) {
@@ -564,8 +578,8 @@ TEST(CliConvert, LinesConvertsAPictureOfManyColoursLineByLine) {
   const TRun R = RunQuorvel(Dir.Path(), {"convert", "--lines", "--preview", "--xex", "sky.bmp"});
 
   EXPECT_EQ(R.Status, 0) << R.Err;
-  EXPECT_EQ(R.Err, Dir.File("sky.bmp") + ": Number of unique colors > 31\n" + Dir.File("sky.bmp") +
-                       ": 121" + TooManyHint);
+  EXPECT_EQ(R.Err,
+            "sky.bmp: Number of unique colors > 31\nsky.bmp: 121" + std::string(TooManyHint));
   EXPECT_TRUE(Contains(R.Out, "on the Atari, 46080 of 46080 Atari pixels")) << R.Out;
   EXPECT_TRUE(Contains(R.Out, "240 of 240 lines in all their colours")) << R.Out;
   EXPECT_EQ(ReadBytes(Dir.File("sky.mic")).size(), 11520u);
@@ -741,16 +755,16 @@ TEST(CliWatch, ConvertsAgainAfterASaveAndEndsWellOnAnInterrupt) {
   TTempDir Dir;
   SaveBitmapFile(SixColors(), Dir.File("pic.bmp"));
   TBackgroundRun Run(Dir.Path(), {"convert", "--watch", "pic.bmp"});
-  const std::string Line = Dir.File("pic.bmp") + ": converted, ";
+  const std::string Line = "pic.bmp: converted, ";
   ASSERT_TRUE(Eventually([&] { return CountOf(Run.Out(), Line) == 1; })) << Run.Err();
-  EXPECT_EQ(CountOf(Run.Out(), Line + "6 colors"), 1) << Run.Out();
+  EXPECT_EQ(CountOf(Run.Out(), Line + "6 colours"), 1) << Run.Out();
   const auto FirstReport = ReadText(Dir.File("pic.txt"));
 
   // Saved the way many programs save: written beside it, then renamed over it.
   SaveBitmapFile(FiveInACell(), Dir.File("pic.tmp"));
   fs::rename(Dir.File("pic.tmp"), Dir.File("pic.bmp"));
   ASSERT_TRUE(Eventually([&] { return CountOf(Run.Out(), Line) == 2; })) << Run.Err();
-  EXPECT_EQ(CountOf(Run.Out(), Line + "5 colors"), 1) << Run.Out();
+  EXPECT_EQ(CountOf(Run.Out(), Line + "5 colours"), 1) << Run.Out();
   EXPECT_NE(ReadText(Dir.File("pic.txt")), FirstReport);
 
   EXPECT_EQ(Run.Stop(SIGINT), 0);
@@ -765,7 +779,7 @@ TEST(CliWatch, APipeInPlaceOfThePictureNeitherHangsNorStopsTheWatch) {
   TTempDir Dir;
   SaveBitmapFile(SixColors(), Dir.File("pic.bmp"));
   TBackgroundRun Run(Dir.Path(), {"convert", "--watch", "pic.bmp"});
-  const std::string Line = Dir.File("pic.bmp") + ": converted, ";
+  const std::string Line = "pic.bmp: converted, ";
   ASSERT_TRUE(Eventually([&] { return CountOf(Run.Out(), Line) == 1; })) << Run.Err();
 
   fs::remove(Dir.File("pic.bmp"));
@@ -775,7 +789,7 @@ TEST(CliWatch, APipeInPlaceOfThePictureNeitherHangsNorStopsTheWatch) {
   SaveBitmapFile(FiveInACell(), Dir.File("pic.tmp"));
   fs::rename(Dir.File("pic.tmp"), Dir.File("pic.bmp"));
   ASSERT_TRUE(Eventually([&] { return CountOf(Run.Out(), Line) == 2; })) << Run.Err();
-  EXPECT_EQ(CountOf(Run.Out(), Line + "5 colors"), 1) << Run.Out();
+  EXPECT_EQ(CountOf(Run.Out(), Line + "5 colours"), 1) << Run.Out();
 
   fs::remove(Dir.File("pic.bmp"));
   ASSERT_EQ(mkfifo(Dir.File("pic.bmp").c_str(), 0600), 0);
@@ -812,7 +826,8 @@ TEST(CliConvert, HostileFilesAreRefusedWithWhatIsWrong) {
     fs::copy_file(fs::path(QUORVEL_REGRESSIONS) / Case.File, Dir.File(Case.File));
     const TRun R = RunQuorvel(Dir.Path(), {"convert", Case.File});
     EXPECT_EQ(R.Status, 1);
-    EXPECT_EQ(R.Err, Dir.File(Case.File) + ": " + Case.Refusal + ": \"" + Dir.File(Case.File) +
+    // The file named as the command line named it, in the line and in the refusal.
+    EXPECT_EQ(R.Err, std::string(Case.File) + ": " + Case.Refusal + ": \"" + Case.File +
                          "\": " + Case.Reason + "\n");
     EXPECT_EQ(FilesIn(Dir.Path()), std::set<std::string>{Case.File});
   }
