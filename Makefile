@@ -8,6 +8,11 @@
 #                    build-windows/quorvel-windows-x86_64.zip
 # make test-windows  run the core's unit tests and quorvel.exe under Wine, the program's files
 #                    compared with the Linux build's (tests/windows/cases.txt)
+# make windows-window       also the window for Windows, with Qt built from Debian's source (long
+#                           the first time, cached after): build-windows-window/quorvel-creator.exe
+#                           and build-windows-window/quorvel-windows-x86_64.zip
+# make test-windows-window  run the window's tests under Wine, then the window itself on a
+#                           virtual display, its views compared with the Linux window's
 
 BUILD_DIR ?= build
 TEST_DIR ?= build-asan
@@ -19,12 +24,14 @@ FUZZ_TARGET ?= bitmap
 FUZZ_TMPDIR ?= $(if $(wildcard /dev/shm),/dev/shm,/tmp)
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 WINDOWS_DIR ?= build-windows
+WINDOWS_WINDOW_DIR ?= build-windows-window
 # The libraries built for Windows, kept between runs and between clones.
 WINDOWS_CACHE ?= $(HOME)/.cache/quorvel-windows
 # Compiled files are kept there too (ccache): a fresh clone, as CI's, recompiles only what changed.
 WINDOWS_CCACHE = CCACHE_DIR=$(WINDOWS_CACHE)/ccache CCACHE_BASEDIR=$(CURDIR)
 
-.PHONY: deps build run test test-build bench fuzz windows windows-tree test-windows format clean
+.PHONY: deps build run test test-build bench fuzz windows windows-tree test-windows \
+  windows-window windows-window-tree test-windows-window format clean
 
 deps:
 	@./scripts/install-deps
@@ -65,6 +72,25 @@ test-windows: windows test-build
 	cmake --build $(TEST_DIR) -j $(JOBS) --target quorvel make-samples quorvel_windows_pictures
 	WINEPREFIX=$(WINDOWS_CACHE)/wine ./scripts/windows-test $(WINDOWS_DIR) $(TEST_DIR)
 
+# The window for Windows: a tree of its own, as Qt's first build takes long (scripts/windows-qt).
+windows-window-tree: deps
+	@./scripts/install-deps windows
+	libraries=$$(./scripts/windows-libraries $(WINDOWS_CACHE) | tail -n 1) && \
+	qt=$$(JOBS=$(JOBS) ./scripts/windows-qt $(WINDOWS_CACHE) "$$libraries" | tail -n 1) && \
+	cmake -S . -B $(WINDOWS_WINDOW_DIR) -DCMAKE_TOOLCHAIN_FILE=cmake/toolchains/windows-x86_64.cmake \
+	  -DQUORVEL_WINDOWS_PREFIX="$$libraries" -DQUORVEL_WINDOWS_QT="$$qt" -DCMAKE_BUILD_TYPE=Release \
+	  -DQUORVEL_WINDOW=ON -DQUORVEL_TESTS=ON -DCMAKE_C_COMPILER_LAUNCHER=ccache \
+	  -DCMAKE_CXX_COMPILER_LAUNCHER=ccache
+
+windows-window: windows-window-tree
+	$(WINDOWS_CCACHE) cmake --build $(WINDOWS_WINDOW_DIR) -j $(JOBS) --target quorvel-windows-zip
+
+# The Linux window of the sanitizer build is the one the Windows window is compared with.
+test-windows-window: windows-window test-build
+	$(WINDOWS_CCACHE) cmake --build $(WINDOWS_WINDOW_DIR) -j $(JOBS) --target quorvel_unit_tests
+	cmake --build $(TEST_DIR) -j $(JOBS) --target quorvel-creator make-samples quorvel_compare_window
+	WINEPREFIX=$(WINDOWS_CACHE)/wine-window ./scripts/windows-window-test $(WINDOWS_WINDOW_DIR) $(TEST_DIR)
+
 bench: deps
 	@./scripts/install-deps bench
 	cmake -S . -B $(BENCH_DIR) -DCMAKE_BUILD_TYPE=Release -DQUORVEL_TESTS=OFF -DQUORVEL_BENCH=ON
@@ -95,4 +121,4 @@ format:
 	clang-format -i $$(git ls-files '*.cpp' '*.h')
 
 clean:
-	rm -rf $(BUILD_DIR) $(TEST_DIR) $(BENCH_DIR) $(FUZZ_DIR) $(WINDOWS_DIR)
+	rm -rf $(BUILD_DIR) $(TEST_DIR) $(BENCH_DIR) $(FUZZ_DIR) $(WINDOWS_DIR) $(WINDOWS_WINDOW_DIR)

@@ -5,6 +5,7 @@
 
 #include "window_tests.h"
 
+#include "files/file_services.h"
 #include "image/picture_file.h"
 #include "preview_window.h"
 #include "qt_ui.h"
@@ -255,6 +256,24 @@ TEST_F(DesktopWindowTest, DroppedPictureIsAnalysedAsIfChosen) {
   Remote.setUrls({QUrl("https://example.org/a.png")});
   for (QMimeData* Other : {&Text, &Two, &Remote})
     EXPECT_FALSE(Drop(Window.get(), *Other));
+}
+
+// The name goes from Qt to the program's files and back into the title unchanged: UTF-8 on
+// every system, in the system's own path form (C:\folder\name on Windows).
+TEST_F(DesktopWindowTest, DroppedPictureNamedInAnyScriptIsAnalysed) {
+  const std::string File = FromPath(Pictures.Path() / ToPath("Zażółć Картина 絵.png"));
+  // The test's own writer takes a name in the system's code page: a plain one, renamed.
+  test::WritePngFile(Pictures.File("plain.png"), Filled(384, 240, Green), {});
+  fs::rename(Pictures.File("plain.png"), ToPath(File));
+  QMimeData Data;
+  Data.setUrls({QUrl::fromLocalFile(QString::fromStdString(File))});
+
+  ASSERT_TRUE(Drop(Window.get(), Data));
+
+  EXPECT_TRUE(Ui.Errors.empty());
+  EXPECT_EQ(Window->windowTitle().toStdString(), "Quorvel Creator v1.4 (" + File + ")");
+  EXPECT_TRUE(AllPixels(S().Image1.Picture(), 384, 240, Green));
+  EXPECT_TRUE(fs::exists(Pictures.Path() / ToPath("Zażółć Картина 絵.txt")));
 }
 
 class WatchTest : public test::TWindowTest {

@@ -16,7 +16,7 @@ namespace {
 // answer a box, so boxes go to stderr.
 int SaveScreenshot(const QString& FileName, const QString& Picture, bool Watch) {
   quorvel::TScriptedUi Ui;
-  quorvel::TMainWindow Window(Ui, QCoreApplication::applicationDirPath().toStdString());
+  quorvel::TMainWindow Window(Ui, quorvel::FromQtPath(QCoreApplication::applicationDirPath()));
   Window.show();
   if (!Picture.isEmpty()) {
     Ui.Answers.push_back(Picture.toStdString());
@@ -54,7 +54,7 @@ int main(int argc, char* argv[]) {
                           Arguments.contains("--watch"));
 
   quorvel::TQtUi Ui;
-  quorvel::TMainWindow Window(Ui, QCoreApplication::applicationDirPath().toStdString());
+  quorvel::TMainWindow Window(Ui, quorvel::FromQtPath(QCoreApplication::applicationDirPath()));
   Ui.SetParent(&Window);
   Window.show();
   return App.exec();

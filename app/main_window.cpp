@@ -2,6 +2,7 @@
 
 #include "files/file_services.h"
 #include "image/picture_file.h"
+#include "qt_ui.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -363,7 +364,7 @@ std::optional<std::string> TMainWindow::DroppedFile(const QMimeData* Data) {
   if (Data == nullptr || !Data->hasUrls() || Data->urls().size() != 1 ||
       !Data->urls().first().isLocalFile())
     return std::nullopt;
-  return Data->urls().first().toLocalFile().toStdString();
+  return FromQtPath(Data->urls().first().toLocalFile());
 }
 
 void TMainWindow::dragEnterEvent(QDragEnterEvent* Event) {

@@ -5,6 +5,7 @@
 #include "image_peer.h"
 #include "palette/palette_files.h"
 #include "preview/png_file.h"
+#include "qt_ui.h"
 #include "window/user_interface.h"
 
 #include <QCheckBox>
@@ -35,7 +36,7 @@ bool ChoosePaletteFile(QWidget* Parent, std::string& FileName, int& Format) {
                                                       Filters.join(";;"), &Selected);
   if (Chosen.isEmpty())
     return false;
-  FileName = Chosen.toStdString();
+  FileName = FromQtPath(Chosen);
   Format = std::max(0, int(Filters.indexOf(Selected)));
   return true;
 }

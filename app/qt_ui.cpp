@@ -3,6 +3,7 @@
 #include "preview_window.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QScreen>
@@ -45,7 +46,7 @@ bool TQtUi::ChooseFile(const std::string& Filter, const std::string& InitialDir,
   Dialog.setDirectory(QString::fromStdString(InitialDir));
   if (Dialog.exec() != QDialog::Accepted || Dialog.selectedFiles().isEmpty())
     return false;
-  FileName = Dialog.selectedFiles().first().toStdString();
+  FileName = FromQtPath(Dialog.selectedFiles().first());
   return true;
 }
 
@@ -94,6 +95,10 @@ void TQtUi::ShowPreviewWindow(const std::function<void(TPreviewWindow&)>& Fill) 
   FPreview->raise();
   if (!WasOpen)
     FPreview->activateWindow();
+}
+
+std::string FromQtPath(const QString& Path) {
+  return QDir::toNativeSeparators(Path).toStdString();
 }
 
 void ConfigureApplication() {

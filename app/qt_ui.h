@@ -47,6 +47,11 @@ private:
 // "Windows Bitmap (*.bmp)|*.bmp" as Qt writes a name filter: "Windows Bitmap (*.bmp)".
 QStringList ToQtFilters(const std::string& Filter);
 
+// A file name Qt gives (dialogs, drops) as the program's files take it: UTF-8, and with the
+// system's own separators, so that on Windows a path shown or written reads C:\folder\name as
+// the command line's do, not C:/folder/name.
+std::string FromQtPath(const QString& Path);
+
 // The name the application goes by, also the title of the error box.
 inline constexpr const char* ApplicationName = "Quorvel Creator";
 

@@ -1,7 +1,8 @@
 # Cross-building for 64-bit Windows with Debian's mingw-w64 (the POSIX-threads variant, whose
 # C++ runtime has std::thread). Libraries are looked up only in QUORVEL_WINDOWS_PREFIX, where
-# scripts/windows-libraries puts the static zlib, libpng, giflib and GoogleTest, and in the
-# compiler's own folder for the system's import libraries.
+# scripts/windows-libraries puts the static zlib, libpng, giflib and GoogleTest, in
+# QUORVEL_WINDOWS_QT, where scripts/windows-qt puts Qt, and in the compiler's own folder for the
+# system's import libraries.
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR x86_64)
 
@@ -11,11 +12,17 @@ set(CMAKE_CXX_COMPILER ${QUORVEL_WINDOWS_TRIPLET}-g++-posix)
 set(CMAKE_RC_COMPILER ${QUORVEL_WINDOWS_TRIPLET}-windres)
 
 # Handed on to try_compile's projects as well.
-list(APPEND CMAKE_TRY_COMPILE_PLATFORM_VARIABLES QUORVEL_WINDOWS_PREFIX)
-if(NOT QUORVEL_WINDOWS_PREFIX AND DEFINED ENV{QUORVEL_WINDOWS_PREFIX})
-  set(QUORVEL_WINDOWS_PREFIX $ENV{QUORVEL_WINDOWS_PREFIX})
+list(APPEND CMAKE_TRY_COMPILE_PLATFORM_VARIABLES QUORVEL_WINDOWS_PREFIX QUORVEL_WINDOWS_QT)
+foreach(variable QUORVEL_WINDOWS_PREFIX QUORVEL_WINDOWS_QT)
+  if(NOT ${variable} AND DEFINED ENV{${variable}})
+    set(${variable} $ENV{${variable}})
+  endif()
+endforeach()
+set(CMAKE_FIND_ROOT_PATH ${QUORVEL_WINDOWS_PREFIX} ${QUORVEL_WINDOWS_QT} /usr/${QUORVEL_WINDOWS_TRIPLET})
+if(QUORVEL_WINDOWS_QT)
+  # moc, rcc and uic run on the build machine: the system's Qt of the same version has them.
+  set(QT_HOST_PATH /usr)
 endif()
-set(CMAKE_FIND_ROOT_PATH ${QUORVEL_WINDOWS_PREFIX} /usr/${QUORVEL_WINDOWS_TRIPLET})
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
