@@ -17,17 +17,18 @@ using namespace quorvel;
 
 namespace {
 
-// A private folder for the input and the files the commands write.
+// A private folder for the input and the files the commands write, removed at exit. The path
+// is never destroyed: the handler that removes the folder runs after the statics are gone.
 const std::filesystem::path& WorkFolder() {
-  static const std::filesystem::path Folder = [] {
+  static const std::filesystem::path& Folder = *new std::filesystem::path([] {
     std::string Pattern = (std::filesystem::temp_directory_path() / "quorvel-fuzz-XXXXXX").string();
     if (mkdtemp(Pattern.data()) == nullptr) {
       std::perror("quorvel fuzz: cannot make a work folder");
       std::abort();
     }
     std::atexit([] { std::filesystem::remove_all(WorkFolder()); });
-    return std::filesystem::path(Pattern);
-  }();
+    return Pattern;
+  }());
   return Folder;
 }
 
