@@ -39,22 +39,14 @@ enum class TInverseRows {
 };
 
 // The "INVERS" choice's words: on the command line and on the window's radio group.
-struct TInverseRowsWords {
-  TInverseRows Choice;
-  const char* Word;
-  const char* Label;
-};
+using TInverseRowsWords = TChoiceWords<TInverseRows>;
 inline constexpr std::array<TInverseRowsWords, 2> InverseRowsWords{{
     {TInverseRows::MoreThanFourColors, "gt4", ">4"},
     {TInverseRows::ExactlyFiveColors, "eq5", "=5"},
 }};
 
 // The "COLORS" choice's words, by TConvertOptions::DrawsUnslottedPixels.
-struct TUnslottedWords {
-  bool Choice;
-  const char* Word;
-  const char* Label;
-};
+using TUnslottedWords = TChoiceWords<bool>;
 inline constexpr std::array<TUnslottedWords, 2> UnslottedWords{{
     {false, "0..4", "0..4"},
     {true, "0..15", "0..15"},

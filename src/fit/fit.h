@@ -12,11 +12,7 @@ namespace quorvel {
 enum class TFitDither { None, Ordered, Diffusion };
 
 // Each way of dithering's words: on the command line and in the window.
-struct TDitherWords {
-  TFitDither Choice;
-  const char* Word;
-  const char* Label;
-};
+using TDitherWords = TChoiceWords<TFitDither>;
 inline constexpr std::array<TDitherWords, 3> DitherWords{{
     {TFitDither::None, "none", "No dithering"},
     {TFitDither::Ordered, "ordered", "Ordered dithering"},

@@ -15,6 +15,14 @@ constexpr TColor clBtnFace = 0xF0F0F0;
 // What a pixel read outside a picture answers; no 24-bit pixel can hold it.
 constexpr TColor clInvalid = 0xFFFFFFFF;
 
+// A choice's words: the one the command line takes and the label the window shows. Each
+// choice keeps a table of them beside its enum, so that a word is written in one place.
+template <class TChoice> struct TChoiceWords {
+  TChoice Choice;
+  const char* Word;
+  const char* Label;
+};
+
 struct TRect {
   int Left = 0;
   int Top = 0;
