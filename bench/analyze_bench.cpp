@@ -34,7 +34,8 @@ void RunAnalysis(benchmark::State& State, const TBitmap& Picture, const char* Na
   for (auto _ : State) {
     // A new session each time, as the command line starts one for each picture.
     auto S = std::make_unique<TSession>();
-    const TAnalysisResult Result = AnalyzeFile(*S, File.Path(), false);
+    const TAnalysisResult Result =
+        AnalyzeFile(*S, File.Path(), {.PreviewCopy = false, .UnusedPicture = false});
     Colors = Result.Colors;
     benchmark::DoNotOptimize(Colors);
   }

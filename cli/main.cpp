@@ -216,8 +216,10 @@ bool ConvertPicture(const std::string& Picture, const std::string& Given,
   }
   TSession Session;
   ChooseOptions(Session, Steps.Options);
-  // Only the preview compares with the picture: without it no copy is kept.
-  const TAnalysisResult Analysis = AnalyzeFile(Session, Picture, Steps.Preview);
+  // Only the preview compares with the picture, and only --save-unused saves the unused pixels
+  // of the analysis (the rows and the lines draw their own): what no step uses is not kept.
+  const TAnalysisResult Analysis = AnalyzeFile(
+      Session, Picture, {.PreviewCopy = Steps.Preview, .UnusedPicture = Steps.SaveUnused});
   if (const std::string Size = Analysis.SizeWarning("\"quorvel fit\""); !Size.empty())
     Tell(Size);
   if (Analysis.Stop == TStopReason::TooManyColors) {

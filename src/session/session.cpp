@@ -123,7 +123,7 @@ void ResetForAnalysis(TSession& S) {
   S.Fitted = TBitmap();
 }
 
-TAnalysisResult AnalyzeFile(TSession& S, const std::string& FileName, bool KeepPreview) {
+TAnalysisResult AnalyzeFile(TSession& S, const std::string& FileName, TAnalysisKeeps Keeps) {
   TAnalysisResult Result;
   ChoosePicture(S, FileName);
   S.RefusedFile.clear();
@@ -158,14 +158,15 @@ TAnalysisResult AnalyzeFile(TSession& S, const std::string& FileName, bool KeepP
     if (C.CellWarning)
       Result.Warnings.push_back(CellWarningText);
     Result.Written = WriteConversionFiles(C, FileName);
-    S.Unused = C.UnusedPicture();
+    if (Keeps.UnusedPicture)
+      S.Unused = C.UnusedPicture();
     S.AnalysisDone = true;
     S.AnalyzedFile = FileName;
 
     S.PreviewFile = ChangeFileExt(FileName, screen::BitmapExtension);
     S.PreviewSource = FileName;
     S.PreviewPicture = TBitmap();
-    if (KeepPreview) {
+    if (Keeps.PreviewCopy) {
       // The preview compares only what the screen shows, so a huge picture is not kept twice.
       const int Width = std::min(S.Loaded.Width(), PictureWidth);
       const int Height = std::min(S.Loaded.Height(), PictureHeight);

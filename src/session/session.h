@@ -95,11 +95,17 @@ void ChoosePicture(TSession& S, const std::string& FileName);
 // A new session needs none.
 void ResetForAnalysis(TSession& S);
 
+// What "Analyze BMP" keeps besides the conversion: a copy of the picture for "Atari preview" to
+// compare with, and the picture of the pixels that got no colour register for "Save unused
+// colors". The window keeps both; a run that uses neither spares their time and memory.
+struct TAnalysisKeeps {
+  bool PreviewCopy = true;
+  bool UnusedPicture = true;
+};
+
 // The rest of "Analyze BMP" with FileName chosen: loads the picture onto the working view,
 // converts it with the session's options and writes its report and data files beside it.
-// KeepPreview keeps a copy of the picture for "Atari preview" to compare with; a run that
-// shows no preview spares it.
-TAnalysisResult AnalyzeFile(TSession& S, const std::string& FileName, bool KeepPreview = true);
+TAnalysisResult AnalyzeFile(TSession& S, const std::string& FileName, TAnalysisKeeps Keeps = {});
 
 // "Analyze ROWs": the merged files go into Folder, named after the picture it converts. That is
 // the picture just refused for more than 31 colours in all (RefusedFile), whose report it then

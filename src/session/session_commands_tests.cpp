@@ -36,7 +36,7 @@ TEST_F(SessionCommandsTest, ANewSessionAnalysesAsAResetOneDoes) {
   for (const bool KeepPreview : {true, false}) {
     SCOPED_TRACE(KeepPreview ? "with the preview" : "without the preview");
     TSession Fresh;
-    const TAnalysisResult Result = AnalyzeFile(Fresh, File, KeepPreview);
+    const TAnalysisResult Result = AnalyzeFile(Fresh, File, {.PreviewCopy = KeepPreview});
     ASSERT_TRUE(Result.Completed()) << Result.Message;
     EXPECT_TRUE(Fresh.Shown == Session.Shown);
     EXPECT_EQ(Fresh.ShownFrom, File);
@@ -46,7 +46,13 @@ TEST_F(SessionCommandsTest, ANewSessionAnalysesAsAResetOneDoes) {
     if (KeepPreview) {
       EXPECT_TRUE(Fresh.PreviewPicture == Session.PreviewPicture);
     }
+    EXPECT_TRUE(Fresh.Unused == Session.Unused);
   }
+  // A run that saves no unused pixels draws none, and writes the same files.
+  TSession Bare;
+  ASSERT_TRUE(AnalyzeFile(Bare, File, {.PreviewCopy = false, .UnusedPicture = false}).Completed());
+  EXPECT_TRUE(Bare.Unused.Empty());
+  EXPECT_EQ(Output(File, ".txt"), Report);
 }
 
 // "Analyze ROWs" answers each row's number of colours, 0 for a row it could not convert, and
