@@ -158,8 +158,9 @@ TAnalysisResult AnalyzeFile(TSession& S, const std::string& FileName, TAnalysisK
     if (C.CellWarning)
       Result.Warnings.push_back(CellWarningText);
     Result.Written = WriteConversionFiles(C, FileName);
-    if (Keeps.UnusedPicture)
-      S.Unused = C.UnusedPicture();
+    // Not kept, it is emptied rather than left from an earlier picture, so that a save says
+    // there is nothing to save.
+    S.Unused = Keeps.UnusedPicture ? C.UnusedPicture() : TBitmap();
     S.AnalysisDone = true;
     S.AnalyzedFile = FileName;
 
