@@ -37,10 +37,6 @@ set(CMAKE_CXX_FLAGS_INIT "-D_FILE_OFFSET_BITS=64 -Wno-restrict")
 # library linked in.
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
 
-# Test programs (ctest, try_run) run under Wine.
-if(EXISTS /usr/lib/wine/wine64)
-  # Debian's wine wrapper asks for the 32-bit Wine on every start; the 64-bit one is all we need.
-  set(CMAKE_CROSSCOMPILING_EMULATOR /usr/lib/wine/wine64)
-else()
-  set(CMAKE_CROSSCOMPILING_EMULATOR wine)
-endif()
+# Test programs (ctest, try_run) run under Wine, through a wrapper that tries again when Wine
+# fails to start one (scripts/wine-run).
+set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_CURRENT_LIST_DIR}/../../scripts/wine-run)
