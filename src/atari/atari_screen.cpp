@@ -49,6 +49,7 @@ TAtariScreen BuildAtariScreen(const TScreenData& Data, const TRegisterAssignment
   TAtariScreen Screen;
   Screen.Lines = std::clamp(Data.Lines, 0, atari::Lines);
   Screen.RowRegisters = Assignment;
+  Screen.Players = Data.Players;
   for (int Y = 0; Y < Screen.Lines; ++Y)
     for (int Table = 0; Table < screen::RegisterTables; ++Table) {
       const int Register = Assignment[std::size_t(Y / screen::LinesPerRow)][std::size_t(Table)];

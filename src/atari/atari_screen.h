@@ -36,6 +36,9 @@ struct TAtariScreen {
   screen::TRegisterTables Registers{};
   int Lines = 0; // lines the bitmap file covers; rows below are black
   TRegisterAssignment RowRegisters = SameRegistersEverywhere();
+  // As the data give them. A player shows through the register that shows the background
+  // (COLBK), so a row with players keeps the data files' COLBK colour in COLBK.
+  TPlayerLayer Players;
 };
 
 // The screen with each row's registers as given.

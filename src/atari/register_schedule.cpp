@@ -1,6 +1,7 @@
 #include "atari/register_schedule.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace quorvel {
 
@@ -144,8 +145,24 @@ TRegisterSchedule ScheduleRegisters(const TAtariScreen& Screen) {
     for (int R = 0; R < atari::ColorRegisters; ++R)
       Wanted[Y][R] = DataValue(Screen, R, Y) & atari::ColorBits;
   }
-  return ScheduleWrites(Pixels, Wanted, Screen.RowSet);
+  TRegisterSchedule Schedule = ScheduleWrites(Pixels, Wanted, Screen.RowSet);
+  Schedule.Players = Screen.Players.Lines;
+  return Schedule;
 }
+
+namespace {
+
+bool RowHasPlayers(const TPlayerLayer& Players, int Row) {
+  for (int Line = 0; Line < screen::LinesPerRow; ++Line) {
+    const TPlayerLine& L = Players.Lines[std::size_t(Row * screen::LinesPerRow + Line)];
+    for (int P = 0; P < atari::Players; ++P)
+      if (L.PlayerBits[std::size_t(P)] != 0 || (L.MissileBits[std::size_t(P)] & 3) != 0)
+        return true;
+  }
+  return false;
+}
+
+} // namespace
 
 TRegisterAssignment ChooseRegisters(const TScreenData& Data) {
   // What each line needs in the data files' own registers: the pixels of each and its value.
@@ -200,7 +217,11 @@ TRegisterAssignment ChooseRegisters(const TScreenData& Data) {
     // The six orders of the first three registers, the data files' own first.
     TRowRegisters Order = SameRegisters, Best = SameRegisters;
     int BestExact = -1, BestWrites = 0;
+    const bool KeepsBackground = RowHasPlayers(Data.Players, Row);
     do {
+      // Players show through COLBK: a row with them keeps its background colour there.
+      if (KeepsBackground && Order[atari::Colbk] != atari::Colbk)
+        continue;
       Place(Row, Order);
       const TRegisterSchedule S =
           ScheduleLines(Pixels, Wanted, SameScreen.RowSet, (Row + 1) * screen::LinesPerRow);
@@ -226,23 +247,39 @@ TRegisterAssignment ChooseRegisters(const TScreenData& Data) {
              : Chosen;
 }
 
-std::vector<std::uint8_t> RenderViewerCodes(const TAtariScreen& Screen,
-                                            const TRegisterSchedule& S) {
+namespace {
+
+// Where a player or missile covers the pixel and may show over the playfield's register there,
+// its colour; the register's otherwise.
+template <typename TRegisterValue>
+std::vector<std::uint8_t> RenderCodes(const TAtariScreen& Screen,
+                                      const std::array<TPlayerLine, atari::Lines>& Players,
+                                      TRegisterValue RegisterValue) {
+  const bool WithPlayers = !Screen.Players.Empty();
   std::vector<std::uint8_t> Codes(std::size_t(atari::Pixels) * atari::Lines);
   for (int Y = 0; Y < atari::Lines; ++Y)
-    for (int X = 0; X < atari::Pixels; ++X)
+    for (int X = 0; X < atari::Pixels; ++X) {
+      const int Register = ShownRegister(Screen, X, Y);
+      std::optional<std::uint8_t> Player;
+      if (WithPlayers)
+        Player = PlayerColorAt(Players[std::size_t(Y)], Screen.Players.Priority,
+                               X / atari::CellPixels, Register);
       Codes[std::size_t(Y) * atari::Pixels + std::size_t(X)] =
-          S.Values[Y][ShownRegister(Screen, X, Y)];
+          Player ? *Player : RegisterValue(Register, Y);
+    }
   return Codes;
 }
 
+} // namespace
+
+std::vector<std::uint8_t> RenderViewerCodes(const TAtariScreen& Screen,
+                                            const TRegisterSchedule& S) {
+  return RenderCodes(Screen, S.Players, [&](int Register, int Y) { return S.Values[Y][Register]; });
+}
+
 std::vector<std::uint8_t> RenderDataCodes(const TAtariScreen& Screen) {
-  std::vector<std::uint8_t> Codes(std::size_t(atari::Pixels) * atari::Lines);
-  for (int Y = 0; Y < atari::Lines; ++Y)
-    for (int X = 0; X < atari::Pixels; ++X)
-      Codes[std::size_t(Y) * atari::Pixels + std::size_t(X)] =
-          DataValue(Screen, ShownRegister(Screen, X, Y), Y);
-  return Codes;
+  return RenderCodes(Screen, Screen.Players.Lines,
+                     [&](int Register, int Y) { return DataValue(Screen, Register, Y); });
 }
 
 } // namespace quorvel

@@ -31,6 +31,9 @@ struct TRegisterSchedule {
   // The writes of every line. Line 0's are empty: vertical blank sets the registers to
   // Values[0] and the first row's set.
   std::array<TLineWrites, atari::Lines> Writes{};
+  // The players and missiles as the visible part of each line shows them: the bits as the
+  // layer gives them, the colours and positions as the registers hold them.
+  std::array<TPlayerLine, atari::Lines> Players{};
 };
 
 // The rule itself, on the needs of each line: Pixels[Y][R] is how many pixels of line Y show
@@ -59,7 +62,8 @@ TRegisterAssignment ChooseRegisters(const TScreenData& Data);
 // Colour codes (hue * 16 + luminance) of every Atari pixel, 192 x 240, row-major, as the
 // viewer shows them (Values) ...
 std::vector<std::uint8_t> RenderViewerCodes(const TAtariScreen& Screen, const TRegisterSchedule& S);
-// ... and as the data files say (the .col values, no deferral) — the decoded preview in codes.
+// ... and as the data files say (the .col values and the layer's own colours and positions, no
+// deferral) — the decoded preview in codes. Both show the players and missiles of the screen.
 std::vector<std::uint8_t> RenderDataCodes(const TAtariScreen& Screen);
 
 // The register (atari::Colbk .. atari::Colpf3) that Atari pixel X of line Y shows.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "atari/hardware.h"
+#include "atari/player_layer.h"
 
 #include <array>
 #include <cstdint>
@@ -48,6 +49,9 @@ struct TScreenData {
   int Lines = 0;
   std::array<std::uint8_t, screen::InverseFileSize> Inverse{};
   screen::TRegisterTables Registers{};
+  // The players and missiles the screen shows under its playfield; none unless a conversion
+  // placed some.
+  TPlayerLayer Players;
 };
 
 // Reads a bitmap file and the inverse map and colour register files of the same name beside it.

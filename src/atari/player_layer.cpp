@@ -1,0 +1,40 @@
+#include "atari/player_layer.h"
+
+namespace quorvel {
+
+bool TPlayerLayer::Empty() const {
+  for (const TPlayerLine& Line : Lines) {
+    for (std::uint8_t Bits : Line.PlayerBits)
+      if (Bits != 0)
+        return false;
+    for (std::uint8_t Bits : Line.MissileBits)
+      if ((Bits & 3) != 0)
+        return false;
+  }
+  return true;
+}
+
+bool PlayerCovers(const TPlayerLine& Line, int P, int Cell) {
+  const int PlayerBit = Cell - Line.PlayerCell[std::size_t(P)];
+  if (PlayerBit >= 0 && PlayerBit < atari::PlayerCells &&
+      (Line.PlayerBits[std::size_t(P)] & (0x80 >> PlayerBit)) != 0)
+    return true;
+  const int MissileBit = Cell - Line.MissileCell[std::size_t(P)];
+  return MissileBit >= 0 && MissileBit < atari::MissileCells &&
+         (Line.MissileBits[std::size_t(P)] & (0x02 >> MissileBit)) != 0;
+}
+
+std::optional<std::uint8_t> PlayerColorAt(const TPlayerLine& Line, std::uint8_t Priority, int Cell,
+                                          int Register) {
+  const bool OverThis =
+      Register == atari::Colbk || ((Priority & atari::PlayersOverPf23) != 0 &&
+                                   (Register == atari::Colpf2 || Register == atari::Colpf3));
+  if (!OverThis)
+    return std::nullopt;
+  for (int P = 0; P < atari::Players; ++P)
+    if (PlayerCovers(Line, P, Cell))
+      return Line.Colors[std::size_t(P)];
+  return std::nullopt;
+}
+
+} // namespace quorvel
