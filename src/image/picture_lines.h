@@ -3,6 +3,7 @@
 #include "image/bitmap.h"
 #include "image/picture_reduction.h"
 
+#include <cstdint>
 #include <optional>
 #include <vector>
 
@@ -34,6 +35,10 @@ public:
     if (FReducer)
       FReducer->Add(FBuffer.data());
   }
+  // Whether lines go straight into the reduction, where AddBytes saves making colours of them.
+  bool Streaming() const { return FReducer.has_value(); }
+  // Line Y as red, green and blue bytes (Channels 3) or grey levels (1), when Streaming.
+  void AddBytes(const std::uint8_t* Line, int Channels) { FReducer->AddBytes(Line, Channels); }
   TBitmap Take() {
     if (FReducer)
       return FReducer->Take();

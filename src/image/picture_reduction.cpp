@@ -10,13 +10,18 @@ namespace quorvel {
 
 namespace {
 
-// sRGB's values in linear light, where averaging areas mixes light as the eye sees it mixed.
-const std::array<float, 256>& LinearLevels() {
-  static const std::array<float, 256> Levels = [] {
-    std::array<float, 256> L{};
+// sRGB's values in linear light, where averaging areas mixes light as the eye sees it mixed,
+// in 16 bits: a sum of a whole line's values fits in 32 bits, and adding integers lets a long
+// line be summed fast.
+constexpr double LinearOne = 65535;
+
+const std::array<std::uint32_t, 256>& LinearLevels() {
+  static const std::array<std::uint32_t, 256> Levels = [] {
+    std::array<std::uint32_t, 256> L{};
     for (int I = 0; I < 256; ++I) {
       const double V = I / 255.0;
-      L[std::size_t(I)] = float(V <= 0.04045 ? V / 12.92 : std::pow((V + 0.055) / 1.055, 2.4));
+      L[std::size_t(I)] = std::uint32_t(
+          std::lround(LinearOne * (V <= 0.04045 ? V / 12.92 : std::pow((V + 0.055) / 1.055, 2.4))));
     }
     return L;
   }();
@@ -40,8 +45,9 @@ bool ReductionWanted(const TWantedSize* Wanted, TPictureSize Size) {
 }
 
 TLineReducer::TLineReducer(TPictureSize From, TPictureSize To)
-    : FFrom(From), FTo(To), FColumn(std::size_t(From.Width)), FShare(std::size_t(From.Width)),
-      FSums(3 * (std::size_t(To.Width) + 1)), FResult(To.Width, To.Height) {
+    : FFrom(From), FTo(To), FFirst(std::size_t(To.Width)), FEnd(std::size_t(To.Width)),
+      FShare(std::size_t(To.Width)), FSums(3 * std::size_t(To.Width)),
+      FResult(To.Width, To.Height) {
   if (To.Width <= 0 || To.Height <= 0 || To.Width > From.Width || To.Height > From.Height)
     throw std::invalid_argument("a reduction to a size that is no smaller");
   for (std::vector<double>& Acc : FAcc)
@@ -49,43 +55,68 @@ TLineReducer::TLineReducer(TPictureSize From, TPictureSize To)
   // Across, in units of 1 / (From.Width * To.Width): pixel X of the picture spans
   // [X * To.Width, (X + 1) * To.Width), pixel J of the result [J * From.Width, ...).
   const std::int64_t W = From.Width, Wr = To.Width;
-  for (std::int64_t X = 0; X < W; ++X) {
-    const std::int64_t Start = X * Wr, Column = Start / W, Boundary = (Column + 1) * W;
-    FColumn[std::size_t(X)] = int(Column);
-    FShare[std::size_t(X)] = Start + Wr <= Boundary ? 1.0f : float(Boundary - Start) / float(Wr);
+  std::int64_t X = 0;
+  for (std::int64_t J = 0; J < Wr; ++J) {
+    const std::int64_t End = (J + 1) * W;
+    // A pixel that started in the result's pixel before and reaches into this one was taken
+    // in part there.
+    if (X * Wr < J * W)
+      ++X;
+    FFirst[std::size_t(J)] = int(X);
+    while ((X + 1) * Wr <= End)
+      ++X;
+    FEnd[std::size_t(J)] = int(X);
+    FShare[std::size_t(J)] = X * Wr < End ? float(End - X * Wr) / float(Wr) : 0.0f;
   }
 }
 
 void TLineReducer::Add(const TColor* Line) {
+  AddLine([Line](int X, int Shift) { return (Line[X] >> Shift) & 0xFF; });
+}
+
+void TLineReducer::AddBytes(const std::uint8_t* Line, int Channels) {
+  if (Channels == 1)
+    AddLine([Line](int X, int) { return Line[X]; });
+  else
+    AddLine([Line](int X, int Shift) { return Line[3 * std::size_t(X) + std::size_t(Shift / 8)]; });
+}
+
+template <class TLevel> void TLineReducer::AddLine(const TLevel& Level) {
   if (FLine >= FFrom.Height)
     return;
-  const std::array<float, 256>& Linear = LinearLevels();
-  std::fill(FSums.begin(), FSums.end(), 0.0f);
-  float* Sums = FSums.data();
-  for (int X = 0; X < FFrom.Width; ++X) {
-    const TColor C = Line[X];
-    const float R = Linear[C & 0xFF], G = Linear[(C >> 8) & 0xFF], B = Linear[(C >> 16) & 0xFF];
-    float* S = Sums + 3 * std::size_t(FColumn[std::size_t(X)]);
-    const float Share = FShare[std::size_t(X)];
-    if (Share == 1.0f) {
-      S[0] += R;
-      S[1] += G;
-      S[2] += B;
-    } else {
-      const float Rest = 1.0f - Share;
-      S[0] += R * Share;
-      S[1] += G * Share;
-      S[2] += B * Share;
-      S[3] += R * Rest;
-      S[4] += G * Rest;
-      S[5] += B * Rest;
+  const std::array<std::uint32_t, 256>& Linear = LinearLevels();
+  // What the pixel that reaches over from the result's pixel before leaves for this one.
+  float CarryR = 0, CarryG = 0, CarryB = 0;
+  for (int J = 0; J < FTo.Width; ++J) {
+    std::uint32_t R = 0, G = 0, B = 0;
+    for (int X = FFirst[std::size_t(J)], End = FEnd[std::size_t(J)]; X < End; ++X) {
+      R += Linear[Level(X, 0)];
+      G += Linear[Level(X, 8)];
+      B += Linear[Level(X, 16)];
+    }
+    float* S = FSums.data() + 3 * std::size_t(J);
+    S[0] = float(R) + CarryR;
+    S[1] = float(G) + CarryG;
+    S[2] = float(B) + CarryB;
+    CarryR = CarryG = CarryB = 0;
+    if (const float Share = FShare[std::size_t(J)]; Share > 0) {
+      const int X = FEnd[std::size_t(J)];
+      const float PR = float(Linear[Level(X, 0)]), PG = float(Linear[Level(X, 8)]),
+                  PB = float(Linear[Level(X, 16)]);
+      S[0] += PR * Share;
+      S[1] += PG * Share;
+      S[2] += PB * Share;
+      CarryR = PR * (1 - Share);
+      CarryG = PG * (1 - Share);
+      CarryB = PB * (1 - Share);
     }
   }
   // Down, as across: line Y spans [Y * To.Height, (Y + 1) * To.Height).
   const std::int64_t H = FFrom.Height, Hr = FTo.Height;
   const std::int64_t Start = FLine * Hr, Row = Start / H, Boundary = (Row + 1) * H;
   const double Share = Start + Hr <= Boundary ? 1.0 : double(Boundary - Start) / double(Hr);
-  const std::size_t Count = 3 * std::size_t(FTo.Width);
+  const std::size_t Count = FSums.size();
+  const float* Sums = FSums.data();
   for (std::size_t I = 0; I < Count; ++I) {
     FAcc[0][I] += Sums[I] * Share;
     FAcc[1][I] += Sums[I] * (1 - Share);
@@ -102,7 +133,8 @@ void TLineReducer::Emit(int Y) {
   if (Y >= FTo.Height)
     return;
   // Each pixel of the result covers From / To pixels of the picture both ways.
-  const double Scale = double(FTo.Width) * FTo.Height / (double(FFrom.Width) * FFrom.Height);
+  const double Scale =
+      double(FTo.Width) * FTo.Height / (double(FFrom.Width) * FFrom.Height * LinearOne);
   for (int X = 0; X < FTo.Width; ++X) {
     const double* A = FAcc[0].data() + 3 * std::size_t(X);
     FResult.SetPixel(

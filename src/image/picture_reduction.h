@@ -2,6 +2,7 @@
 
 #include "image/bitmap.h"
 
+#include <cstdint>
 #include <functional>
 #include <vector>
 
@@ -31,17 +32,22 @@ public:
   TLineReducer(TPictureSize From, TPictureSize To);
   // The next line of the full picture, From.Width pixels.
   void Add(const TColor* Line);
+  // The same as bytes: red, green and blue of each pixel (Channels 3) or its grey level (1).
+  void AddBytes(const std::uint8_t* Line, int Channels);
   // Once all From.Height lines have come.
   TBitmap Take();
 
 private:
+  // Level(X, Channel) is the picture's value of the pixel, 0 to 255.
+  template <class TLevel> void AddLine(const TLevel& Level);
   void Emit(int Y);
 
   TPictureSize FFrom, FTo;
   int FLine = 0; // lines added so far
-  // For each pixel across, the result's pixel it starts in and the share of it that falls
-  // there (the rest goes to the next pixel).
-  std::vector<int> FColumn;
+  // Across, for each pixel of the result: the picture's pixels that fall wholly in it, from
+  // FFirst up to FEnd, and whether the one at FEnd falls partly in it (FShare of it, the rest
+  // in the next pixel).
+  std::vector<int> FFirst, FEnd;
   std::vector<float> FShare;
   std::vector<float> FSums;    // the current line, summed across into the result's pixels
   std::vector<double> FAcc[2]; // the result's line being filled and the one after it

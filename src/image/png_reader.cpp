@@ -121,6 +121,10 @@ bool ReadPngRows(png_structp Png, const TPngLayout& Layout, png_bytep Row, const
       png_read_row(Png, Row, nullptr);
       if (Interlaced && !PNG_ROW_IN_INTERLACE_PASS(Y, Pass))
         continue;
+      if (!Interlaced && !Layout.Palette && Lines->Streaming()) {
+        Lines->AddBytes(Row, Layout.Grey ? 1 : 3);
+        continue;
+      }
       TColor* Line = Lines->Line(int(Y));
       if (Layout.Palette)
         for (png_uint_32 X = FirstX; X < Layout.Width; X += StepX) {

@@ -319,24 +319,19 @@ std::vector<unsigned char> JoinPng(const std::vector<TPngChunk>& Chunks) {
 }
 
 std::vector<unsigned char> ExifWithOrientation(int Orientation, bool BigEndian) {
-  std::vector<unsigned char> D = {'E', 'x', 'i', 'f', 0, 0};
+  std::vector<unsigned char> D;
+  for (const char C : {'E', 'x', 'i', 'f', '\0', '\0'})
+    D.push_back(static_cast<unsigned char>(C));
   auto Put16 = [&](unsigned V) {
-    if (BigEndian)
-      D.insert(D.end(), {std::uint8_t(V >> 8), std::uint8_t(V)});
-    else
-      D.insert(D.end(), {std::uint8_t(V), std::uint8_t(V >> 8)});
+    D.push_back(std::uint8_t(BigEndian ? V >> 8 : V));
+    D.push_back(std::uint8_t(BigEndian ? V : V >> 8));
   };
   auto Put32 = [&](std::uint32_t V) {
-    if (BigEndian) {
-      Put16(V >> 16);
-      Put16(V & 0xFFFF);
-    } else {
-      Put16(V & 0xFFFF);
-      Put16(V >> 16);
-    }
+    Put16(BigEndian ? V >> 16 : V & 0xFFFF);
+    Put16(BigEndian ? V & 0xFFFF : V >> 16);
   };
-  D.insert(D.end(), BigEndian ? std::initializer_list<unsigned char>{'M', 'M'}
-                              : std::initializer_list<unsigned char>{'I', 'I'});
+  D.push_back(BigEndian ? 'M' : 'I');
+  D.push_back(BigEndian ? 'M' : 'I');
   Put16(42);
   Put32(8); // the first directory right after the header
   // Two entries: a picture description first, so that the orientation is not the only one.
@@ -344,7 +339,8 @@ std::vector<unsigned char> ExifWithOrientation(int Orientation, bool BigEndian) 
   Put16(0x010E);
   Put16(2); // ASCII, four bytes in the entry itself
   Put32(4);
-  D.insert(D.end(), {'c', 'a', 't', 0});
+  for (const char C : {'c', 'a', 't', '\0'})
+    D.push_back(static_cast<unsigned char>(C));
   Put16(0x0112);
   Put16(3); // SHORT
   Put32(1);
