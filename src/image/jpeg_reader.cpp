@@ -116,9 +116,10 @@ constexpr long MaxLibraryMemory = 400L * 1000 * 1000;
 
 // The library's reduced decoding averages in the file's own levels, not in light: fine bright
 // detail on dark comes out darker than the light it holds. Leaving it at least twice the size
-// wanted leaves most of the averaging to the reduction here: on photographs the screen then
-// differs from the one of the whole picture by a mean delta-E of 0.1 to 0.3 (0.3 to 0.7 when
-// decoded down to the size wanted itself), at little more cost.
+// wanted leaves most of the averaging to the reduction here: the screen then differs from the
+// one of the whole picture by a mean delta-E of 0.1 to 0.4 on photographs and 1 on a finely
+// detailed painting, half as much as when decoded down to the size wanted itself, at little
+// more cost.
 constexpr unsigned DecodedMargin = 2;
 
 bool StartReading(TJpegState* S) {
