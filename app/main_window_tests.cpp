@@ -238,8 +238,9 @@ TEST_F(MainWindow, CancelBeforeAnyAnalysisResetsTheViews) {
   AnalyzeBmp(std::nullopt);
 
   // Every kind of picture the readers take, together and one by one.
-  EXPECT_EQ(Ui.LastFilter, "Pictures (*.bmp *.png *.gif)|*.bmp;*.png;*.gif|Windows Bitmap "
-                           "(*.bmp)|*.bmp|PNG (*.png)|*.png|GIF (*.gif)|*.gif");
+  EXPECT_EQ(Ui.LastFilter, "Pictures (*.bmp *.png *.gif *.jpg *.jpeg)|*.bmp;*.png;*.gif;*.jpg;"
+                           "*.jpeg|Windows Bitmap (*.bmp)|*.bmp|PNG (*.png)|*.png|GIF (*.gif)|"
+                           "*.gif|JPEG (*.jpg *.jpeg)|*.jpg;*.jpeg");
   EXPECT_EQ(Ui.LastInitialDir, ProgramFolder.Path().string() + "/");
   EXPECT_TRUE(Ui.Messages.empty());
   EXPECT_TRUE(Ui.Errors.empty());

@@ -42,13 +42,24 @@ std::uint32_t Little16(const std::uint8_t* Data, std::size_t At) {
   return std::uint32_t(Data[At] | Data[At + 1] << 8);
 }
 
-// The picture size a file's header claims, where the kind has one in a fixed place; 0 x 0
-// otherwise. RLE bitmaps only: their area costs time however few bytes describe it.
+// The picture size a file's header claims, where the kind has one in a fixed place (or, in a
+// JPEG file, one found by its segments' lengths); 0 x 0 otherwise. RLE bitmaps only: their area
+// costs time however few bytes describe it.
 std::pair<std::int64_t, std::int64_t> ClaimedSize(const std::uint8_t* Data, std::size_t Size) {
   if (Size >= 24 && Data[0] == 0x89 && Data[1] == 'P' && std::memcmp(Data + 12, "IHDR", 4) == 0)
     return {Big32(Data, 16), Big32(Data, 20)};
   if (Size >= 10 && std::memcmp(Data, "GIF", 3) == 0)
     return {Little16(Data, 6), Little16(Data, 8)};
+  // A JPEG file's frame header comes after segments of any length: they are walked to it.
+  if (Size >= 4 && Data[0] == 0xFF && Data[1] == 0xD8) {
+    auto Big16 = [&](std::size_t At) { return std::int64_t(Data[At] << 8 | Data[At + 1]); };
+    for (std::size_t At = 2; At + 9 <= Size && Data[At] == 0xFF;
+         At += 2 + std::size_t(Big16(At + 2))) {
+      const int Marker = Data[At + 1];
+      if (Marker >= 0xC0 && Marker <= 0xCF && Marker != 0xC4 && Marker != 0xC8 && Marker != 0xCC)
+        return {Big16(At + 7), Big16(At + 5)};
+    }
+  }
   if (Size >= 34 && Data[0] == 'B' && Data[1] == 'M') {
     const bool Rle = Little16(Data, 14) != 12 &&
                      (Little16(Data, 30) == 1 || Little16(Data, 30) == 2) &&

@@ -188,6 +188,19 @@ std::vector<TNamedFile> SeedFiles() {
                        test::WriteGifFile(File, Picture, Kind);
                      })});
   }
+  // JPEG files as cameras write them: turned by an Exif tag; progressive; grey.
+  const struct {
+    const char* Name;
+    test::TJpegKind Kind;
+  } JpegKinds[] = {
+      {"turned_40x24.jpg", {.Orientation = 6}},
+      {"progressive_40x24.jpg", {.Progressive = true}},
+      {"grey_40x24.jpg", {.Grey = true}},
+  };
+  for (const auto& Kind : JpegKinds)
+    Files.push_back({Kind.Name, FileBytes(Kind.Name, [&](const std::string& File) {
+                       test::WriteJpegFile(File, Picture, Kind.Kind);
+                     })});
   return Files;
 }
 

@@ -2,6 +2,7 @@
 
 #include "fit/palette_model.h"
 #include "image/bitmap.h"
+#include "image/picture_reduction.h"
 
 #include <array>
 #include <cstdint>
@@ -58,6 +59,11 @@ TScreenSizing ScreenSizing(int Width, int Height);
 
 // The picture at 384 x 240 as ScreenSizing says.
 TBitmap ToScreenSize(const TBitmap& Picture);
+
+// The smallest size a picture of Size can be read at (LoadPictureReduced) for ToScreenSize to
+// make the same screen of it: where it is scaled down, the size it is scaled down to; else its
+// own size.
+TPictureSize ScreenReadSize(TPictureSize Size);
 
 // The closest picture that the row-by-row conversion shows exactly and the viewer shows on
 // every line in all its colours. Deterministic.

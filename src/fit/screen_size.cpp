@@ -53,6 +53,8 @@ std::vector<std::uint8_t> ToBytes(const TBitmap& Picture) {
 // Picture scaled to W x H, sRGB-aware: reducing averages areas, enlarging interpolates with a
 // sharp cubic.
 TBitmap Resized(const TBitmap& Picture, int W, int H) {
+  if (W == Picture.Width() && H == Picture.Height())
+    return Picture;
   const std::vector<std::uint8_t> In = ToBytes(Picture);
   std::vector<std::uint8_t> Out(std::size_t(W) * std::size_t(H) * 3);
   const bool Reducing = W < Picture.Width();
@@ -68,7 +70,21 @@ TBitmap Resized(const TBitmap& Picture, int W, int H) {
   return Result;
 }
 
+// The size a picture of W x H is scaled to, keeping its proportions, to just cover the screen.
+TPictureSize CoverSize(int W, int H) {
+  constexpr int Width = atari::PictureWidth, Height = atari::PictureHeight;
+  const double Scale = std::max(double(Width) / W, double(Height) / H);
+  return {std::max(Width, int(std::lround(W * Scale))),
+          std::max(Height, int(std::lround(H * Scale)))};
+}
+
 } // namespace
+
+TPictureSize ScreenReadSize(TPictureSize Size) {
+  if (ScreenSizing(Size.Width, Size.Height) != TScreenSizing::ScaledDown)
+    return Size;
+  return CoverSize(Size.Width, Size.Height);
+}
 
 TScreenSizing ScreenSizing(int W, int H) {
   constexpr int Width = atari::PictureWidth, Height = atari::PictureHeight;
@@ -114,9 +130,8 @@ TBitmap ToScreenSize(const TBitmap& Picture) {
   // Cover the screen, keeping the picture's proportions, and cut the middle out.
   case TScreenSizing::ScaledDown:
   case TScreenSizing::ScaledUp: {
-    const double Scale = std::max(double(Width) / W, double(Height) / H);
-    const TBitmap Scaled = Resized(Picture, std::max(Width, int(std::lround(W * Scale))),
-                                   std::max(Height, int(std::lround(H * Scale))));
+    const TPictureSize Cover = CoverSize(W, H);
+    const TBitmap Scaled = Resized(Picture, Cover.Width, Cover.Height);
     Place(Screen, Scaled, -(Scaled.Width() - Width) / 2, -(Scaled.Height() - Height) / 2);
     break;
   }

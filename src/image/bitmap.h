@@ -69,6 +69,7 @@ public:
 
 private:
   friend class TCanvas;
+  friend class TPictureLines;
   TColor* Row(int Y) { return FPixels.data() + std::size_t(Y) * FWidth; }
 
   int FWidth = 0;

@@ -3,10 +3,12 @@
 #include "image/picture_file.h"
 #include "image/picture_format.h"
 #include "image/picture_limits.h"
+#include "image/picture_lines.h"
 #include "image/read_handle.h"
 
 #include <gif_lib.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <vector>
@@ -56,7 +58,7 @@ public:
 
   // The first picture of the file, on its logical screen. Later pictures of an animation are
   // not read at all.
-  TBitmap Read() {
+  TBitmap Read(const TWantedSize* Wanted) {
     const std::int64_t ScreenWidth = FGif->SWidth, ScreenHeight = FGif->SHeight;
     if (ScreenWidth <= 0 || ScreenHeight <= 0)
       Refuse("its screen of " + Size(ScreenWidth, ScreenHeight) + " holds no pixels");
@@ -86,38 +88,50 @@ public:
                  Size(ScreenWidth, ScreenHeight) + " without a colour",
              TRefusal::NotRead);
 
-    // Every field is checked: only now is the screen allocated, the only copy of its pixels.
-    TBitmap Bitmap{int(ScreenWidth), int(ScreenHeight)};
-    // A new picture is black already.
+    // Every field is checked: only now are the screen's lines allocated, the only copy of its
+    // pixels (or, reduced, only one of them).
+    TPictureLines Lines({int(ScreenWidth), int(ScreenHeight)}, Wanted, !Frame.Interlace);
     const TColor Background = Border ? ToColor(Screen->Colors[FGif->SBackGroundColor]) : clBlack;
-    if (Background != clBlack) {
-      TCanvas& Canvas = Bitmap.Canvas();
-      Canvas.BrushColor = Canvas.PenColor = Background;
-      Canvas.Rectangle(0, 0, Bitmap.Width(), Bitmap.Height());
-    }
-
-    // An interlaced picture sends every 8th line from 0, every 8th from 4, every 4th from 2,
-    // then every 2nd from 1.
-    static const int Starts[4] = {0, 4, 2, 1}, Steps[4] = {8, 8, 4, 2};
-    const int Passes = Frame.Interlace ? 4 : 1;
     std::vector<GifPixelType> Line(std::size_t(Width), 0);
-    for (int Pass = 0; Pass < Passes; ++Pass) {
-      const int Start = Frame.Interlace ? Starts[Pass] : 0,
-                Step = Frame.Interlace ? Steps[Pass] : 1;
-      for (std::int64_t Y = Start; Y < Height; Y += Step) {
-        if (DGifGetLine(FGif, Line.data(), int(Width)) != GIF_OK)
-          Fail(FGif->Error, Width * Height);
-        for (std::int64_t X = 0; X < Width; ++X) {
-          const int Index = Line[std::size_t(X)];
-          if (Index >= Colors->ColorCount)
-            Refuse("colour index " + std::to_string(Index) + " at (" + std::to_string(X) + ", " +
-                   std::to_string(Y) + ") is beyond its colour table of " +
-                   std::to_string(Colors->ColorCount) + " colours");
-          Bitmap.SetPixel(int(Left + X), int(Top + Y), ToColor(Colors->Colors[Index]));
-        }
+    auto ReadLine = [&](std::int64_t Y) {
+      if (DGifGetLine(FGif, Line.data(), int(Width)) != GIF_OK)
+        Fail(FGif->Error, Width * Height);
+      TColor* Pixels = Lines.Line(int(Top + Y)) + Left;
+      for (std::int64_t X = 0; X < Width; ++X) {
+        const int Index = Line[std::size_t(X)];
+        if (Index >= Colors->ColorCount)
+          Refuse("colour index " + std::to_string(Index) + " at (" + std::to_string(X) + ", " +
+                 std::to_string(Y) + ") is beyond its colour table of " +
+                 std::to_string(Colors->ColorCount) + " colours");
+        Pixels[X] = ToColor(Colors->Colors[Index]);
       }
+    };
+    auto FillBorder = [&](int Y) {
+      if (Border) {
+        TColor* Pixels = Lines.Line(Y);
+        std::fill(Pixels, Pixels + ScreenWidth, Background);
+      }
+    };
+
+    if (!Frame.Interlace) {
+      // Line by line from the top, the screen's lines around the picture too.
+      for (std::int64_t Y = 0; Y < ScreenHeight; ++Y) {
+        FillBorder(int(Y));
+        if (Y >= Top && Y < Top + Height)
+          ReadLine(Y - Top);
+        Lines.Done(int(Y));
+      }
+      return Lines.Take();
     }
-    return Bitmap;
+    // An interlaced picture sends every 8th line from 0, every 8th from 4, every 4th from 2,
+    // then every 2nd from 1: the screen is held whole.
+    for (std::int64_t Y = 0; Y < ScreenHeight; ++Y)
+      FillBorder(int(Y));
+    static const int Starts[4] = {0, 4, 2, 1}, Steps[4] = {8, 8, 4, 2};
+    for (int Pass = 0; Pass < 4; ++Pass)
+      for (std::int64_t Y = Starts[Pass]; Y < Height; Y += Steps[Pass])
+        ReadLine(Y);
+    return Lines.Take();
   }
 
 private:
@@ -293,10 +307,10 @@ private:
 
 } // namespace
 
-TBitmap ReadGifFile(std::FILE* File, const std::string& FileName) {
+TBitmap ReadGifFile(std::FILE* File, const std::string& FileName, const TWantedSize* Wanted) {
   TGifInput Input;
   Input.File = File;
-  return TGifReader(FileName, Input).Read();
+  return TGifReader(FileName, Input).Read(Wanted);
 }
 
 TBitmap LoadGifFile(const std::string& FileName) {

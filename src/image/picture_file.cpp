@@ -17,7 +17,7 @@ namespace quorvel {
 
 namespace {
 
-enum class TPictureKind { Bitmap, Png, DamagedPng, Gif, Other };
+enum class TPictureKind { Bitmap, Png, DamagedPng, Gif, Jpeg, Other };
 
 constexpr unsigned char PngSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
 
@@ -34,7 +34,6 @@ struct TOtherKind {
 using namespace std::string_view_literals;
 
 constexpr TOtherKind OtherKinds[] = {
-    {"JPEG", 0, "\xFF\xD8\xFF"sv},
     {"WebP", 0, "RIFF"sv, 8, "WEBP"sv},
     {"TIFF", 0, "II*\0"sv},
     {"TIFF", 0, "MM\0*"sv},
@@ -103,29 +102,45 @@ TSniffed SniffPictureKind(std::FILE* File, const std::string& FileName) {
   }
   if (Got >= 3 && std::memcmp(Head, "GIF", 3) == 0)
     return {TPictureKind::Gif};
+  if (Got >= 3 && std::memcmp(Head, "\xFF\xD8\xFF", 3) == 0)
+    return {TPictureKind::Jpeg};
   return {TPictureKind::Bitmap};
 }
 
-} // namespace
-
-TBitmap LoadPictureFile(const std::string& FileName) {
+TBitmap LoadPicture(const std::string& FileName, const TWantedSize* Wanted) {
   const TReadHandle File = OpenRegularForReading(FileName);
   const TSniffed Sniffed = SniffPictureKind(File.get(), FileName);
   switch (Sniffed.Kind) {
   case TPictureKind::Png:
-    return ReadPngFile(File.get(), FileName);
+    return ReadPngFile(File.get(), FileName, Wanted);
   case TPictureKind::DamagedPng:
     throw PictureRefusal(TPictureFormat::Png, TRefusal::Damaged, FileName,
                          "it starts like a PNG file but its signature is damaged");
   case TPictureKind::Gif:
-    return ReadGifFile(File.get(), FileName);
+    return ReadGifFile(File.get(), FileName, Wanted);
+  case TPictureKind::Jpeg:
+    return ReadJpegFile(File.get(), FileName, Wanted);
   case TPictureKind::Other:
     throw EInvalidGraphic(FileName, ReadFormatsText,
                           std::string(Sniffed.OtherName) + " file not read");
   case TPictureKind::Bitmap:
     break;
   }
-  return ReadBitmapFile(File.get(), FileName);
+  TBitmap Picture = ReadBitmapFile(File.get(), FileName);
+  const TPictureSize Size{Picture.Width(), Picture.Height()};
+  if (ReductionWanted(Wanted, Size))
+    return Reduced(Picture, (*Wanted)(Size));
+  return Picture;
+}
+
+} // namespace
+
+TBitmap LoadPictureFile(const std::string& FileName) {
+  return LoadPicture(FileName, nullptr);
+}
+
+TBitmap LoadPictureReduced(const std::string& FileName, const TWantedSize& Wanted) {
+  return LoadPicture(FileName, &Wanted);
 }
 
 bool PictureReadable(const std::string& FileName) {

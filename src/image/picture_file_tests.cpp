@@ -157,9 +157,7 @@ TEST(PictureFile, OtherKindsAreNamedWithTheKindsRead) {
     TBytes Head;
     const char* Refusal;
   } Cases[] = {
-      {"photo.jpg",
-       {0xFF, 0xD8, 0xFF, 0xE0, 0, 16, 'J', 'F', 'I', 'F', 0, 1},
-       "JPEG file not read"},
+      {"photo.jxl", {0xFF, 0x0A, 0xFA, 0x7F, 0, 1, 0, 0}, "JPEG XL file not read"},
       {"photo.webp",
        {'R', 'I', 'F', 'F', 36, 0, 0, 0, 'W', 'E', 'B', 'P', 'V', 'P', '8', ' '},
        "WebP file not read"},

@@ -7,7 +7,7 @@
 namespace quorvel {
 
 // The kinds of picture file the readers take.
-enum class TPictureFormat { Bitmap, Png, Gif };
+enum class TPictureFormat { Bitmap, Png, Gif, Jpeg };
 
 // Why a picture file is refused: its data are damaged, or it is sound but not a picture the
 // readers take (too large, a layout they do not read).
@@ -20,7 +20,9 @@ inline EInvalidGraphic PictureRefusal(TPictureFormat Format, TRefusal Refusal,
                                       const std::string& FileName, const std::string& Reason) {
   if (Format == TPictureFormat::Bitmap)
     return EInvalidGraphic(FileName, Reason);
-  const std::string Kind = Format == TPictureFormat::Png ? "PNG file " : "GIF file ";
+  const std::string Kind = Format == TPictureFormat::Png   ? "PNG file "
+                           : Format == TPictureFormat::Gif ? "GIF file "
+                                                           : "JPEG file ";
   return EInvalidGraphic(FileName, Reason,
                          Kind + (Refusal == TRefusal::Damaged ? "damaged" : "not read"));
 }

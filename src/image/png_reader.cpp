@@ -3,6 +3,7 @@
 #include "image/picture_file.h"
 #include "image/picture_format.h"
 #include "image/picture_limits.h"
+#include "image/picture_lines.h"
 #include "image/read_handle.h"
 
 #include <png.h>
@@ -93,10 +94,23 @@ bool ReadPngHeader(png_structp Png, png_infop Info, TPngLayout* Layout) {
   return true;
 }
 
-// Decodes line by line straight into the picture, through one line's buffer: the picture is
-// the only copy of the pixels. A palette picture holds its indices until they are looked up.
+// The first colour index beyond the palette, in the order of the picture's lines.
+struct TBadIndex {
+  bool Found = false;
+  png_uint_32 X = 0, Y = 0;
+  unsigned Index = 0;
+  void Note(png_uint_32 AtX, png_uint_32 AtY, unsigned Value) {
+    if (!Found || AtY < Y || (AtY == Y && AtX < X))
+      *this = {true, AtX, AtY, Value};
+  }
+};
+
+// Decodes line by line straight into the picture's lines, through one line's buffer: they are
+// the only copy of the pixels. Palette indices are looked up as they come; one beyond the
+// palette is noted and the file read on, so that a file cut short is told first.
 // Interlaced lines come pass by pass, each pass filling its own pixels of the line.
-bool ReadPngRows(png_structp Png, const TPngLayout& Layout, png_bytep Row, TBitmap& Bitmap) {
+bool ReadPngRows(png_structp Png, const TPngLayout& Layout, png_bytep Row, const TColor* Palette,
+                 std::size_t PaletteSize, TPictureLines* Lines, TBadIndex* Bad) {
   if (setjmp(png_jmpbuf(Png)))
     return false;
   for (int Pass = 0; Pass < Layout.Passes; ++Pass) {
@@ -107,17 +121,31 @@ bool ReadPngRows(png_structp Png, const TPngLayout& Layout, png_bytep Row, TBitm
       png_read_row(Png, Row, nullptr);
       if (Interlaced && !PNG_ROW_IN_INTERLACE_PASS(Y, Pass))
         continue;
+      if (!Interlaced && !Layout.Palette && Lines->Streaming()) {
+        Lines->AddBytes(Row, Layout.Grey ? 1 : 3);
+        continue;
+      }
+      TColor* Line = Lines->Line(int(Y));
       if (Layout.Palette)
-        for (png_uint_32 X = FirstX; X < Layout.Width; X += StepX)
-          Bitmap.SetPixel(int(X), int(Y), Row[X]);
+        for (png_uint_32 X = FirstX; X < Layout.Width; X += StepX) {
+          const unsigned Index = Row[X];
+          if (Index < PaletteSize) {
+            Line[X] = Palette[Index];
+          } else {
+            Line[X] = clBlack;
+            Bad->Note(X, Y, Index);
+          }
+        }
       else if (Layout.Grey)
         for (png_uint_32 X = FirstX; X < Layout.Width; X += StepX)
-          Bitmap.SetPixel(int(X), int(Y), TColor(Row[X]) * 0x010101);
+          Line[X] = TColor(Row[X]) * 0x010101;
       else
         for (png_uint_32 X = FirstX; X < Layout.Width; X += StepX) {
           const png_byte* P = Row + 3 * std::size_t(X);
-          Bitmap.SetPixel(int(X), int(Y), TColor(P[0]) | TColor(P[1]) << 8 | TColor(P[2]) << 16);
+          Line[X] = TColor(P[0]) | TColor(P[1]) << 8 | TColor(P[2]) << 16;
         }
+      if (!Interlaced)
+        Lines->Done(int(Y));
     }
   }
   // Up to the end chunk: a file cut after its pixels is still a cut file.
@@ -148,7 +176,7 @@ public:
 
   // Everything the header and the chunks before the pixels claim is checked before the
   // picture is allocated.
-  TBitmap Read() {
+  TBitmap Read(const TWantedSize* Wanted) {
     TPngLayout Layout;
     if (!ReadPngHeader(FPng, FInfo, &Layout))
       Fail();
@@ -169,22 +197,17 @@ public:
                           TColor(Entries[I].blue) << 16);
     }
 
-    TBitmap Bitmap{int(Layout.Width), int(Layout.Height)};
+    TPictureLines Lines({int(Layout.Width), int(Layout.Height)}, Wanted, Layout.Passes == 1);
     std::vector<png_byte> Row(Layout.RowBytes);
-    if (!ReadPngRows(FPng, Layout, Row.data(), Bitmap))
+    TBadIndex Bad;
+    if (!ReadPngRows(FPng, Layout, Row.data(), Palette.data(), Palette.size(), &Lines, &Bad))
       Fail();
-    if (Layout.Palette)
-      for (int Y = 0; Y < Bitmap.Height(); ++Y)
-        for (int X = 0; X < Bitmap.Width(); ++X) {
-          const TColor Index = Bitmap.Pixel(X, Y);
-          if (Index >= Palette.size())
-            Refuse(TRefusal::Damaged, "colour index " + std::to_string(Index) + " at (" +
-                                          std::to_string(X) + ", " + std::to_string(Y) +
-                                          ") is beyond its palette of " +
-                                          std::to_string(Palette.size()) + " colours");
-          Bitmap.SetPixel(X, Y, Palette[Index]);
-        }
-    return Bitmap;
+    if (Bad.Found)
+      Refuse(TRefusal::Damaged, "colour index " + std::to_string(Bad.Index) + " at (" +
+                                    std::to_string(Bad.X) + ", " + std::to_string(Bad.Y) +
+                                    ") is beyond its palette of " + std::to_string(Palette.size()) +
+                                    " colours");
+    return Lines.Take();
   }
 
 private:
@@ -218,10 +241,10 @@ private:
 
 } // namespace
 
-TBitmap ReadPngFile(std::FILE* File, const std::string& FileName) {
+TBitmap ReadPngFile(std::FILE* File, const std::string& FileName, const TWantedSize* Wanted) {
   TPngInput Input;
   Input.File = File;
-  return TPngReader(FileName, Input).Read();
+  return TPngReader(FileName, Input).Read(Wanted);
 }
 
 TBitmap LoadPngFile(const std::string& FileName) {

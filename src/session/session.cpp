@@ -380,7 +380,8 @@ TFitCommandResult FitPicture(TSession& S, const TFitOptions& Options, bool ByLin
   RunGuarded(Result, [&] {
     if (!FileExists(S.PictureFile))
       return Result.StopWith(TStopReason::FileMissing, "File not exists.");
-    const TBitmap Original = LoadPictureFile(S.PictureFile);
+    // Only the screen is made of it: a large picture is read reduced to what that takes.
+    const TBitmap Original = LoadPictureReduced(S.PictureFile, ScreenReadSize);
 
     // A picture the Atari already shows exactly stays as it is.
     TBitmap Fitted;

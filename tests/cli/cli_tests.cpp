@@ -210,6 +210,7 @@ INSTANTIATE_TEST_SUITE_P(
                      {"fit", "pic.png"},
                      1,
                      "pic.png: is a folder, not a picture file\n"},
+        // A JPEG file is read: one cut short is refused as damaged.
         TMessageCase{"Jpeg",
                      [](const TTempDir& D) {
                        WriteBytes(D.File("pic.jpg"),
@@ -217,19 +218,19 @@ INSTANTIATE_TEST_SUITE_P(
                      },
                      {"convert", "pic.jpg"},
                      1,
-                     "pic.jpg: JPEG file not read: \"pic.jpg\": the pictures read are "
-                     "Windows bitmaps (BMP), PNG and GIF files; save it as one of them\n"},
+                     "pic.jpg: JPEG file damaged: \"pic.jpg\": the file ends before the picture "
+                     "does\n"},
         // Every line names the picture as given, and so does a message that names its file.
-        TMessageCase{"JpegInAFolder",
+        TMessageCase{"WebpInAFolder",
                      [](const TTempDir& D) {
                        fs::create_directory(D.File("sub"));
-                       WriteBytes(D.File("sub/pic.jpg"),
-                                  {0xFF, 0xD8, 0xFF, 0xE0, 0, 16, 'J', 'F', 'I', 'F', 0, 1, 1});
+                       WriteBytes(D.File("sub/pic.webp"), {'R', 'I', 'F', 'F', 36, 0, 0, 0, 'W',
+                                                           'E', 'B', 'P', 'V', 'P', '8', ' '});
                      },
-                     {"convert", "sub/pic.jpg"},
+                     {"convert", "sub/pic.webp"},
                      1,
-                     "sub/pic.jpg: JPEG file not read: \"sub/pic.jpg\": the pictures read are "
-                     "Windows bitmaps (BMP), PNG and GIF files; save it as one of them\n"},
+                     "sub/pic.webp: WebP file not read: \"sub/pic.webp\": the pictures read are "
+                     "Windows bitmaps (BMP), PNG, GIF and JPEG files; save it as one of them\n"},
         TMessageCase{"PreviewOfAPicture",
                      SaveSix,
                      {"preview", "pic.bmp"},

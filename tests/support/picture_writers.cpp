@@ -4,6 +4,10 @@
 #include <png.h>
 #include <zlib.h>
 
+#include <cstdio>
+// jpeglib.h needs FILE declared before it.
+#include <jpeglib.h>
+
 #include <algorithm>
 #include <csetjmp>
 #include <cstdio>
@@ -312,6 +316,92 @@ std::vector<unsigned char> JoinPng(const std::vector<TPngChunk>& Chunks) {
     Put32(std::uint32_t(crc32(0, Bytes.data() + Start, uInt(Bytes.size() - Start))));
   }
   return Bytes;
+}
+
+std::vector<unsigned char> ExifWithOrientation(int Orientation, bool BigEndian) {
+  std::vector<unsigned char> D;
+  for (const char C : {'E', 'x', 'i', 'f', '\0', '\0'})
+    D.push_back(static_cast<unsigned char>(C));
+  auto Put16 = [&](unsigned V) {
+    D.push_back(std::uint8_t(BigEndian ? V >> 8 : V));
+    D.push_back(std::uint8_t(BigEndian ? V : V >> 8));
+  };
+  auto Put32 = [&](std::uint32_t V) {
+    Put16(BigEndian ? V >> 16 : V & 0xFFFF);
+    Put16(BigEndian ? V & 0xFFFF : V >> 16);
+  };
+  D.push_back(BigEndian ? 'M' : 'I');
+  D.push_back(BigEndian ? 'M' : 'I');
+  Put16(42);
+  Put32(8); // the first directory right after the header
+  // Two entries: a picture description first, so that the orientation is not the only one.
+  Put16(2);
+  Put16(0x010E);
+  Put16(2); // ASCII, four bytes in the entry itself
+  Put32(4);
+  for (const char C : {'c', 'a', 't', '\0'})
+    D.push_back(static_cast<unsigned char>(C));
+  Put16(0x0112);
+  Put16(3); // SHORT
+  Put32(1);
+  Put16(unsigned(Orientation));
+  Put16(0);
+  Put32(0); // no next directory
+  return D;
+}
+
+void WriteJpegFile(const std::string& FileName, const TBitmap& Picture, const TJpegKind& Kind) {
+  std::FILE* File = std::fopen(FileName.c_str(), "wb");
+  if (File == nullptr)
+    throw std::runtime_error("cannot write " + FileName);
+  jpeg_compress_struct Info;
+  jpeg_error_mgr Errors;
+  // A test's own mistake: libjpeg's standard handler prints it and ends the program.
+  Info.err = jpeg_std_error(&Errors);
+  jpeg_create_compress(&Info);
+  jpeg_stdio_dest(&Info, File);
+  Info.image_width = JDIMENSION(Picture.Width());
+  Info.image_height = JDIMENSION(Picture.Height());
+  const bool Print = Kind.Cmyk || Kind.Ycck;
+  Info.input_components = Kind.Grey ? 1 : Print ? 4 : 3;
+  Info.in_color_space = Kind.Grey ? JCS_GRAYSCALE : Print ? JCS_CMYK : JCS_RGB;
+  jpeg_set_defaults(&Info);
+  if (Print)
+    jpeg_set_colorspace(&Info, Kind.Ycck ? JCS_YCCK : JCS_CMYK);
+  jpeg_set_quality(&Info, Kind.Quality, TRUE);
+  if (Kind.Progressive)
+    jpeg_simple_progression(&Info);
+  Info.arith_code = Kind.Arithmetic ? TRUE : FALSE;
+  jpeg_start_compress(&Info, TRUE);
+  if (Kind.Orientation != 0) {
+    const std::vector<unsigned char> Exif = ExifWithOrientation(Kind.Orientation, Kind.BigEndian);
+    jpeg_write_marker(&Info, JPEG_APP0 + 1, Exif.data(), unsigned(Exif.size()));
+  }
+  std::vector<JSAMPLE> Row(std::size_t(Picture.Width()) * std::size_t(Info.input_components));
+  for (int Y = 0; Y < Picture.Height(); ++Y) {
+    for (int X = 0; X < Picture.Width(); ++X) {
+      const TColor C = Picture.Pixel(X, Y);
+      JSAMPLE* P = Row.data() + std::size_t(X) * std::size_t(Info.input_components);
+      if (Kind.Grey) {
+        P[0] = Green(C);
+      } else if (Print) {
+        // Ink where the light is missing, no black ink.
+        P[0] = JSAMPLE(255 - Red(C));
+        P[1] = JSAMPLE(255 - Green(C));
+        P[2] = JSAMPLE(255 - Blue(C));
+        P[3] = 0;
+      } else {
+        P[0] = Red(C);
+        P[1] = Green(C);
+        P[2] = Blue(C);
+      }
+    }
+    JSAMPROW Rows[1] = {Row.data()};
+    jpeg_write_scanlines(&Info, Rows, 1);
+  }
+  jpeg_finish_compress(&Info);
+  jpeg_destroy_compress(&Info);
+  std::fclose(File);
 }
 
 } // namespace quorvel::test

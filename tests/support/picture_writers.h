@@ -54,6 +54,25 @@ std::string Describe(const TGifKind& Kind);
 // At most 256 colours.
 void WriteGifFile(const std::string& FileName, const TBitmap& Picture, const TGifKind& Kind);
 
+struct TJpegKind {
+  bool Grey = false; // one grey channel: the picture's green is written
+  bool Progressive = false;
+  bool Arithmetic = false;
+  // Print colours: CMYK as they are, or YCCK.
+  bool Cmyk = false;
+  bool Ycck = false;
+  // The Exif orientation tag's value, 0 for no Exif segment, in Motorola's byte order or
+  // Intel's.
+  int Orientation = 0;
+  bool BigEndian = false;
+  int Quality = 95;
+};
+
+// The pixels as stored: a test of the orientation turns them itself. Writes through libjpeg.
+void WriteJpegFile(const std::string& FileName, const TBitmap& Picture, const TJpegKind& Kind);
+// The Exif segment's data (from "Exif\0\0" on) with only the orientation tag.
+std::vector<unsigned char> ExifWithOrientation(int Orientation, bool BigEndian);
+
 // A PNG file as its chunks, for tests that damage one: Join writes each chunk's length and a
 // correct CRC, so only what the test changed is wrong.
 struct TPngChunk {
