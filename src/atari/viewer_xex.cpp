@@ -461,6 +461,9 @@ void EmitProgram(TAssembler& A, const TAtariScreen& Screen, const TRegisterSched
     A.Lda(Imm(S.Values[0][std::size_t(R)]));
     A.Sta(Hw(atari::reg::Color[R]), R == 0 ? "the first line's colours" : "");
   }
+  A.Lda(Hw(SKSTAT));
+  A.And(Imm(0x04));
+  A.Beq("quit", "a key is down");
   if (WithPlayers) {
     A.Lda(TImmediate{High(Layout.PlayersAt), ">pmg"});
     A.Sta(Hw(PMBASE), "the players' memory");
@@ -487,9 +490,6 @@ void EmitProgram(TAssembler& A, const TAtariScreen& Screen, const TRegisterSched
       A.Sta(Hw(std::uint16_t(HPOSM0 + P)));
     }
   }
-  A.Lda(Hw(SKSTAT));
-  A.And(Imm(0x04));
-  A.Beq("quit", "a key is down");
   A.Label("top");
   A.Lda(Hw(VCOUNT));
   A.Cmp(Imm(BeforePicture), "scanline 6 has begun");

@@ -68,6 +68,37 @@ TScreenData RandomData(std::uint32_t Seed, int Lines, const std::function<int(in
   return Data;
 }
 
+// Players and missiles over Data: every player and missile with new bits on every line, its
+// colour and position new on every row and, on some rows, changing between lines too; cells
+// from off the left edge (where a position write comes late) to off the right one.
+TScreenData WithPlayers(TScreenData Data, std::uint32_t Seed, std::uint8_t Priority) {
+  std::mt19937 R(Seed);
+  const auto Between = [&](int Low, int High) {
+    return Low + int(R() % std::uint32_t(High - Low + 1));
+  };
+  Data.Players.Priority = Priority;
+  for (int Row = 0; Row < 30; ++Row) {
+    std::array<std::uint8_t, 4> Colors{};
+    std::array<int, 4> PlayerCells{}, MissileCells{};
+    for (int P = 0; P < 4; ++P) {
+      Colors[std::size_t(P)] = std::uint8_t(R() & 0xFE);
+      PlayerCells[std::size_t(P)] = Between(-6, 46);
+      MissileCells[std::size_t(P)] = Between(-2, 47);
+    }
+    for (int Line = 0; Line < 8; ++Line) {
+      TPlayerLine& L = Data.Players.Lines[std::size_t(Row * 8 + Line)];
+      for (std::size_t P = 0; P < 4; ++P) {
+        L.Colors[P] = Row % 3 == 1 && Line >= 4 ? std::uint8_t(Colors[P] ^ 0x40) : Colors[P];
+        L.PlayerBits[P] = std::uint8_t(R());
+        L.PlayerCell[P] = PlayerCells[P] + (Row % 4 == 2 ? Line % 3 : 0);
+        L.MissileBits[P] = std::uint8_t(R() & 3);
+        L.MissileCell[P] = MissileCells[P] - (Row % 5 == 3 ? Line % 2 : 0);
+      }
+    }
+  }
+  return Data;
+}
+
 struct TEmulatorCase {
   std::string Name;
   std::function<TScreenData(const test::TTempDir&)> Data;
@@ -126,6 +157,18 @@ std::vector<TEmulatorCase> Cases() {
       {"written ahead",
        [](const test::TTempDir&) {
          return RandomData(2, 224, [](int Y) { return Y < 6 ? 1 : Y % 5 != 0 ? 2 : 4; });
+       }},
+      // Players under a playfield that shows its background on half its pixels: every player
+      // and missile register wanted anew, far more writes than the budget with their DMA on.
+      {"players under the playfield",
+       [](const test::TTempDir&) {
+         return WithPlayers(RandomData(5, 240, [](int Y) { return Y % 3 == 0 ? 4 : 2; }), 6,
+                            atari::PlayfieldOverPlayers);
+       }},
+      // The same over COLPF2 and COLPF3 as well, on a screen whose rows below line 232 are black.
+      {"players over pair 11",
+       [](const test::TTempDir&) {
+         return WithPlayers(RandomData(7, 232, [](int) { return 4; }), 8, atari::PlayersOverPf23);
        }},
   };
 }
