@@ -165,6 +165,25 @@ std::vector<TEmulatorCase> Cases() {
          return WithPlayers(RandomData(5, 240, [](int Y) { return Y % 3 == 0 ? 4 : 2; }), 6,
                             atari::PlayfieldOverPlayers);
        }},
+      // Players and missiles stepping back and forth at the left edge on every line, nothing
+      // else changing: every write a position, some of them of players that have begun
+      // before the last write of a blank lands.
+      {"players moving at the left edge",
+       [](const test::TTempDir&) {
+         TScreenData Data = RandomData(9, 240, [](int) { return 1; });
+         for (int Y = 0; Y < 240; ++Y) {
+           Data.Registers[std::size_t(Y)] = 0x00;
+           TPlayerLine& L = Data.Players.Lines[std::size_t(Y)];
+           for (std::size_t P = 0; P < 4; ++P) {
+             L.Colors[P] = std::uint8_t(0x16 + 0x30 * P);
+             L.PlayerBits[P] = std::uint8_t(0x80 >> P | 0x01 << P);
+             L.PlayerCell[P] = (Y + int(P)) % 2 == 0 ? -3 + int(P) : 1 - int(P) % 2;
+             L.MissileBits[P] = 3;
+             L.MissileCell[P] = (Y + int(P)) % 3 == 0 ? 1 : 2 + int(P);
+           }
+         }
+         return Data;
+       }},
       // The same over COLPF2 and COLPF3 as well, on a screen whose rows below line 232 are black.
       {"players over pair 11",
        [](const test::TTempDir&) {
