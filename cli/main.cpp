@@ -222,7 +222,9 @@ bool ConvertPicture(const std::string& Picture, const std::string& Given,
   }
   TSession Session;
   ChooseOptions(Session, Steps.Options);
-  ChoosePlayers(Session, Steps.Players);
+  // With --rows or --lines the players are placed in that conversion's data, which replace the
+  // analysis's.
+  ChoosePlayers(Session, Steps.Players && !Steps.Rows && !Steps.Lines);
   // Only the preview compares with the picture, and only --save-unused saves the unused pixels
   // of the analysis (the rows and the lines draw their own): what no step uses is not kept.
   const TAnalysisResult Analysis = AnalyzeFile(
@@ -239,6 +241,7 @@ bool ConvertPicture(const std::string& Picture, const std::string& Given,
       return false;
   } else if (!Completed(Analysis))
     return false;
+  ChoosePlayers(Session, Steps.Players);
   if (Steps.Rows) {
     const TRowsResult Rows = AnalyzeRows(Session, Folder);
     // Each row's warnings name the row.

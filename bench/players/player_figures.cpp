@@ -3,12 +3,16 @@
 // own colour without and with players, and the processor time of the row-by-row conversion
 // without and with them (as `convert --rows` and `convert --players --rows` spend it).
 //
-//   quorvel-bench-players PICTURE...
+//   quorvel-bench-players [-o FOLDER] PICTURE...
+//
+// With -o the reduced pictures are written to FOLDER as NAME_8.bmp, NAME_16.bmp, NAME_31.bmp,
+// for the command line's own figures (convert --rows against convert --players --rows).
 
 #include "atari/register_schedule.h"
 #include "atari/screen_match.h"
 #include "color/atari_palette.h"
 #include "color/color_table.h"
+#include "image/bitmap_file.h"
 #include "image/picture_file.h"
 #include "players/player_placement.h"
 #include "rows/row_conversion.h"
@@ -85,10 +89,20 @@ int main(int argc, char* argv[]) {
   using namespace quorvel;
   std::printf("%-24s %6s %22s %22s %12s\n", "picture", "colours", "rows: lines, pixels",
               "players: lines, pixels", "rows, players: time");
-  for (int I = 1; I < argc; ++I) {
+  int First = 1;
+  std::string Folder;
+  if (argc > 2 && std::string(argv[1]) == "-o") {
+    Folder = argv[2];
+    First = 3;
+  }
+  for (int I = First; I < argc; ++I) {
     const TBitmap Picture = LoadPictureFile(argv[I]);
+    std::string Name = std::string(argv[I]).substr(std::string(argv[I]).rfind('/') + 1);
+    Name = Name.substr(0, Name.rfind('.'));
     for (int N : {8, 16, 31}) {
       const TBitmap Small = Reduced(Picture, N);
+      if (!Folder.empty())
+        SaveBitmapFile(Small, Folder + "/" + Name + "_" + std::to_string(N) + ".bmp");
       const std::vector<std::uint8_t> Wanted = WantedCodes(Small);
       constexpr int Runs = 5;
       std::clock_t Start = std::clock();
@@ -107,7 +121,6 @@ int main(int argc, char* argv[]) {
       const double PlayersTime = Seconds(Start);
       const TFigures Alone = Measure(Rows.ScreenData(), Wanted);
       const TFigures With = Measure(Placed.Data, Wanted);
-      const std::string Name = std::string(argv[I]).substr(std::string(argv[I]).rfind('/') + 1);
       std::printf("%-24s %6d %10d %11llu %10d %11llu %6.1f ms %6.1f ms  (%zu rows with players)\n",
                   Name.c_str(), N, Alone.Lines, (unsigned long long)Alone.Viewer, With.Lines,
                   (unsigned long long)With.Viewer, 1000 * RowsTime / Runs,

@@ -121,18 +121,6 @@ struct TRowPlan {
   std::vector<TChannelPlan> Channels;
 };
 
-// Pixels of a cell-line shown in their own colour, with Cover the colour of the player over it
-// (NoColor for none): pair 00 shows the player there, the background elsewhere.
-int ExactInCellLine(const TCellLine& Line, int Zero, int A, int B, int Eleven) {
-  int Exact = 0;
-  for (int I = 0; I < Line.N; ++I) {
-    const int K = Line.Color[std::size_t(I)];
-    if (K == Zero || K == A || K == B || K == Eleven)
-      Exact += Line.Count[std::size_t(I)];
-  }
-  return Exact;
-}
-
 // The colours of the channels whose windows take in Cell, each once.
 int CoveringColors(const TRowPlan& Plan, int Cell, std::array<int, Channels>& Colors) {
   int N = 0;
@@ -153,29 +141,48 @@ struct TCellChoice {
 TCellChoice ChooseCell(const TRowPicture& P, const TRowPlan& Plan, int Cell) {
   std::array<int, Channels> Colors{};
   const int N = CoveringColors(Plan, Cell, Colors);
+  const auto InCell = [&](int K) {
+    return K == NoColor ? 0 : int(P.InCell[std::size_t(K)][std::size_t(Cell)]);
+  };
+  // Pair 11 shows one colour in normal cells and the other in inverse ones: a cell without the
+  // one has nothing to lose by the other.
+  const bool Normal = Plan.Playfield[3] == NoColor || InCell(Plan.Playfield[2]) > 0 ||
+                      InCell(Plan.Playfield[3]) == 0;
+  const bool Inverse = Plan.Playfield[3] != NoColor && InCell(Plan.Playfield[3]) > 0;
   TCellChoice Best;
   Best.Exact = -1;
-  const int Sides = Plan.Playfield[3] == NoColor ? 1 : 2;
-  for (int Side = 0; Side < Sides; ++Side) {
+  for (int Side = Normal ? 0 : 1; Side < (Inverse ? 2 : 1); ++Side) {
     TCellChoice Choice;
     Choice.Inverse = Side == 1;
+    const int A = Plan.Playfield[0], B = Plan.Playfield[1];
     const int Eleven = Plan.Playfield[std::size_t(2 + Side)];
     for (int L = 0; L < LinesPerRow; ++L) {
       const TCellLine& Line = P.Lines[std::size_t(L)][std::size_t(Cell)];
-      int LineBest =
-          ExactInCellLine(Line, Plan.Background, Plan.Playfield[0], Plan.Playfield[1], Eleven);
-      int Cover = NoColor;
-      for (int I = 0; I < N; ++I) {
-        const int Exact =
-            ExactInCellLine(Line, Colors[std::size_t(I)], Plan.Playfield[0], Plan.Playfield[1],
-                            Eleven);
-        if (Exact > LineBest) {
-          LineBest = Exact;
-          Cover = Colors[std::size_t(I)];
+      // The pixels the registers show, then the best colour for pair 00: the background's, or
+      // that of a player over the cell.
+      int Shown = 0, Zero = 0, Cover = NoColor;
+      for (int I = 0; I < Line.N; ++I) {
+        const int K = Line.Color[std::size_t(I)];
+        const int Count = Line.Count[std::size_t(I)];
+        if (K == A || K == B || K == Eleven) {
+          Shown += Count;
+          continue;
         }
+        if (K == Plan.Background) {
+          if (Count > Zero || (Count == Zero && Cover != NoColor)) {
+            Zero = Count;
+            Cover = NoColor;
+          }
+          continue;
+        }
+        for (int J = 0; J < N; ++J)
+          if (Colors[std::size_t(J)] == K && Count > Zero) {
+            Zero = Count;
+            Cover = K;
+          }
       }
       Choice.Cover[std::size_t(L)] = Cover;
-      Choice.Exact += LineBest;
+      Choice.Exact += Shown + Zero;
     }
     if (Choice.Exact > Best.Exact)
       Best = Choice;
@@ -200,18 +207,25 @@ std::array<int, Columns> CoverGains(const TRowPicture& P, const TRowPlan& Plan, 
   if (InPlayfield(K))
     return Gains;
   const bool BackgroundElsewhere = InPlayfield(Plan.Background);
-  for (int Cell = 0; Cell < Columns; ++Cell)
+  for (int Cell = 0; Cell < Columns; ++Cell) {
+    const int Own = P.InCell[std::size_t(K)][std::size_t(Cell)];
+    if (Own == 0 || BackgroundElsewhere ||
+        P.InCell[std::size_t(Plan.Background)][std::size_t(Cell)] == 0) {
+      Gains[std::size_t(Cell)] = Own;
+      continue;
+    }
     for (int L = 0; L < LinesPerRow; ++L) {
       const TCellLine& Line = P.Lines[std::size_t(L)][std::size_t(Cell)];
       int Gain = 0;
       for (int I = 0; I < Line.N; ++I) {
         if (Line.Color[std::size_t(I)] == K)
           Gain += Line.Count[std::size_t(I)];
-        else if (Line.Color[std::size_t(I)] == Plan.Background && !BackgroundElsewhere)
+        else if (Line.Color[std::size_t(I)] == Plan.Background)
           Gain -= Line.Count[std::size_t(I)];
       }
       Gains[std::size_t(Cell)] += std::max(Gain, 0);
     }
+  }
   return Gains;
 }
 
@@ -233,8 +247,9 @@ int BestWindow(const std::array<int, Columns>& Gains, int Width) {
 
 // Each channel's windows where they take most of what its colour wins and the channels before
 // it of the same colour leave.
-void PlaceWindows(const TRowPicture& P, TRowPlan& Plan) {
-  for (std::size_t I = 0; I < Plan.Channels.size(); ++I) {
+// Channels before From keep theirs.
+void PlaceWindows(const TRowPicture& P, TRowPlan& Plan, std::size_t From = 0) {
+  for (std::size_t I = From; I < Plan.Channels.size(); ++I) {
     TChannelPlan& Channel = Plan.Channels[I];
     std::array<int, Columns> Gains = CoverGains(P, Plan, Channel.Color);
     for (std::size_t J = 0; J < I; ++J)
@@ -289,9 +304,10 @@ std::array<int, 4> AssignPairs(const TRowPicture& P, const std::vector<int>& Col
 // The plan with Background in COLBK, players in the colours of Extra (a colour once per
 // player it takes), and the playfield's registers for the colours of the most pixels left;
 // with SecondBackground one of them holds the background's colour too, for the cells a player
-// covers.
+// covers. Base, a plan of the same colours but Extra's last, lends its windows where the
+// playfield stays as it is.
 TRowPlan MakePlan(const TRowPicture& P, int Background, const std::vector<int>& Extra,
-                  bool SecondBackground) {
+                  bool SecondBackground, const TRowPlan* Base = nullptr) {
   TRowPlan Plan;
   Plan.Background = Background;
   std::vector<int> Colors;
@@ -301,6 +317,13 @@ TRowPlan MakePlan(const TRowPicture& P, int Background, const std::vector<int>& 
     if (K != Background && std::find(Extra.begin(), Extra.end(), K) == Extra.end())
       Colors.push_back(K);
   Plan.Playfield = AssignPairs(P, Colors);
+  if (Base != nullptr && Base->Playfield == Plan.Playfield && !Extra.empty() &&
+      Base->Channels.size() + 1 == Extra.size()) {
+    Plan.Channels = Base->Channels;
+    Plan.Channels.push_back({Extra.back(), -1, -1});
+    PlaceWindows(P, Plan, Extra.size() - 1);
+    return Plan;
+  }
   for (int K : Extra)
     Plan.Channels.push_back({K, -1, -1});
   PlaceWindows(P, Plan);
@@ -333,7 +356,7 @@ std::vector<int> LostByColor(const TRowPicture& P, const TRowPlan& Plan) {
 }
 
 // The colours worth a player next: those Plan loses most pixels of, and those of its
-// playfield, which a player can free a register for.
+// playfield that a player can free a register from.
 std::vector<int> Candidates(const TRowPicture& P, const TRowPlan& Plan) {
   constexpr std::size_t MostLost = 6;
   const std::vector<int> Lost = LostByColor(P, Plan);
@@ -345,9 +368,18 @@ std::vector<int> Candidates(const TRowPicture& P, const TRowPlan& Plan) {
                    [&](int A, int B) { return Lost[std::size_t(A)] > Lost[std::size_t(B)]; });
   if (List.size() > MostLost)
     List.resize(MostLost);
+  // Of the playfield's colours, the two in fewest cells: players cover few cells.
+  constexpr std::size_t Narrowest = 2;
+  std::vector<std::pair<int, int>> Spread;
   for (int K : Plan.Playfield)
     if (K != NoColor && K != Plan.Background && std::find(List.begin(), List.end(), K) == List.end())
-      List.push_back(K);
+      Spread.push_back({int(std::count_if(P.InCell[std::size_t(K)].begin(),
+                                          P.InCell[std::size_t(K)].end(),
+                                          [](std::uint8_t N) { return N > 0; })),
+                        K});
+  std::sort(Spread.begin(), Spread.end());
+  for (std::size_t I = 0; I < Spread.size() && I < Narrowest; ++I)
+    List.push_back(Spread[I].second);
   return List;
 }
 
@@ -365,14 +397,36 @@ TScoredPlan PlanRow(const TRowPicture& P) {
       Current = {std::move(Plan), Exact};
   }
   while (int(Extra.size()) < Channels && Current.Exact < Total) {
+    // A player added where the playfield keeps its registers changes only the cells of its
+    // own windows: the others are taken as they were.
+    std::array<TRowPlan, 2> Base;
+    std::array<std::array<int, Columns>, 2> BaseCells{};
+    std::array<int, 2> BaseExact{};
+    for (int Second = 0; Second < 2; ++Second) {
+      Base[std::size_t(Second)] = MakePlan(P, Background, Extra, Second == 1);
+      for (int Cell = 0; Cell < Columns; ++Cell) {
+        const int Exact = ChooseCell(P, Base[std::size_t(Second)], Cell).Exact;
+        BaseCells[std::size_t(Second)][std::size_t(Cell)] = Exact;
+        BaseExact[std::size_t(Second)] += Exact;
+      }
+    }
     TScoredPlan Step = Current;
     int StepColor = NoColor;
     for (int K : Candidates(P, Current.Plan)) {
       std::vector<int> More = Extra;
       More.push_back(K);
-      for (bool Second : {false, true}) {
-        TRowPlan Plan = MakePlan(P, Background, More, Second);
-        const int Exact = PlanExact(P, Plan);
+      for (int Second = 0; Second < 2; ++Second) {
+        TRowPlan Plan = MakePlan(P, Background, More, Second == 1, &Base[std::size_t(Second)]);
+        int Exact = 0;
+        if (Plan.Playfield == Base[std::size_t(Second)].Playfield) {
+          Exact = BaseExact[std::size_t(Second)];
+          for (int Cell = 0; Cell < Columns; ++Cell)
+            if (Plan.Channels.back().Covers(Cell))
+              Exact += ChooseCell(P, Plan, Cell).Exact -
+                       BaseCells[std::size_t(Second)][std::size_t(Cell)];
+        } else {
+          Exact = PlanExact(P, Plan);
+        }
         if (Exact > Step.Exact) {
           Step = {std::move(Plan), Exact};
           StepColor = K;
