@@ -86,7 +86,8 @@ std::string Usage() {
          "                       NAME.mic, NAME.inv, NAME.col and NAME.txt in the picture's\n"
          "                       folder; a picture of more than 31 colours is converted too\n"
          "  --players            colours a row's playfield cannot show go to players and missiles\n"
-         "                       (\"Players for extra colours\"): in the analysis, and with --rows\n"
+         "                       (\"Players for extra colours\"): in the analysis, and with "
+         "--rows\n"
          "                       or --lines; NAME.txt names them per row, and a line tells how\n"
          "                       many Atari pixels then show in their own colour and where the\n"
          "                       others are\n"
@@ -307,10 +308,9 @@ int Convert(const TArgumentList& Arguments) {
   std::string Error;
   // One line per option here, and one where it is read below.
   std::vector<TOptionDef> Options{
-      {{"--invers"}, true}, {{"--colors"}, true},       {{"--rows"}, false},
-      {{"--lines"}, false}, {{"--save-unused"}, false}, {{"--preview"}, false},
-      {{"--xex"}, false},   {{"--watch"}, false},       {{"-h", "--help"}, false},
-      {{"--players"}, false},
+      {{"--invers"}, true},       {{"--colors"}, true},   {{"--rows"}, false}, {{"--lines"}, false},
+      {{"--save-unused"}, false}, {{"--preview"}, false}, {{"--xex"}, false},  {{"--watch"}, false},
+      {{"-h", "--help"}, false},  {{"--players"}, false},
   };
   for (const TOptionDef& Option : PreviewChoiceOptions())
     Options.push_back(Option);

@@ -55,7 +55,8 @@ TBitmap Reduced(const TBitmap& Picture, int N) {
       const std::uint8_t V = AtariColorOf(RgbToAtari(Picture.Pixel(X, Y)));
       std::uint8_t Best = Kept.front();
       for (std::uint8_t K : Kept)
-        if (Distance(AtariPalette[K], AtariPalette[V]) < Distance(AtariPalette[Best], AtariPalette[V]))
+        if (Distance(AtariPalette[K], AtariPalette[V]) <
+            Distance(AtariPalette[Best], AtariPalette[V]))
           Best = K;
       Out.SetPixel(X, Y, AtariPalette[Best]);
     }

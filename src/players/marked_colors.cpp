@@ -132,8 +132,8 @@ TMarkedPlacement PlaceMarkedColors(const std::vector<TMarkedColor>& Marks,
             Line.MissileCell[std::size_t(N)] = MissileCell;
         }
         for (int Cell : Cells) {
-          const bool ByPlayer = PlayerCell >= 0 && Cell >= PlayerCell &&
-                                Cell < PlayerCell + atari::PlayerCells;
+          const bool ByPlayer =
+              PlayerCell >= 0 && Cell >= PlayerCell && Cell < PlayerCell + atari::PlayerCells;
           const bool ByMissile = !ByPlayer && MissileCell >= 0 && Cell >= MissileCell &&
                                  Cell < MissileCell + atari::MissileCells;
           if (!ByPlayer && !ByMissile)
@@ -142,9 +142,8 @@ TMarkedPlacement PlaceMarkedColors(const std::vector<TMarkedColor>& Marks,
           for (int Y = Top; Y < Top + LinesPerRow; ++Y) {
             bool Holds = false;
             for (int X = Cell * atari::CellPixels; X < (Cell + 1) * atari::CellPixels; ++X)
-              Holds = Holds ||
-                      (Reference[std::size_t(Y) * atari::Pixels + std::size_t(X)] &
-                       atari::ColorBits) == Color;
+              Holds = Holds || (Reference[std::size_t(Y) * atari::Pixels + std::size_t(X)] &
+                                atari::ColorBits) == Color;
             if (!Holds)
               continue;
             Shows = true;

@@ -28,9 +28,8 @@ std::uint8_t ShownValue(const TScreenData& Data, int X, int Y) {
   const int Cell = X / CellPixels;
   const std::uint8_t Byte = Data.Bitmap[std::size_t(Y) * screen::BytesPerLine + std::size_t(Cell)];
   const int Pair = (Byte >> (6 - 2 * (X % CellPixels))) & 3;
-  const bool Inverse =
-      (Data.Inverse[std::size_t(Y / LinesPerRow) * Columns + std::size_t(Cell)] &
-       screen::InverseCell) != 0;
+  const bool Inverse = (Data.Inverse[std::size_t(Y / LinesPerRow) * Columns + std::size_t(Cell)] &
+                        screen::InverseCell) != 0;
   const int Register = Pair == 3 && Inverse ? atari::Colpf3 : Pair;
   if (const auto Player =
           PlayerColorAt(Data.Players.Lines[std::size_t(Y)], Data.Players.Priority, Cell, Register))
@@ -85,9 +84,9 @@ TRowPicture ReadRow(const std::vector<std::uint8_t>& Wanted, int Row) {
   P.InCell.assign(Order.size(), {});
   for (int L = 0; L < LinesPerRow; ++L)
     for (int X = 0; X < Pixels; ++X) {
-      const std::uint8_t K = IndexOf[Wanted[std::size_t(Row * LinesPerRow + L) * Pixels +
-                                            std::size_t(X)] &
-                                     atari::ColorBits];
+      const std::uint8_t K =
+          IndexOf[Wanted[std::size_t(Row * LinesPerRow + L) * Pixels + std::size_t(X)] &
+                  atari::ColorBits];
       P.Index[std::size_t(L)][std::size_t(X)] = K;
       ++P.InCell[K][std::size_t(X / CellPixels)];
       TCellLine& Cell = P.Lines[std::size_t(L)][std::size_t(X / CellPixels)];
@@ -190,10 +189,41 @@ TCellChoice ChooseCell(const TRowPicture& P, const TRowPlan& Plan, int Cell) {
   return Best;
 }
 
-int PlanExact(const TRowPicture& P, const TRowPlan& Plan) {
+// What each cell shows with no player over it, for each playfield a row's plans try: most
+// cells of a plan are such cells, and most plans share their playfield with others.
+class TUncoveredCells {
+public:
+  // Cell must lie outside every window of Plan.
+  int Exact(const TRowPicture& P, const TRowPlan& Plan, int Cell) {
+    auto Found = std::find_if(FTried.begin(), FTried.end(),
+                              [&](const auto& Tried) { return Tried.first == Plan.Playfield; });
+    if (Found == FTried.end()) {
+      std::array<int, Columns> Unknown;
+      Unknown.fill(-1);
+      FTried.push_back({Plan.Playfield, Unknown});
+      Found = FTried.end() - 1;
+    }
+    int& Cached = Found->second[std::size_t(Cell)];
+    if (Cached < 0)
+      Cached = ChooseCell(P, Plan, Cell).Exact;
+    return Cached;
+  }
+
+private:
+  std::vector<std::pair<std::array<int, 4>, std::array<int, Columns>>> FTried;
+};
+
+int CellExact(const TRowPicture& P, const TRowPlan& Plan, int Cell, TUncoveredCells& Uncovered) {
+  for (const TChannelPlan& Channel : Plan.Channels)
+    if (Channel.Covers(Cell))
+      return ChooseCell(P, Plan, Cell).Exact;
+  return Uncovered.Exact(P, Plan, Cell);
+}
+
+int PlanExact(const TRowPicture& P, const TRowPlan& Plan, TUncoveredCells& Uncovered) {
   int Exact = 0;
   for (int Cell = 0; Cell < Columns; ++Cell)
-    Exact += ChooseCell(P, Plan, Cell).Exact;
+    Exact += CellExact(P, Plan, Cell, Uncovered);
   return Exact;
 }
 
@@ -342,8 +372,8 @@ std::vector<int> LostByColor(const TRowPicture& P, const TRowPlan& Plan) {
     const TCellChoice Choice = ChooseCell(P, Plan, Cell);
     const int Eleven = Plan.Playfield[Choice.Inverse ? 3 : 2];
     for (int L = 0; L < LinesPerRow; ++L) {
-      const int Zero = Choice.Cover[std::size_t(L)] == NoColor ? Plan.Background
-                                                               : Choice.Cover[std::size_t(L)];
+      const int Zero =
+          Choice.Cover[std::size_t(L)] == NoColor ? Plan.Background : Choice.Cover[std::size_t(L)];
       const TCellLine& Line = P.Lines[std::size_t(L)][std::size_t(Cell)];
       for (int I = 0; I < Line.N; ++I) {
         const int K = Line.Color[std::size_t(I)];
@@ -358,7 +388,7 @@ std::vector<int> LostByColor(const TRowPicture& P, const TRowPlan& Plan) {
 // The colours worth a player next: those Plan loses most pixels of, and those of its
 // playfield that a player can free a register from.
 std::vector<int> Candidates(const TRowPicture& P, const TRowPlan& Plan) {
-  constexpr std::size_t MostLost = 6;
+  constexpr std::size_t MostLost = 5;
   const std::vector<int> Lost = LostByColor(P, Plan);
   std::vector<int> List;
   for (int K = 0; K < P.Size(); ++K)
@@ -372,11 +402,12 @@ std::vector<int> Candidates(const TRowPicture& P, const TRowPlan& Plan) {
   constexpr std::size_t Narrowest = 2;
   std::vector<std::pair<int, int>> Spread;
   for (int K : Plan.Playfield)
-    if (K != NoColor && K != Plan.Background && std::find(List.begin(), List.end(), K) == List.end())
-      Spread.push_back({int(std::count_if(P.InCell[std::size_t(K)].begin(),
-                                          P.InCell[std::size_t(K)].end(),
-                                          [](std::uint8_t N) { return N > 0; })),
-                        K});
+    if (K != NoColor && K != Plan.Background &&
+        std::find(List.begin(), List.end(), K) == List.end())
+      Spread.push_back(
+          {int(std::count_if(P.InCell[std::size_t(K)].begin(), P.InCell[std::size_t(K)].end(),
+                             [](std::uint8_t N) { return N > 0; })),
+           K});
   std::sort(Spread.begin(), Spread.end());
   for (std::size_t I = 0; I < Spread.size() && I < Narrowest; ++I)
     List.push_back(Spread[I].second);
@@ -385,14 +416,14 @@ std::vector<int> Candidates(const TRowPicture& P, const TRowPlan& Plan) {
 
 // Players are given one at a time to the colour that then shows the most pixels, with and
 // without the background's second register.
-TScoredPlan PlanRow(const TRowPicture& P) {
+TScoredPlan PlanRow(const TRowPicture& P, int Background) {
   const int Total = atari::Pixels * LinesPerRow;
-  constexpr int Background = 0;
+  TUncoveredCells Uncovered;
   std::vector<int> Extra;
   TScoredPlan Current;
   for (bool Second : {false, true}) {
     TRowPlan Plan = MakePlan(P, Background, Extra, Second);
-    const int Exact = PlanExact(P, Plan);
+    const int Exact = PlanExact(P, Plan, Uncovered);
     if (Exact > Current.Exact)
       Current = {std::move(Plan), Exact};
   }
@@ -405,13 +436,19 @@ TScoredPlan PlanRow(const TRowPicture& P) {
     for (int Second = 0; Second < 2; ++Second) {
       Base[std::size_t(Second)] = MakePlan(P, Background, Extra, Second == 1);
       for (int Cell = 0; Cell < Columns; ++Cell) {
-        const int Exact = ChooseCell(P, Base[std::size_t(Second)], Cell).Exact;
+        const int Exact = CellExact(P, Base[std::size_t(Second)], Cell, Uncovered);
         BaseCells[std::size_t(Second)][std::size_t(Cell)] = Exact;
         BaseExact[std::size_t(Second)] += Exact;
       }
     }
     TScoredPlan Step = Current;
-    int StepColor = NoColor;
+    std::vector<int> StepExtra;
+    const auto Try = [&](std::vector<int> More, TRowPlan Plan, int Exact) {
+      if (Exact > Step.Exact) {
+        Step = {std::move(Plan), Exact};
+        StepExtra = std::move(More);
+      }
+    };
     for (int K : Candidates(P, Current.Plan)) {
       std::vector<int> More = Extra;
       More.push_back(K);
@@ -425,17 +462,29 @@ TScoredPlan PlanRow(const TRowPicture& P) {
               Exact += ChooseCell(P, Plan, Cell).Exact -
                        BaseCells[std::size_t(Second)][std::size_t(Cell)];
         } else {
-          Exact = PlanExact(P, Plan);
+          Exact = PlanExact(P, Plan, Uncovered);
         }
-        if (Exact > Step.Exact) {
-          Step = {std::move(Plan), Exact};
-          StepColor = K;
-        }
+        // The background's second register pushes a colour out of the playfield: that colour
+        // may want a player of its own at once, which one step at a time never finds.
+        if (Second == 1 && int(More.size()) < Channels)
+          for (int Out : Base[0].Playfield)
+            // A player of that colour wins at most its pixels.
+            if (Out != NoColor && Exact + P.Counts[std::size_t(Out)] > Step.Exact &&
+                std::find(More.begin(), More.end(), Out) == More.end() &&
+                std::find(Plan.Playfield.begin(), Plan.Playfield.end(), Out) ==
+                    Plan.Playfield.end()) {
+              std::vector<int> Both = More;
+              Both.push_back(Out);
+              TRowPlan Wider = MakePlan(P, Background, Both, true);
+              const int WiderExact = PlanExact(P, Wider, Uncovered);
+              Try(std::move(Both), std::move(Wider), WiderExact);
+            }
+        Try(More, std::move(Plan), Exact);
       }
     }
-    if (StepColor == NoColor)
+    if (StepExtra.empty())
       break;
-    Extra.push_back(StepColor);
+    Extra = std::move(StepExtra);
     Current = std::move(Step);
   }
   // Channels whose windows took nothing are left out.
@@ -445,8 +494,7 @@ TScoredPlan PlanRow(const TRowPicture& P) {
 }
 
 // A row's lost pixels as Data shows them.
-int RowLost(const TScreenData& Data, const std::vector<std::uint8_t>& Wanted, int Row,
-            int Width) {
+int RowLost(const TScreenData& Data, const std::vector<std::uint8_t>& Wanted, int Row, int Width) {
   int Lost = 0;
   for (int Y = Row * LinesPerRow; Y < (Row + 1) * LinesPerRow; ++Y)
     for (int X = 0; X < Width; ++X)
@@ -475,6 +523,14 @@ TPlacedRow DrawRow(TScreenData& Data, const TRowPicture& P, const TRowPlan& Plan
   };
   if (Values[1] == Held(2) || Values[2] == Held(1))
     std::swap(Values[1], Values[2]);
+  // So may pair 11's two colours, every cell turning from normal to inverse or back.
+  const auto Changes = [&](int A, int B) {
+    return (A >= 0 && A != Held(atari::Colpf2) ? 1 : 0) +
+           (B >= 0 && B != Held(atari::Colpf3) ? 1 : 0);
+  };
+  const bool Turned = Changes(Values[4], Values[3]) < Changes(Values[3], Values[4]);
+  if (Turned)
+    std::swap(Values[3], Values[4]);
   for (int Y = Top; Y < Top + LinesPerRow; ++Y)
     for (int R = 0; R < Registers; ++R)
       Data.Registers[std::size_t(R) * screen::RegisterTableSize + std::size_t(Y)] =
@@ -522,7 +578,7 @@ TPlacedRow DrawRow(TScreenData& Data, const TRowPicture& P, const TRowPlan& Plan
   for (int Cell = 0; Cell < Columns; ++Cell) {
     const TCellChoice Choice = ChooseCell(P, Plan, Cell);
     std::uint8_t& Inverse = Data.Inverse[std::size_t(Row) * Columns + std::size_t(Cell)];
-    Inverse = Choice.Inverse ? screen::InverseCell : 0;
+    Inverse = Choice.Inverse != Turned ? screen::InverseCell : 0;
     const int Eleven = Plan.Playfield[Choice.Inverse ? 3 : 2];
     for (int L = 0; L < LinesPerRow; ++L) {
       const int Y = Top + L;
@@ -601,8 +657,7 @@ TPlacement PlacePlayers(const TScreenData& Data, const std::vector<std::uint8_t>
   Result.Data = Data;
   Result.Data.Players = TPlayerLayer{};
   TScreenData& Out = Result.Data;
-  const int Lines = std::clamp(std::min(Data.Lines, int(Wanted.size() / Pixels)), 0,
-                               atari::Lines);
+  const int Lines = std::clamp(std::min(Data.Lines, int(Wanted.size() / Pixels)), 0, atari::Lines);
   Width = std::clamp(Width, 0, Pixels);
   // Beyond Width nothing is compared: there the row wants what the playfield shows.
   std::vector<std::uint8_t> Asked(Wanted.begin(), Wanted.begin() + std::ptrdiff_t(Lines) * Pixels);
@@ -616,7 +671,18 @@ TPlacement PlacePlayers(const TScreenData& Data, const std::vector<std::uint8_t>
     if (Before == 0)
       continue;
     const TRowPicture P = ReadRow(Asked, Row);
-    const TScoredPlan Plan = PlanRow(P);
+    // The colour of the most pixels takes COLBK, or the one that held it on the row above
+    // where that is nearly as common: COLBK then needs no write.
+    int Background = 0;
+    if (Row > 0) {
+      const std::uint8_t Above =
+          RegisterValue(Out, atari::Colbk, Row * LinesPerRow - 1) & atari::ColorBits;
+      const auto Same = std::find(P.Values.begin(), P.Values.end(), Above);
+      if (Same != P.Values.end() &&
+          2 * P.Counts[std::size_t(Same - P.Values.begin())] >= P.Counts[0])
+        Background = int(Same - P.Values.begin());
+    }
+    const TScoredPlan Plan = PlanRow(P, Background);
     if (atari::Pixels * LinesPerRow - Plan.Exact >= Before)
       continue;
     TScreenData Trial = Out;

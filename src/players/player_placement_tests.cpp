@@ -24,12 +24,17 @@ constexpr std::uint8_t E1 = 0x1A, E2 = 0x36, E3 = 0x56, E4 = 0x76, E5 = 0x96;
 // The colour value of Atari pixel X (0-3) of cell Cell on line Line of a row.
 using TRowValues = std::function<std::uint8_t(int Cell, int Line, int X)>;
 
+// The picture colour whose Atari colour value is Value (even).
+TColor ColorOf(std::uint8_t Value) {
+  return AtariPalette[(Value & 0x0F) == 0 ? Value : Value | 1];
+}
+
 // A picture of Rows rows, 384 screen pixels across, each row drawn by Values.
 TBitmap RowsPicture(int Rows, const TRowValues& Values) {
   TBitmap Picture(atari::PictureWidth, Rows * atari::LinesPerRow);
   for (int Y = 0; Y < Picture.Height(); ++Y)
     for (int X = 0; X < Pixels; ++X) {
-      const TColor Color = AtariPalette[Values(X / CellPixels, Y % atari::LinesPerRow, X % 4)];
+      const TColor Color = ColorOf(Values(X / CellPixels, Y % atari::LinesPerRow, X % 4));
       Picture.SetPixel(2 * X, Y, Color);
       Picture.SetPixel(2 * X + 1, Y, Color);
     }
@@ -96,17 +101,20 @@ TEST(PlacePlayers, ExtraColoursOfARowGoToPlayersAndShowExactly) {
       {"two extra colours in one cell, on different lines",
        Figures({{E1, 10, 14, 1, 3}, {E2, 12, 16, 4, 6}}), 2},
       {"9 colours in a row: four extra ones",
-       Figures({{E1, 0, 7, 0, 7}, {E2, 12, 19, 0, 7}, {E3, 24, 31, 0, 3}, {E4, 38, 45, 2, 7}}),
-       4},
-      {"a figure beside the background in its cells: another register shows the background",
+       Figures({{E1, 0, 7, 0, 7}, {E2, 12, 19, 0, 7}, {E3, 24, 31, 0, 3}, {E4, 38, 45, 2, 7}}), 4},
+      {"figures beside the background in their cells: another register shows the background",
        [](int Cell, int Line, int X) -> std::uint8_t {
-         if (X == 0 && Cell >= 30 && Cell <= 33 && Line > 0)
+         if (X == 0 && Line > 0 && Line < 7 && Cell >= 10 && Cell <= 13)
            return E1;
+         if (X == 0 && Line > 0 && Line < 7 && Cell >= 30 && Cell <= 33)
+           return E2;
          if (X == 1)
-           return Cell % 2 == 0 ? P1 : P2;
-         return X == 2 && Cell % 7 == 0 ? P3 : B;
+           return P1;
+         if (X == 2)
+           return Cell % 2 == 0 ? P2 : P3;
+         return B;
        },
-       0},
+       1},
   };
   for (const TCase& Case : Cases) {
     SCOPED_TRACE(Case.Name);
@@ -141,15 +149,13 @@ TEST(PlacePlayers, APictureThePlayfieldShowsStaysByteForByte) {
 // renderer shows them.
 TEST(PlacePlayers, TooManyColoursLoseNoMoreThanThePlayfieldAlone) {
   const std::uint8_t Many[] = {B, P1, P2, P3, P4, E1, E2, E3, E4, E5, 0x2A, 0x4A, 0x6A};
-  const TBitmap Picture = RowsPicture(2, [&](int Cell, int Line, int X) -> std::uint8_t {
-    (void)Line;
-    return Many[(Cell * 4 + X) % 13];
-  });
+  const TBitmap Picture =
+      RowsPicture(2, [&](int Cell, int, int X) { return Many[(Cell * 4 + X) % 13]; });
   // The second row of the picture is replaced by one the playfield shows.
   TBitmap Mixed = Picture;
   for (int Y = 8; Y < 16; ++Y)
     for (int X = 0; X < atari::PictureWidth; ++X)
-      Mixed.SetPixel(X, Y, AtariPalette[X % 16 < 8 ? P1 : B]);
+      Mixed.SetPixel(X, Y, ColorOf(X % 16 < 8 ? P1 : B));
   const TConversion C = Convert(Mixed, {});
   const TScreenData Data = Playfield(C);
   const std::vector<std::uint8_t> Codes = Wanted(Mixed);
@@ -179,10 +185,7 @@ TEST(PlacePlayers, TheReportNamesEachRowsPlayersColoursAndCells) {
 
 TEST(PlaceMarkedColors, MarkedCellsShowTheirColourOnTheLinesThatHoldIt) {
   // Row 3: E1 on lines 2-4 of cells 5-8.
-  const TBitmap Picture = RowsPicture(30, [](int Cell, int Line, int) -> std::uint8_t {
-    (void)Line;
-    return B;
-  });
+  const TBitmap Picture = RowsPicture(30, [](int, int, int) { return B; });
   std::vector<std::uint8_t> Reference = Wanted(Picture);
   for (int Y = 26; Y <= 28; ++Y)
     for (int X = 5 * CellPixels; X < 9 * CellPixels; ++X)
@@ -198,8 +201,9 @@ TEST(PlaceMarkedColors, MarkedCellsShowTheirColourOnTheLinesThatHoldIt) {
           PlayerColorAt(Placed.Layer.Lines[std::size_t(Y)], Placed.Layer.Priority, Cell, 0);
       const bool Expected = Y >= 26 && Y <= 28 && Cell >= 5 && Cell <= 8;
       EXPECT_EQ(Shown.has_value(), Expected) << "line " << Y << " cell " << Cell;
-      if (Shown)
+      if (Shown) {
         EXPECT_EQ(*Shown, E1);
+      }
     }
 }
 
@@ -211,9 +215,11 @@ TEST(PlaceMarkedColors, SaysWhichMarksFoundNoPlayerAndWhy) {
       List.push_back(C);
     return List;
   };
-  const TMarkedPlacement Placed = PlaceMarkedColors(
-      {{2, E1, Cells(0, 11)}, {2, E2, Cells(20, 31)}, {2, E3, Cells(40, 41)}, {4, E4, Cells(0, 47)}},
-      Reference);
+  const TMarkedPlacement Placed = PlaceMarkedColors({{2, E1, Cells(0, 11)},
+                                                     {2, E2, Cells(20, 31)},
+                                                     {2, E3, Cells(40, 41)},
+                                                     {4, E4, Cells(0, 47)}},
+                                                    Reference);
   ASSERT_EQ(Placed.Unplaced.size(), 2u);
   // The narrowest first: E3 takes one player, E1 two, and E2 finds one left.
   EXPECT_EQ(Placed.Unplaced[0], "row 02: colour $36 marked in cells 20-31 was not placed: it "

@@ -477,8 +477,6 @@ TExportResult ExportForAtari(const TSession& S) {
       const TMarkedPlacement Placed = PlaceMarkedColors(Marks, WantedCodes(S.Reference));
       Data.Players = Placed.Layer;
       Result.Unplaced = Placed.Unplaced;
-      Result.Warnings.insert(Result.Warnings.end(), Placed.Unplaced.begin(),
-                             Placed.Unplaced.end());
     }
     const TAtariExport Export = ExportForAtari(S.PreviewFile, S.PictureFile);
     Result.Written = Export.Files;
