@@ -194,16 +194,17 @@ std::string PlayersReportText(const std::vector<TPlacedRow>& Rows) {
   Report.Line("");
   Report.Line("Colours on players (P) and missiles (M), with their cells, in row:");
   for (const TPlacedRow& Row : Rows) {
-    std::string Line = TwoDigits(std::uint8_t(Row.Row)) + "> ";
+    std::string Line;
+    const auto Add = [&](char Kind, const TPlacedChannel& C, const std::vector<int>& Cells) {
+      if (!Cells.empty())
+        Line += (Line.empty() ? "" : " ") + std::string(1, Kind) + std::to_string(C.Number) + "=" +
+                IntToHex(C.Color, 2) + ":" + CellRuns(Cells);
+    };
     for (const TPlacedChannel& C : Row.Channels) {
-      if (!C.PlayerCells.empty())
-        Line += "P" + std::to_string(C.Number) + "=" + IntToHex(C.Color, 2) + ":" +
-                CellRuns(C.PlayerCells) + " ";
-      if (!C.MissileCells.empty())
-        Line += "M" + std::to_string(C.Number) + "=" + IntToHex(C.Color, 2) + ":" +
-                CellRuns(C.MissileCells) + " ";
+      Add('P', C, C.PlayerCells);
+      Add('M', C, C.MissileCells);
     }
-    Report.Line(Line);
+    Report.Line(TwoDigits(std::uint8_t(Row.Row)) + "> " + Line);
   }
   return std::move(Report).Text();
 }

@@ -679,7 +679,7 @@ TPlacement PlacePlayers(const TScreenData& Data, const std::vector<std::uint8_t>
           RegisterValue(Out, atari::Colbk, Row * LinesPerRow - 1) & atari::ColorBits;
       const auto Same = std::find(P.Values.begin(), P.Values.end(), Above);
       if (Same != P.Values.end() &&
-          2 * P.Counts[std::size_t(Same - P.Values.begin())] >= P.Counts[0])
+          4 * P.Counts[std::size_t(Same - P.Values.begin())] >= P.Counts[0])
         Background = int(Same - P.Values.begin());
     }
     const TScoredPlan Plan = PlanRow(P, Background);

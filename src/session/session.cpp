@@ -165,6 +165,8 @@ void ResetForAnalysis(TSession& S) {
   for (auto& Column : S.PmgMarks)
     for (auto& Row : Column)
       Row.fill(0);
+  S.MarkTable.Reset();
+  S.MarkReference = TBitmap();
   S.Shown = BlackScreen();
   S.Loaded = S.Shown;
   S.Reference = S.Shown;
@@ -432,12 +434,35 @@ TCommandResult SaveColorMap(const TSession& S) {
   return SavePicture(S.ColorMap, ChangeFileExt(S.PictureFile, "_pmg.bmp"), "colour map");
 }
 
+namespace {
+
+// The data files of the last conversion with their players: the colour map's marks where
+// colours are marked, else those the conversion placed. Compared becomes the picture the
+// screen is to show: the one the marks were made on, else the one converted.
+TScreenData ScreenWithPlayers(const TSession& S, const TBitmap*& Compared,
+                              std::vector<std::string>& Unplaced) {
+  TScreenData Data = ReadScreenFiles(S.PreviewFile);
+  Data.Players = S.PreviewPlayers;
+  Compared = &S.PreviewPicture;
+  const std::vector<TMarkedColor> Marks = MarkedColors(S);
+  if (!Marks.empty()) {
+    const TMarkedPlacement Placed = PlaceMarkedColors(Marks, WantedCodes(S.MarkReference));
+    Data.Players = Placed.Layer;
+    Unplaced = Placed.Unplaced;
+    Compared = &S.MarkReference;
+  }
+  return Data;
+}
+
+} // namespace
+
 TPreviewResult AtariPreview(const TSession& S) {
   TPreviewResult Result;
   RunGuarded(Result, [&] {
-    TScreenData Data = ReadScreenFiles(S.PreviewFile);
-    Data.Players = S.PreviewPlayers;
-    Result.Views = MakePreviewViews(Data, S.PreviewPicture, PreviewFileName(S.PictureFile));
+    const TBitmap* Compared = nullptr;
+    std::vector<std::string> Unplaced;
+    const TScreenData Data = ScreenWithPlayers(S, Compared, Unplaced);
+    Result.Views = MakePreviewViews(Data, *Compared, PreviewFileName(S.PictureFile));
     Result.Views.Source = S.PreviewSource;
   });
   return Result;
@@ -445,7 +470,7 @@ TPreviewResult AtariPreview(const TSession& S) {
 
 std::vector<TMarkedColor> MarkedColors(const TSession& S) {
   std::vector<TMarkedColor> Marks;
-  const TColorTable& Colors = S.Last.ColorTable;
+  const TColorTable& Colors = S.MarkTable;
   for (int R = 0; R < DisplayRows; ++R)
     for (int K = 0; K < std::min(ColorSlots, Colors.Count()); ++K) {
       TMarkedColor Mark{R, Colors[K].AtariColor, {}};
@@ -469,20 +494,15 @@ std::vector<TMarkedColor> MarkedColors(const TSession& S) {
 TExportResult ExportForAtari(const TSession& S) {
   TExportResult Result;
   RunGuarded(Result, [&] {
-    TScreenData Data = ReadScreenFiles(S.PreviewFile);
-    Data.Players = S.PreviewPlayers;
-    // Marked colours go to players and missiles in place of any the conversion placed.
-    const std::vector<TMarkedColor> Marks = MarkedColors(S);
-    if (!Marks.empty()) {
-      const TMarkedPlacement Placed = PlaceMarkedColors(Marks, WantedCodes(S.Reference));
-      Data.Players = Placed.Layer;
-      Result.Unplaced = Placed.Unplaced;
-    }
     const TAtariExport Export = ExportForAtari(S.PreviewFile, S.PictureFile);
     Result.Written = Export.Files;
     Result.Note = DescribeExport(Export);
-    if (!S.PreviewPicture.Empty())
-      Result.Lost = MakePreviewViews(Data, S.PreviewPicture, "").AtariLostCount;
+    // Marked colours go to players and missiles in place of any the conversion placed, and
+    // the screen is held to the picture the marks were made on.
+    const TBitmap* Compared = nullptr;
+    const TScreenData Data = ScreenWithPlayers(S, Compared, Result.Unplaced);
+    if (!Compared->Empty())
+      Result.Lost = MakePreviewViews(Data, *Compared, "").AtariLostCount;
   });
   return Result;
 }
@@ -682,6 +702,8 @@ void DrawColorMap(TSession& S) {
 
 void MarkColor(TSession& S, TColor Color, int Row, bool EveryRow) {
   MarkCells(S, Color, Row, EveryRow);
+  S.MarkTable = S.Last.ColorTable;
+  S.MarkReference = S.Reference;
   ShowLoaded(S, LoadPictureFile(S.PictureFile));
   S.ShownFrom = S.PictureFile;
   DrawColorMap(S);

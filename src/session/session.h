@@ -57,6 +57,11 @@ struct TSession {
   // graphics, and the colour that takes its place in the picture.
   std::array<std::array<std::array<std::uint8_t, ColorSlots>, BufferRows>, MaxColumns> PmgMarks{};
   TColor Replacement = 0;
+  // The colour table the marks' indices name and the picture they were made on: a conversion
+  // after the marks (of the working view, with the marked colours replaced) replaces the last
+  // conversion and the reference, not what the marks meant.
+  TColorTable MarkTable;
+  TBitmap MarkReference;
 
   // The last fitted picture, 384 x 240 ("Save fitted picture"); empty before the first fit.
   TBitmap Fitted;
