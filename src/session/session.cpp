@@ -494,13 +494,13 @@ std::vector<TMarkedColor> MarkedColors(const TSession& S) {
 TExportResult ExportForAtari(const TSession& S) {
   TExportResult Result;
   RunGuarded(Result, [&] {
-    const TAtariExport Export = ExportForAtari(S.PreviewFile, S.PictureFile);
-    Result.Written = Export.Files;
-    Result.Note = DescribeExport(Export);
     // Marked colours go to players and missiles in place of any the conversion placed, and
     // the screen is held to the picture the marks were made on.
     const TBitmap* Compared = nullptr;
     const TScreenData Data = ScreenWithPlayers(S, Compared, Result.Unplaced);
+    const TAtariExport Export = ExportForAtari(S.PreviewFile, S.PictureFile, Data.Players);
+    Result.Written = Export.Files;
+    Result.Note = DescribeExport(Export);
     if (!Compared->Empty())
       Result.Lost = MakePreviewViews(Data, *Compared, "").AtariLostCount;
   });
