@@ -184,15 +184,16 @@ std::string AssemblerSource(const TAtariScreen& Screen, const std::string& FileN
         << Base << atari::PlayerExtension << "\n"
         << "; " << Hex4(block::PlayerTablesOffset(Sets))
         << "   pm_colors four tables of 256 bytes, colpm0-colpm3: COLPM0-3 ($"
-        << IntToHex(atari::reg::COLPM0, 4)
-        << "-)\n"
+        << IntToHex(atari::reg::COLPM0, 4) << "-$" << IntToHex(atari::reg::COLPM0 + 3, 4)
+        << ")\n"
            ";                   on each scanline 0-239, a player's and its missile's colour\n"
         << "; " << Hex4(block::PlayerTablesOffset(Sets) + 4 * screen::RegisterTableSize)
         << "   pm_positions  eight tables of 256 bytes, hposp0-hposp3 and hposm0-hposm3:\n"
            ";                   HPOSP0-3 ($"
-        << IntToHex(atari::reg::HPOSP0, 4) << "-) and HPOSM0-3 ($"
-        << IntToHex(atari::reg::HPOSM0, 4)
-        << "-) on each scanline,\n"
+        << IntToHex(atari::reg::HPOSP0, 4) << "-$" << IntToHex(atari::reg::HPOSP0 + 3, 4)
+        << ") and HPOSM0-3 ($" << IntToHex(atari::reg::HPOSM0, 4) << "-$"
+        << IntToHex(atari::reg::HPOSM0 + 3, 4)
+        << ") on each scanline,\n"
            ";                   32 + 4 x the cell of the first bit\n";
   Out << ";\n"
          ";   FONT_SETS      the number of character sets\n"
