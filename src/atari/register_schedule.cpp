@@ -63,8 +63,7 @@ TFullSchedule ScheduleLines(const TNeeds& Pixels, const TWanted& Wanted,
   // The writes still free in the horizontal blank before each line, and of those the ones a
   // position may take. Before line 0 it is vertical blank, with time for any number.
   constexpr int Unlimited = atari::Lines * AllRegisters;
-  using TRoom = std::array<int, atari::Lines>;
-  TRoom Room{}, PositionRoom{};
+  std::array<int, atari::Lines> Room{}, PositionRoom{};
   Room[0] = PositionRoom[0] = Unlimited;
   for (int Y = 1; Y < atari::Lines; ++Y) {
     const int Line = Y % screen::LinesPerRow, Row = Y / screen::LinesPerRow;
@@ -92,36 +91,43 @@ TFullSchedule ScheduleLines(const TNeeds& Pixels, const TWanted& Wanted,
 
     // Gives each register a write of its own between Free and Y, the register with the widest
     // choice the earliest blank with room first, which keeps later ones free for later lines
-    // (of writes that all end at Y, this fits them whenever any order does); where Blanks is
-    // given, the blank of each, in the order of Chosen as sorted. False: they do not all fit.
-    const auto Place = [&](std::vector<int>& Chosen, TRoom& Writes, TRoom& Positions,
-                           std::vector<int>* Blanks) {
+    // (of writes that all end at Y, this fits them whenever any order does); Blanks gets the
+    // blank of each, in the order of Chosen as sorted. False: they do not all fit.
+    const auto Place = [&](std::vector<int>& Chosen, std::vector<int>& Blanks) {
       std::stable_sort(Chosen.begin(), Chosen.end(),
                        [&](int A, int B) { return Free[A] < Free[B]; });
+      Blanks.clear();
       for (int R : Chosen) {
         int Z = Free[R];
-        while (Z <= Y && (Writes[Z] == 0 || (IsPosition(R) && Positions[Z] == 0)))
+        while (Z <= Y && (Room[Z] == 0 || (IsPosition(R) && PositionRoom[Z] == 0)))
           ++Z;
         if (Z > Y)
           return false;
-        --Writes[Z];
+        --Room[Z];
         if (IsPosition(R))
-          --Positions[Z];
-        if (Blanks)
-          Blanks->push_back(Z);
+          --PositionRoom[Z];
+        Blanks.push_back(Z);
       }
       return true;
     };
-    std::vector<int> Chosen;
+    // Gives back the writes Place took.
+    const auto Unplace = [&](const std::vector<int>& Chosen, const std::vector<int>& Blanks) {
+      for (std::size_t I = 0; I < Blanks.size(); ++I) {
+        ++Room[Blanks[I]];
+        if (IsPosition(Chosen[I]))
+          ++PositionRoom[Blanks[I]];
+      }
+    };
+    std::vector<int> Chosen, Blanks;
     for (int R : Pending) {
       std::vector<int> Tried = Chosen;
       Tried.push_back(R);
-      TRoom Writes = Room, Positions = PositionRoom;
-      if (Place(Tried, Writes, Positions, nullptr))
+      const bool Fits = Place(Tried, Blanks);
+      Unplace(Tried, Blanks);
+      if (Fits)
         Chosen.push_back(R); // otherwise deferred: the old value stays for this line
     }
-    std::vector<int> Blanks;
-    Place(Chosen, Room, PositionRoom, &Blanks);
+    Place(Chosen, Blanks);
     for (std::size_t I = 0; I < Chosen.size(); ++I) {
       const int R = Chosen[I], Z = Blanks[I];
       if (Z > 0)
