@@ -107,7 +107,9 @@ TMainWindow::TMainWindow(TUserInterface& Ui, const std::string& ProgramFolder)
   // "Export for Atari", and its tip says which buttons it is for.
   FPlayers = new QCheckBox("Players for extra colours", this);
   FPlayers->setObjectName("PlayersForExtraColors");
-  FPlayers->setGeometry(544, 304, 146, 33);
+  FPlayers->setGeometry(541, 304, 149, 33);
+  // Its whole caption in the room there.
+  FPlayers->setStyleSheet("QCheckBox { spacing: 2px; }");
   FPlayers->setToolTip("\"Analyze BMP\", \"Analyze ROWs\" and \"Analyze LINEs\" move the colours "
                        "a row cannot show to players and missiles under it");
   connect(FPlayers, &QCheckBox::toggled, this,

@@ -257,7 +257,8 @@ bool ConvertPicture(const std::string& Picture, const std::string& Given,
   }
   if (Steps.Lines && !Completed(AnalyzeLines(Session, Folder)))
     return false;
-  if (Session.Players.Placed) {
+  // Only where a row got players: a picture the playfield shows alone says what it said.
+  if (Session.Players.Placed && !Session.Players.Rows.empty()) {
     const TSession::TPlayersOutcome& Players = Session.Players;
     PrintStatus(Given + ": players and missiles on " +
                 Counted(int(Players.Rows.size()), "row", "rows") + ", " +

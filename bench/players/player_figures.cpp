@@ -12,6 +12,7 @@
 #include "atari/screen_match.h"
 #include "color/atari_palette.h"
 #include "color/color_table.h"
+#include "color/lab.h"
 #include "image/bitmap_file.h"
 #include "image/picture_file.h"
 #include "players/player_placement.h"
@@ -28,7 +29,7 @@ namespace quorvel {
 namespace {
 
 // Every pixel in its Atari colour, then the N colours of the most pixels kept and each other
-// one replaced by the kept colour nearest to it in the program's palette.
+// one replaced by the kept colour nearest to it (CIELAB) in the program's palette.
 TBitmap Reduced(const TBitmap& Picture, int N) {
   std::map<std::uint8_t, int> Count;
   for (int Y = 0; Y < Picture.Height(); ++Y)
@@ -41,13 +42,9 @@ TBitmap Reduced(const TBitmap& Picture, int N) {
   std::vector<std::uint8_t> Kept;
   for (std::size_t I = 0; I < Order.size() && int(I) < N; ++I)
     Kept.push_back(Order[I].second);
-  const auto Distance = [](TColor A, TColor B) {
-    int Sum = 0;
-    for (int Shift : {0, 8, 16}) {
-      const int D = int((A >> Shift) & 0xFF) - int((B >> Shift) & 0xFF);
-      Sum += D * D;
-    }
-    return Sum;
+  const auto Lab = [](std::uint8_t Value) { return RgbToLab(ToRgbF(AtariPalette[Value])); };
+  const auto Distance = [&](std::uint8_t A, std::uint8_t B) {
+    return DeltaESquared(Lab(A), Lab(B));
   };
   TBitmap Out(Picture.Width(), Picture.Height());
   for (int Y = 0; Y < Picture.Height(); ++Y)
@@ -55,8 +52,7 @@ TBitmap Reduced(const TBitmap& Picture, int N) {
       const std::uint8_t V = AtariColorOf(RgbToAtari(Picture.Pixel(X, Y)));
       std::uint8_t Best = Kept.front();
       for (std::uint8_t K : Kept)
-        if (Distance(AtariPalette[K], AtariPalette[V]) <
-            Distance(AtariPalette[Best], AtariPalette[V]))
+        if (Distance(K, V) < Distance(Best, V))
           Best = K;
       Out.SetPixel(X, Y, AtariPalette[Best]);
     }

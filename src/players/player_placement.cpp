@@ -365,11 +365,21 @@ struct TScoredPlan {
   int Exact = -1;
 };
 
-// The pixels of each colour that Plan does not show.
-std::vector<int> LostByColor(const TRowPicture& P, const TRowPlan& Plan) {
-  std::vector<int> Lost(std::size_t(P.Size()), 0);
+// What Plan shows: the pixels of each cell shown in their own colour, and of each colour
+// those not shown.
+struct TPlanPixels {
+  std::array<int, Columns> Cells{};
+  int Exact = 0;
+  std::vector<int> Lost;
+};
+
+TPlanPixels ShowPlan(const TRowPicture& P, const TRowPlan& Plan) {
+  TPlanPixels Shown;
+  Shown.Lost.assign(std::size_t(P.Size()), 0);
   for (int Cell = 0; Cell < Columns; ++Cell) {
     const TCellChoice Choice = ChooseCell(P, Plan, Cell);
+    Shown.Cells[std::size_t(Cell)] = Choice.Exact;
+    Shown.Exact += Choice.Exact;
     const int Eleven = Plan.Playfield[Choice.Inverse ? 3 : 2];
     for (int L = 0; L < LinesPerRow; ++L) {
       const int Zero =
@@ -378,18 +388,18 @@ std::vector<int> LostByColor(const TRowPicture& P, const TRowPlan& Plan) {
       for (int I = 0; I < Line.N; ++I) {
         const int K = Line.Color[std::size_t(I)];
         if (K != Zero && K != Plan.Playfield[0] && K != Plan.Playfield[1] && K != Eleven)
-          Lost[std::size_t(K)] += Line.Count[std::size_t(I)];
+          Shown.Lost[std::size_t(K)] += Line.Count[std::size_t(I)];
       }
     }
   }
-  return Lost;
+  return Shown;
 }
 
-// The colours worth a player next: those Plan loses most pixels of, and those of its
-// playfield that a player can free a register from.
-std::vector<int> Candidates(const TRowPicture& P, const TRowPlan& Plan) {
+// The colours worth a player next: those the plans lose most pixels of (Lost), and those of
+// Plan's playfield that a player can free a register from.
+std::vector<int> Candidates(const TRowPicture& P, const TRowPlan& Plan,
+                            const std::vector<int>& Lost) {
   constexpr std::size_t MostLost = 5;
-  const std::vector<int> Lost = LostByColor(P, Plan);
   std::vector<int> List;
   for (int K = 0; K < P.Size(); ++K)
     if (Lost[std::size_t(K)] > 0 && K != Plan.Background)
@@ -431,15 +441,14 @@ TScoredPlan PlanRow(const TRowPicture& P, int Background) {
     // A player added where the playfield keeps its registers changes only the cells of its
     // own windows: the others are taken as they were.
     std::array<TRowPlan, 2> Base;
-    std::array<std::array<int, Columns>, 2> BaseCells{};
-    std::array<int, 2> BaseExact{};
+    std::array<TPlanPixels, 2> Shown;
+    std::vector<int> Lost(std::size_t(P.Size()), 0);
     for (int Second = 0; Second < 2; ++Second) {
       Base[std::size_t(Second)] = MakePlan(P, Background, Extra, Second == 1);
-      for (int Cell = 0; Cell < Columns; ++Cell) {
-        const int Exact = CellExact(P, Base[std::size_t(Second)], Cell, Uncovered);
-        BaseCells[std::size_t(Second)][std::size_t(Cell)] = Exact;
-        BaseExact[std::size_t(Second)] += Exact;
-      }
+      Shown[std::size_t(Second)] = ShowPlan(P, Base[std::size_t(Second)]);
+      for (int K = 0; K < P.Size(); ++K)
+        Lost[std::size_t(K)] =
+            std::max(Lost[std::size_t(K)], Shown[std::size_t(Second)].Lost[std::size_t(K)]);
     }
     TScoredPlan Step = Current;
     std::vector<int> StepExtra;
@@ -449,37 +458,50 @@ TScoredPlan PlanRow(const TRowPicture& P, int Background) {
         StepExtra = std::move(More);
       }
     };
-    for (int K : Candidates(P, Current.Plan)) {
+    for (int K : Candidates(P, Current.Plan, Lost)) {
       std::vector<int> More = Extra;
       More.push_back(K);
       for (int Second = 0; Second < 2; ++Second) {
-        TRowPlan Plan = MakePlan(P, Background, More, Second == 1, &Base[std::size_t(Second)]);
-        int Exact = 0;
-        if (Plan.Playfield == Base[std::size_t(Second)].Playfield) {
-          Exact = BaseExact[std::size_t(Second)];
-          for (int Cell = 0; Cell < Columns; ++Cell)
-            if (Plan.Channels.back().Covers(Cell))
-              Exact += ChooseCell(P, Plan, Cell).Exact -
-                       BaseCells[std::size_t(Second)][std::size_t(Cell)];
-        } else {
-          Exact = PlanExact(P, Plan, Uncovered);
+        const TRowPlan& Under = Base[std::size_t(Second)];
+        const TPlanPixels& Before = Shown[std::size_t(Second)];
+        // Where the playfield stays, a player of colour K wins at most K's lost pixels, and
+        // one more of colour Out at most Out's.
+        const bool Stays =
+            std::find(Under.Playfield.begin(), Under.Playfield.end(), K) == Under.Playfield.end();
+        const int Bound = Before.Exact + Before.Lost[std::size_t(K)];
+        TRowPlan Plan;
+        int Exact = -1;
+        if (!Stays || Bound > Step.Exact) {
+          Plan = MakePlan(P, Background, More, Second == 1, &Under);
+          if (Plan.Playfield == Under.Playfield) {
+            Exact = Before.Exact;
+            for (int Cell = 0; Cell < Columns; ++Cell)
+              if (Plan.Channels.back().Covers(Cell))
+                Exact += ChooseCell(P, Plan, Cell).Exact - Before.Cells[std::size_t(Cell)];
+          } else {
+            Exact = PlanExact(P, Plan, Uncovered);
+          }
         }
         // The background's second register pushes a colour out of the playfield: that colour
         // may want a player of its own at once, which one step at a time never finds.
-        if (Second == 1 && int(More.size()) < Channels)
-          for (int Out : Base[0].Playfield)
-            // A player of that colour wins at most its pixels.
-            if (Out != NoColor && Exact + P.Counts[std::size_t(Out)] > Step.Exact &&
-                std::find(More.begin(), More.end(), Out) == More.end() &&
-                std::find(Plan.Playfield.begin(), Plan.Playfield.end(), Out) ==
-                    Plan.Playfield.end()) {
-              std::vector<int> Both = More;
-              Both.push_back(Out);
-              TRowPlan Wider = MakePlan(P, Background, Both, true);
-              const int WiderExact = PlanExact(P, Wider, Uncovered);
-              Try(std::move(Both), std::move(Wider), WiderExact);
-            }
-        Try(More, std::move(Plan), Exact);
+        if (Second == 1 && int(More.size()) < Channels && (Stays || Exact >= 0))
+          for (int Out : Base[0].Playfield) {
+            const std::array<int, 4>& Kept = Exact >= 0 ? Plan.Playfield : Under.Playfield;
+            if (Out == NoColor || std::find(More.begin(), More.end(), Out) != More.end() ||
+                std::find(Kept.begin(), Kept.end(), Out) != Kept.end())
+              continue;
+            const int Most = Exact >= 0 ? Exact + P.Counts[std::size_t(Out)]
+                                        : Bound + Before.Lost[std::size_t(Out)];
+            if (Most <= Step.Exact)
+              continue;
+            std::vector<int> Both = More;
+            Both.push_back(Out);
+            TRowPlan Wider = MakePlan(P, Background, Both, true);
+            const int WiderExact = PlanExact(P, Wider, Uncovered);
+            Try(std::move(Both), std::move(Wider), WiderExact);
+          }
+        if (Exact >= 0)
+          Try(More, std::move(Plan), Exact);
       }
     }
     if (StepExtra.empty())

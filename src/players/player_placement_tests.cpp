@@ -50,15 +50,6 @@ std::vector<std::uint8_t> Wanted(const TBitmap& Picture) {
   return Codes;
 }
 
-TScreenData Playfield(const TConversion& C) {
-  TScreenData Data;
-  Data.Bitmap = C.Bitmap;
-  Data.Lines = C.Rows * atari::LinesPerRow;
-  Data.Inverse = C.Inverse;
-  Data.Registers = C.Registers;
-  return Data;
-}
-
 // The playfield of five colours: P1 or P2 in every cell's pixel 1, P3 or P4 (never both in
 // one cell, so P4 can take the inverse cells) or the background in pixel 2.
 std::uint8_t FiveColors(int Cell, int X) {
@@ -121,7 +112,7 @@ TEST(PlacePlayers, ExtraColoursOfARowGoToPlayersAndShowExactly) {
     const TBitmap Picture = RowsPicture(1, Case.Values);
     const TConversion C = Convert(Picture, {});
     const std::vector<std::uint8_t> Codes = Wanted(Picture);
-    const TPlacement Placed = PlacePlayers(Playfield(C), Codes);
+    const TPlacement Placed = PlacePlayers(C.ScreenData(), Codes);
     EXPECT_TRUE(Placed.Match.Exact()) << Placed.Match.Matching << " of " << Placed.Match.Total;
     EXPECT_EQ(RenderedExact(Placed, Codes), Placed.Match.Matching);
     ASSERT_EQ(Placed.Rows.size(), 1u);
@@ -133,7 +124,7 @@ TEST(PlacePlayers, ExtraColoursOfARowGoToPlayersAndShowExactly) {
 TEST(PlacePlayers, APictureThePlayfieldShowsStaysByteForByte) {
   const TBitmap Picture = RowsPicture(3, [](int Cell, int, int X) { return FiveColors(Cell, X); });
   const TConversion C = Convert(Picture, {});
-  const TScreenData Data = Playfield(C);
+  const TScreenData Data = C.ScreenData();
   const TPlacement Placed = PlacePlayers(Data, Wanted(Picture));
   EXPECT_TRUE(Placed.Match.Exact());
   EXPECT_TRUE(Placed.Rows.empty());
@@ -157,7 +148,7 @@ TEST(PlacePlayers, TooManyColoursLoseNoMoreThanThePlayfieldAlone) {
     for (int X = 0; X < atari::PictureWidth; ++X)
       Mixed.SetPixel(X, Y, ColorOf(X % 16 < 8 ? P1 : B));
   const TConversion C = Convert(Mixed, {});
-  const TScreenData Data = Playfield(C);
+  const TScreenData Data = C.ScreenData();
   const std::vector<std::uint8_t> Codes = Wanted(Mixed);
   const TPlacement Placed = PlacePlayers(Data, Codes);
   const TScreenMatch Alone = MatchCodes(RenderDataCodes(BuildAtariScreen(Data)), Codes, 16);
@@ -174,7 +165,7 @@ TEST(PlacePlayers, TooManyColoursLoseNoMoreThanThePlayfieldAlone) {
 
 TEST(PlacePlayers, TheReportNamesEachRowsPlayersColoursAndCells) {
   const TBitmap Picture = RowsPicture(1, Figures({{E1, 20, 28, 0, 7}}));
-  const TPlacement Placed = PlacePlayers(Playfield(Convert(Picture, {})), Wanted(Picture));
+  const TPlacement Placed = PlacePlayers(Convert(Picture, {}).ScreenData(), Wanted(Picture));
   const std::string Report = PlayersReportText(Placed.Rows);
   EXPECT_NE(Report.find("Colours on players (P) and missiles (M), with their cells, in row:\r\n"),
             std::string::npos)

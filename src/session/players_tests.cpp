@@ -45,9 +45,11 @@ TBitmap NineColorRows() {
   });
 }
 
-// Two colours, two a cell: what every conversion shows as it is.
+// Two colours, one a cell, the background the more common in every row: what every
+// conversion shows as it is.
 TBitmap FittingPicture() {
-  return MakePicture(384, 240, [](int X, int Y) { return ColorOf((X / 16 + Y / 8) % 2 ? P1 : B); });
+  return MakePicture(384, 240,
+                     [](int X, int Y) { return ColorOf((X / 16 + Y / 8) % 3 == 0 ? P1 : B); });
 }
 
 TEST_F(PlayersTest, RowsOfNineColoursShowEveryPixelWithPlayers) {
@@ -91,10 +93,11 @@ TEST_F(PlayersTest, APictureThatFitsWritesTheSameFilesWithPlayers) {
     TSession S;
     ChoosePlayers(S, Players);
     EXPECT_TRUE(AnalyzeFile(S, File).Completed());
-    if (Step == 1)
+    if (Step == 1) {
       EXPECT_TRUE(AnalyzeRows(S, Dir.Path()).Completed());
-    if (Step == 2)
+    } else if (Step == 2) {
       EXPECT_TRUE(AnalyzeLines(S, Dir.Path()).Completed());
+    }
     EXPECT_TRUE(S.Players.Rows.empty());
     EXPECT_TRUE(S.PreviewPlayers.Empty());
     std::vector<std::vector<unsigned char>> Bytes;

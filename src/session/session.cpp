@@ -13,10 +13,9 @@
 
 #include <cstdio>
 
-#include <optional>
-
 #include <algorithm>
 #include <cctype>
+#include <optional>
 
 namespace quorvel {
 
@@ -55,16 +54,6 @@ std::string InFolder(const std::string& Folder, const std::string& Name) {
 void ShowLoaded(TSession& S, TBitmap Picture) {
   S.Loaded = std::move(Picture);
   PasteTopLeft(S.Shown, S.Loaded);
-}
-
-// The data files of a complete conversion as a display program loads them.
-TScreenData ConversionData(const TConversion& C) {
-  TScreenData Data;
-  Data.Bitmap = C.Bitmap;
-  Data.Lines = C.Rows * screen::LinesPerRow;
-  Data.Inverse = C.Inverse;
-  Data.Registers = C.Registers;
-  return Data;
 }
 
 // Players and missiles over Data for the colours it cannot show of Picture, the picture it was
@@ -216,7 +205,7 @@ TAnalysisResult AnalyzeFile(TSession& S, const std::string& FileName, TAnalysisK
     ForgetPlayers(S);
     std::optional<TPlacement> Placed;
     if (S.PlayersForExtraColors) {
-      Placed = PlaceOver(ConversionData(C), S.Loaded);
+      Placed = PlaceOver(C.ScreenData(), S.Loaded);
       S.Last.Bitmap = Placed->Data.Bitmap;
       S.Last.Inverse = Placed->Data.Inverse;
       S.Last.Registers = Placed->Data.Registers;
