@@ -103,10 +103,21 @@ TMainWindow::TMainWindow(TUserInterface& Ui, const std::string& ProgramFolder)
   FButtons[6] = MakeButton(S.ButtonExport);
   // Room for three lines; a note of lost pixels may take a fourth, which scrolls.
   FExportNote = MakeScrollingText(this, "ExportNote", {548, 341, 380, 44}, Qt::AlignHCenter);
+  // The row above the buttons has no room left: the choice sits in the free corner left of
+  // "Export for Atari", and its tip says which buttons it is for.
+  FPlayers = new QCheckBox("Players for extra colours", this);
+  FPlayers->setObjectName("PlayersForExtraColors");
+  FPlayers->setGeometry(541, 304, 149, 33);
+  // Its whole caption in the room there.
+  FPlayers->setStyleSheet("QCheckBox { spacing: 2px; }");
+  FPlayers->setToolTip("\"Analyze BMP\", \"Analyze ROWs\" and \"Analyze LINEs\" move the colours "
+                       "a row cannot show to players and missiles under it");
+  connect(FPlayers, &QCheckBox::toggled, this,
+          [this](bool On) { FForm->PlayersForExtraColors = On; });
   QWidget* Previous = nullptr;
   for (QWidget* Control : std::initializer_list<QWidget*>{
-           FButtons[0], FButtons[1], FRadioGroups[0], FRadioGroups[1], FButtons[2], FButtons[3],
-           FButtons[5], FButtons[4], FRadioGroups[2], FButtons[6]}) {
+           FButtons[0], FButtons[1], FRadioGroups[0], FRadioGroups[1], FButtons[2], FPlayers,
+           FButtons[3], FButtons[5], FButtons[4], FRadioGroups[2], FButtons[6]}) {
     if (Previous)
       setTabOrder(Previous, Control);
     Previous = Control;

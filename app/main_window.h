@@ -67,6 +67,7 @@ public:
   QComboBox* FitPalette() { return FFitPalette; }
   QLabel* FitNote() { return FFitNote; }
   QCheckBox* FitLines() { return FFitLines; }
+  QCheckBox* Players() { return FPlayers; }
 
   // Brings every peer up to date with its model.
   void Sync();
@@ -106,6 +107,7 @@ private:
   QComboBox* FFitPalette = nullptr;
   QLabel* FFitNote = nullptr;
   QCheckBox* FFitLines = nullptr;
+  QCheckBox* FPlayers = nullptr;
 };
 
 } // namespace quorvel

@@ -85,6 +85,12 @@ std::string Usage() {
          "                       colour registers, the fifth colour through inverse cells, into\n"
          "                       NAME.mic, NAME.inv, NAME.col and NAME.txt in the picture's\n"
          "                       folder; a picture of more than 31 colours is converted too\n"
+         "  --players            colours a row's playfield cannot show go to players and missiles\n"
+         "                       (\"Players for extra colours\"): in the analysis, and with "
+         "--rows\n"
+         "                       or --lines; NAME.txt names them per row, and a line tells how\n"
+         "                       many Atari pixels then show in their own colour and where the\n"
+         "                       others are\n"
          "  --save-unused        then write the pixels that did not fit to NAME.bmp_unused.bmp in\n"
          "                       the picture's folder (\"Save unused colors\")\n"
          "  --preview            after the last step, write the screen the data files make to\n"
@@ -169,6 +175,7 @@ struct TConvertSteps {
   TConvertOptions Options;
   bool Rows = false;
   bool Lines = false;
+  bool Players = false;
   bool SaveUnused = false;
   bool Preview = false;
   TPreviewChoice PreviewChoice;
@@ -216,6 +223,9 @@ bool ConvertPicture(const std::string& Picture, const std::string& Given,
   }
   TSession Session;
   ChooseOptions(Session, Steps.Options);
+  // With --rows or --lines the players are placed in that conversion's data, which replace the
+  // analysis's.
+  ChoosePlayers(Session, Steps.Players && !Steps.Rows && !Steps.Lines);
   // Only the preview compares with the picture, and only --save-unused saves the unused pixels
   // of the analysis (the rows and the lines draw their own): what no step uses is not kept.
   const TAnalysisResult Analysis = AnalyzeFile(
@@ -232,6 +242,7 @@ bool ConvertPicture(const std::string& Picture, const std::string& Given,
       return false;
   } else if (!Completed(Analysis))
     return false;
+  ChoosePlayers(Session, Steps.Players);
   if (Steps.Rows) {
     const TRowsResult Rows = AnalyzeRows(Session, Folder);
     // Each row's warnings name the row.
@@ -246,6 +257,15 @@ bool ConvertPicture(const std::string& Picture, const std::string& Given,
   }
   if (Steps.Lines && !Completed(AnalyzeLines(Session, Folder)))
     return false;
+  // Only where a row got players: a picture the playfield shows alone says what it said.
+  if (Session.Players.Placed && !Session.Players.Rows.empty()) {
+    const TSession::TPlayersOutcome& Players = Session.Players;
+    PrintStatus(Given + ": players and missiles on " +
+                Counted(int(Players.Rows.size()), "row", "rows") + ", " +
+                DescribeMatch(Players.Match));
+    for (const std::string& Line : DescribeLostPixels(Players.Match))
+      PrintStatus(Given + ": " + Line);
+  }
   if (Steps.SaveUnused && !Completed(SaveUnusedColors(Session, Folder)))
     return false;
   if (Steps.Preview) {
@@ -289,9 +309,9 @@ int Convert(const TArgumentList& Arguments) {
   std::string Error;
   // One line per option here, and one where it is read below.
   std::vector<TOptionDef> Options{
-      {{"--invers"}, true}, {{"--colors"}, true},       {{"--rows"}, false},
-      {{"--lines"}, false}, {{"--save-unused"}, false}, {{"--preview"}, false},
-      {{"--xex"}, false},   {{"--watch"}, false},       {{"-h", "--help"}, false},
+      {{"--invers"}, true},       {{"--colors"}, true},   {{"--rows"}, false}, {{"--lines"}, false},
+      {{"--save-unused"}, false}, {{"--preview"}, false}, {{"--xex"}, false},  {{"--watch"}, false},
+      {{"-h", "--help"}, false},  {{"--players"}, false},
   };
   for (const TOptionDef& Option : PreviewChoiceOptions())
     Options.push_back(Option);
@@ -312,6 +332,7 @@ int Convert(const TArgumentList& Arguments) {
   // Each converts the whole working view; after the rows it holds only the last row.
   if (Steps.Rows && Steps.Lines)
     return UsageError("--rows and --lines exclude each other");
+  Steps.Players = Parsed.IsSet("--players");
   Steps.SaveUnused = Parsed.IsSet("--save-unused");
   Steps.Preview = Parsed.IsSet("--preview");
   Steps.Xex = Parsed.IsSet("--xex");

@@ -73,6 +73,46 @@ std::vector<std::uint8_t> BlockBytes(const TAtariScreen& Screen) {
   std::copy(Screen.Registers.begin(), Screen.Registers.end(), Bytes.begin() + ColorsOffset);
   const std::vector<std::uint8_t> Fonts = FontFileBytes(Screen);
   Bytes.insert(Bytes.end(), Fonts.begin(), Fonts.end());
+  if (Screen.Players.Empty())
+    return Bytes;
+  Bytes.resize(std::size_t(block::PlayersOffset(int(Screen.Sets.size()))), 0);
+  const std::vector<std::uint8_t> Players = PlayerFileBytes(Screen.Players);
+  const std::vector<std::uint8_t> Tables = PlayerTableBytes(Screen.Players);
+  Bytes.insert(Bytes.end(), Players.begin(), Players.end());
+  Bytes.insert(Bytes.end(), Tables.begin(), Tables.end());
+  return Bytes;
+}
+
+std::vector<std::uint8_t> PlayerFileBytes(const TPlayerLayer& Players) {
+  std::vector<std::uint8_t> Bytes(atari::PlayerMemoryBytes, 0);
+  for (int Y = 0; Y < atari::Lines; ++Y) {
+    const TPlayerLine& Line = Players.Lines[std::size_t(Y)];
+    const int Scanline = atari::FirstPictureScanline + Y;
+    std::uint8_t Missiles = 0;
+    for (int P = 0; P < atari::Players; ++P) {
+      Bytes[std::size_t(atari::PlayerMemory + P * atari::PlayerMemoryStride + Scanline)] =
+          Line.PlayerBits[std::size_t(P)];
+      // Missile m's two bits are bits 2m + 1 (its left cell) and 2m.
+      Missiles |= std::uint8_t((Line.MissileBits[std::size_t(P)] & 3) << (2 * P));
+    }
+    Bytes[std::size_t(atari::MissileMemory + Scanline)] = Missiles;
+  }
+  return Bytes;
+}
+
+std::vector<std::uint8_t> PlayerTableBytes(const TPlayerLayer& Players) {
+  std::vector<std::uint8_t> Bytes(std::size_t(block::PlayerTables) * screen::RegisterTableSize, 0);
+  const auto Table = [&](int T, int Y) -> std::uint8_t& {
+    return Bytes[std::size_t(T) * screen::RegisterTableSize + std::size_t(Y)];
+  };
+  for (int Y = 0; Y < atari::Lines; ++Y) {
+    const TPlayerLine& Line = Players.Lines[std::size_t(Y)];
+    for (int P = 0; P < atari::Players; ++P) {
+      Table(P, Y) = Line.Colors[std::size_t(P)] & atari::ColorBits;
+      Table(4 + P, Y) = std::uint8_t(atari::CellPosition(Line.PlayerCell[std::size_t(P)]));
+      Table(8 + P, Y) = std::uint8_t(atari::CellPosition(Line.MissileCell[std::size_t(P)]));
+    }
+  }
   return Bytes;
 }
 
@@ -130,12 +170,39 @@ std::string AssemblerSource(const TAtariScreen& Screen, const std::string& FileN
   Out << "; " << Hex4(FontsOffset)
       << "   fonts     FONT_SETS character sets of 128 characters, 8 bytes each, 1 KB\n"
          ";                   a set: the bytes of "
-      << Base
-      << ".fnt\n"
-         ";\n"
+      << Base << ".fnt\n";
+  const bool WithPlayers = !Screen.Players.Empty();
+  const int Sets = int(Screen.Sets.size());
+  if (WithPlayers)
+    Out << "; " << Hex4(block::PlayersOffset(Sets))
+        << "   pmg       the players and missiles, 2 KB as PMBASE ($"
+        << IntToHex(atari::reg::PMBASE, 4)
+        << ") takes them at single-line\n"
+           ";                   resolution: the missiles from +$300, players 0-3 from +$400,\n"
+           ";                   +$500, +$600, +$700, a byte per scanline (the picture's line 0\n"
+           ";                   is scanline 8): the bytes of "
+        << Base << atari::PlayerExtension << "\n"
+        << "; " << Hex4(block::PlayerTablesOffset(Sets))
+        << "   pm_colors four tables of 256 bytes, colpm0-colpm3: COLPM0-3 ($"
+        << IntToHex(atari::reg::COLPM0, 4) << "-$" << IntToHex(atari::reg::COLPM0 + 3, 4)
+        << ")\n"
+           ";                   on each scanline 0-239, a player's and its missile's colour\n"
+        << "; " << Hex4(block::PlayerTablesOffset(Sets) + 4 * screen::RegisterTableSize)
+        << "   pm_positions  eight tables of 256 bytes, hposp0-hposp3 and hposm0-hposm3:\n"
+           ";                   HPOSP0-3 ($"
+        << IntToHex(atari::reg::HPOSP0, 4) << "-$" << IntToHex(atari::reg::HPOSP0 + 3, 4)
+        << ") and HPOSM0-3 ($" << IntToHex(atari::reg::HPOSM0, 4) << "-$"
+        << IntToHex(atari::reg::HPOSM0 + 3, 4)
+        << ") on each scanline,\n"
+           ";                   32 + 4 x the cell of the first bit\n";
+  Out << ";\n"
          ";   FONT_SETS      the number of character sets\n"
-         ";   PICTURE_LINES  the scanlines the picture covers; the rows below it are black\n"
-         ";\n"
+         ";   PICTURE_LINES  the scanlines the picture covers; the rows below it are black\n";
+  if (WithPlayers)
+    Out << ";   PLAYER_PRIORITY  PRIOR's value ($" << IntToHex(atari::reg::PRIOR, 4)
+        << "): $04 players under the whole playfield, showing\n"
+           ";                  where it shows COLBK, $08 over COLPF2 and COLPF3 as well\n";
+  Out << ";\n"
          "; A pixel is a bit pair, the leftmost in bits 7-6 of a character's byte. The colour\n"
          "; registers take new values on every scanline. In a wide playfield there is time\n"
          "; for 5 register writes before the first pixel of a scanline, but only for 4 on\n"
@@ -144,14 +211,27 @@ std::string AssemblerSource(const TAtariScreen& Screen, const std::string& FileN
          "; row starts; the tables follow them. "
       << Base
       << "_viewer.asm is a whole display program\n"
-         "; built on this file.\n"
-         "\n"
+         "; built on this file.\n";
+  if (WithPlayers)
+    Out << ";\n"
+           "; Players and missiles at quadruple width (SIZEP0-3 = 3, SIZEM = $FF): a bit is one\n"
+           "; character cell, a player 8 cells, a missile 2; player 0 and its missile in front.\n"
+           "; Their colours and positions change between scanlines as the tables say, under the\n"
+           "; same budget as the playfield's colours; their DMA (DMACTL $1C, GRACTL 3) leaves one\n"
+           "; write fewer on every scanline.\n";
+  Out << "\n"
          "        .export screen, row_set, colors, colbk, colpf0, colpf1, colpf2, colpf3, fonts\n"
-         "        .export FONT_SETS, PICTURE_LINES\n"
-         "\n"
+         "        .export FONT_SETS, PICTURE_LINES\n";
+  if (WithPlayers)
+    Out << "        .export pmg, pm_colors, colpm0, colpm1, colpm2, colpm3, pm_positions\n"
+           "        .export hposp0, hposp1, hposp2, hposp3, hposm0, hposm1, hposm2, hposm3\n"
+           "        .export PLAYER_PRIORITY\n";
+  Out << "\n"
       << "FONT_SETS = " << Screen.Sets.size() << '\n'
-      << "PICTURE_LINES = " << Screen.Lines << '\n'
-      << "\n"
+      << "PICTURE_LINES = " << Screen.Lines << '\n';
+  if (WithPlayers)
+    Out << "PLAYER_PRIORITY = $" << IntToHex(Screen.Players.Priority, 2) << '\n';
+  Out << "\n"
          "        .assert (screen & $03FF) = 0, error, \"the picture must start on a 1 KB "
          "boundary\"\n"
          "        .assert (screen & $F000) = ((screen + 1439) & $F000), warning, \"the screen "
@@ -181,11 +261,43 @@ std::string AssemblerSource(const TAtariScreen& Screen, const std::string& FileN
       WriteBytes(Out, Screen.Sets[Set].data() + Code * CharacterBytes, CharacterBytes,
                  "$" + IntToHex(std::uint64_t(Code), 2));
   }
+  if (WithPlayers) {
+    const int FontsEnd = FontsOffset + Sets * atari::SetBytes;
+    if (block::PlayersOffset(Sets) > FontsEnd)
+      Out << "        .res    " << Hex4(block::PlayersOffset(Sets)) << " - " << Hex4(FontsEnd)
+          << '\n';
+    Out << "\n        .assert (pmg & $07FF) = 0, error, \"the players must start on a 2 KB "
+           "boundary: put the picture on a 4 KB boundary\"\n"
+           "\npmg:\n";
+    const std::vector<std::uint8_t> Memory = PlayerFileBytes(Screen.Players);
+    const char* const Parts[] = {"missiles", "player 0", "player 1", "player 2", "player 3"};
+    Out << "        .res    " << Hex4(atari::MissileMemory) << " ; unused\n";
+    for (int Part = 0; Part < 5; ++Part) {
+      Out << "; " << Parts[Part] << '\n';
+      WriteTable(Out, Memory.data() + atari::MissileMemory + Part * atari::PlayerMemoryStride,
+                 atari::PlayerMemoryStride);
+    }
+    const std::vector<std::uint8_t> Tables = PlayerTableBytes(Screen.Players);
+    const char* const Labels[block::PlayerTables] = {"colpm0", "colpm1", "colpm2", "colpm3",
+                                                     "hposp0", "hposp1", "hposp2", "hposp3",
+                                                     "hposm0", "hposm1", "hposm2", "hposm3"};
+    for (int Table = 0; Table < block::PlayerTables; ++Table) {
+      if (Table == 0)
+        Out << "\npm_colors:\n";
+      if (Table == 4)
+        Out << "\npm_positions:\n";
+      Out << Labels[Table] << ":\n";
+      WriteTable(Out, Tables.data() + Table * screen::RegisterTableSize, screen::RegisterTableSize);
+    }
+  }
   return Out.str();
 }
 
-TAtariExport ExportForAtari(const std::string& BitmapFileName, const std::string& OutputName) {
-  const TAtariScreen Screen = BuildAtariScreen(ReadScreenFiles(BitmapFileName));
+TAtariExport ExportForAtari(const std::string& BitmapFileName, const std::string& OutputName,
+                            const TPlayerLayer& Players) {
+  TScreenData Data = ReadScreenFiles(BitmapFileName);
+  Data.Players = Players;
+  const TAtariScreen Screen = BuildAtariScreen(Data);
   const TRegisterSchedule Schedule = ScheduleRegisters(Screen);
 
   TAtariExport Export;
@@ -205,18 +317,26 @@ TAtariExport ExportForAtari(const std::string& BitmapFileName, const std::string
                   AsmName,
                   ViewerName,
                   ChangeFileExt(OutputName, atari::ViewerConfigSuffix)};
+  const bool WithPlayers = !Players.Empty();
+  const std::vector<std::uint8_t> Memory =
+      WithPlayers ? PlayerFileBytes(Players) : std::vector<std::uint8_t>();
+  if (WithPlayers)
+    Export.Files.push_back(ChangeFileExt(OutputName, atari::PlayerExtension));
   // A picture named like one of the files (say title.asm) must not be replaced by it.
   for (const std::string& File : Export.Files)
     for (const std::string& Source : {OutputName, BitmapFileName})
       if (SameFile(File, Source))
         throw EInOutError(File, "The export would replace the picture or its data");
-  ReplaceFiles(
-      {{Export.Files[0], Xex.data(), Xex.size()},
-       {Export.Files[1], Fonts.data(), Fonts.size()},
-       {Export.Files[2], Codes.data(), Codes.size()},
-       {Export.Files[3], reinterpret_cast<const std::uint8_t*>(Source.data()), Source.size()},
-       {Export.Files[4], reinterpret_cast<const std::uint8_t*>(Viewer.data()), Viewer.size()},
-       {Export.Files[5], reinterpret_cast<const std::uint8_t*>(Config.data()), Config.size()}});
+  std::vector<TFileBytes> Replaced = {
+      {Export.Files[0], Xex.data(), Xex.size()},
+      {Export.Files[1], Fonts.data(), Fonts.size()},
+      {Export.Files[2], Codes.data(), Codes.size()},
+      {Export.Files[3], reinterpret_cast<const std::uint8_t*>(Source.data()), Source.size()},
+      {Export.Files[4], reinterpret_cast<const std::uint8_t*>(Viewer.data()), Viewer.size()},
+      {Export.Files[5], reinterpret_cast<const std::uint8_t*>(Config.data()), Config.size()}};
+  if (WithPlayers)
+    Replaced.push_back({Export.Files[6], Memory.data(), Memory.size()});
+  ReplaceFiles(Replaced);
   return Export;
 }
 

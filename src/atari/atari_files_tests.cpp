@@ -139,6 +139,70 @@ TEST(AssemblerSource, AssemblesToTheBytesOfTheOtherFiles) {
   }
 }
 
+// A layer with every player's and missile's bits, colours and positions changing from line to
+// line, over cells off both edges.
+TPlayerLayer HandMadePlayers() {
+  TPlayerLayer Players;
+  Players.Priority = atari::PlayersOverPf23;
+  for (std::size_t Y = 0; Y < atari::Lines; ++Y)
+    for (std::size_t P = 0; P < 4; ++P) {
+      TPlayerLine& Line = Players.Lines[Y];
+      Line.Colors[P] = std::uint8_t((Y * 2 + P * 64) & 0xFE);
+      Line.PlayerBits[P] = std::uint8_t(Y * 3 + P);
+      Line.PlayerCell[P] = int((Y + P * 13) % 56) - 8;
+      Line.MissileBits[P] = std::uint8_t((Y + P) % 4);
+      Line.MissileCell[P] = int((Y * 5 + P) % 50) - 1;
+    }
+  return Players;
+}
+
+// The players' memory as PMBASE takes it: the missiles from $300, the players from $400 on,
+// picture line 0 at scanline 8; missile m's two bits in bits 2m + 1 and 2m. The tables hold
+// each line's colours and 32 + 4 x cell.
+TEST(AssemblerSource, PlayersAssembleToTheirMemoryAndTables) {
+  ASSERT_EQ(Shell("ca65 --version >/dev/null 2>&1"), 0);
+  TAtariScreen Screen = HandMadeScreen();
+  Screen.Players = HandMadePlayers();
+  const TBytes Memory = PlayerFileBytes(Screen.Players);
+  ASSERT_EQ(Memory.size(), 2048u);
+  const TPlayerLine& Line = Screen.Players.Lines[100];
+  EXPECT_EQ(Memory[0x400 + 108], Line.PlayerBits[0]);
+  EXPECT_EQ(Memory[0x700 + 108], Line.PlayerBits[3]);
+  EXPECT_EQ(Memory[0x300 + 108], Line.MissileBits[0] | Line.MissileBits[1] << 2 |
+                                     Line.MissileBits[2] << 4 | Line.MissileBits[3] << 6);
+  EXPECT_EQ(std::count(Memory.begin(), Memory.begin() + 0x300, 0), 0x300);
+
+  TTempDir Dir;
+  const TLinked Linked = Assemble(Dir, AssemblerSource(Screen, "/pics/players.asm"));
+  ASSERT_FALSE(Linked.Binary.empty()) << Linked.Messages;
+  EXPECT_EQ(Linked.Messages, "");
+  // After the two sets, on the next 2 KB boundary.
+  EXPECT_EQ(Linked.Labels.at("pmg"), 0x5800u);
+  EXPECT_EQ(Linked.At("pmg", 2048), Memory);
+  EXPECT_EQ(Linked.Labels.at("pm_colors"), 0x6000u);
+  EXPECT_EQ(Linked.Labels.at("pm_positions"), 0x6400u);
+  const char* const Tables[] = {"colpm0", "colpm1", "colpm2", "colpm3", "hposp0", "hposp1",
+                                "hposp2", "hposp3", "hposm0", "hposm1", "hposm2", "hposm3"};
+  for (std::size_t T = 0; T < 12; ++T) {
+    SCOPED_TRACE(Tables[T]);
+    const TBytes Table = Linked.At(Tables[T], 256);
+    ASSERT_EQ(Table.size(), 256u);
+    for (std::size_t Y = 0; Y < 240; ++Y) {
+      const TPlayerLine& L = Screen.Players.Lines[Y];
+      const std::size_t P = T % 4;
+      const int Want = T < 4   ? L.Colors[P]
+                       : T < 8 ? 32 + 4 * L.PlayerCell[P]
+                               : 32 + 4 * L.MissileCell[P];
+      EXPECT_EQ(Table[Y], Want) << "line " << Y;
+    }
+  }
+  EXPECT_EQ(Linked.Labels.at("PLAYER_PRIORITY"), 8u);
+  // The block as the viewer loads it is the same bytes.
+  const TBytes Block = BlockBytes(Screen);
+  EXPECT_EQ(TBytes(Linked.Binary.begin(), Linked.Binary.begin() + std::ptrdiff_t(Block.size())),
+            Block);
+}
+
 TEST(AssemblerSource, RefusesToLinkOffA1KBoundary) {
   ASSERT_EQ(Shell("ca65 --version >/dev/null 2>&1"), 0);
   TTempDir Dir;
@@ -245,16 +309,25 @@ TEST(ExportForAtari, TheViewersSourceAssemblesToTheViewer) {
   Steady.Lines = 240;
   Steady.Bitmap.fill(0x1B);
   Steady.Registers.fill(0x46);
+  TScreenData WithPlayers = RandomScreen(5, 4, false);
+  WithPlayers.Players = HandMadePlayers();
   const TCase Cases[] = {
       {"one cell everywhere", Steady},
       {"a set every two rows, new colours every row", RandomScreen(3, 2, false)},
       {"few colours moving between the rows' registers", RandomScreen(4, 3, true)},
+      {"players and missiles", WithPlayers},
   };
   for (const TCase& Case : Cases) {
     SCOPED_TRACE(Case.Name);
     TTempDir Dir;
     WriteScreenFiles(Dir.File("data.mic"), Case.Data);
-    ExportForAtari(Dir.File("data.mic"), Dir.File("my picture.png"));
+    const TAtariExport Export =
+        ExportForAtari(Dir.File("data.mic"), Dir.File("my picture.png"), Case.Data.Players);
+    // The players' memory beside the others where there are players, nothing more where not.
+    EXPECT_EQ(Export.Files.size(), Case.Data.Players.Empty() ? 6u : 7u);
+    EXPECT_EQ(fs::exists(Dir.File("my picture.pmg")), !Case.Data.Players.Empty());
+    if (!Case.Data.Players.Empty())
+      EXPECT_EQ(ReadBytes(Dir.File("my picture.pmg")), PlayerFileBytes(Case.Data.Players));
     const std::string Source = ReadText(Dir.File("my picture_viewer.asm"));
     const std::string Header = Source.substr(0, Source.find("\n\n"));
     EXPECT_NE(Header.find(";   ca65 my picture_viewer.asm\n"), std::string::npos) << Header;

@@ -34,18 +34,37 @@ constexpr int ColorRegisters = 5;
 constexpr std::uint8_t ColorBits = 0xFE;
 constexpr int ColorValues = 128;
 
-// Writes that land before the first visible pixel of line L of a character row: in the
-// horizontal blank before it, with straight-line code that loads the values as immediates
-// (wide mode 4). A row's first line fetches the row's character codes too and holds the CPU,
-// and line 1 starts late because of it.
-constexpr int WritesBeforePixels(int LineOfRow) {
+// The registers of the players and missiles the per-line code writes, numbered after CHBASE:
+// the four colours COLPM0-3, the players' positions HPOSP0-3, the missiles' HPOSM0-3.
+constexpr int Colpm0 = 6, Hposp0 = 10, Hposm0 = 14;
+constexpr int ScheduledRegisters = 18;
+
+// Writes that land before the first shown pixel (column FirstShownColumn) of line L of a
+// character row: in the horizontal blank before it, with straight-line code that loads the
+// values as immediates (wide mode 4). A row's first line fetches the row's character codes too
+// and holds the CPU, and line 1 starts late because of it.
+// Player/missile DMA (single-line resolution) takes five more cycles at the start of every
+// line, one write fewer: 3 on a row's first line, 4 on lines 2-7. On line 1 it leaves 2 of the
+// line's own code, and a row's first line then always makes a fourth store, which lands after
+// that line and before line 1: 3 for line 1 as well.
+constexpr int WritesBeforePixels(int LineOfRow, bool PlayerDma = false) {
+  if (PlayerDma)
+    return LineOfRow < 2 ? 3 : 4;
   return LineOfRow < 2 ? 4 : 5;
 }
+// Of those, the last lands within the two cycles before the first shown pixel: too late for a
+// player or missile whose old or new position is cell 1 or further left, which has begun
+// (HPOS 36 or less). The per-line code puts position writes first; a blank holds at most this
+// many of them.
+constexpr int PositionWritesBeforePixels(int LineOfRow, bool PlayerDma = false) {
+  return WritesBeforePixels(LineOfRow, PlayerDma) - 1;
+}
 // The CPU cycles of a scanline, and those ANTIC leaves the CPU in wide mode 4 (on a row's
-// first line it fetches the row's codes as well).
+// first line it fetches the row's codes as well); player/missile DMA takes 5 of them.
 constexpr int CyclesPerLine = 114;
-constexpr int FreeCycles(int LineOfRow) {
-  return LineOfRow == 0 ? 17 : 58;
+constexpr int PlayerDmaCycles = 5;
+constexpr int FreeCycles(int LineOfRow, bool PlayerDma = false) {
+  return (LineOfRow == 0 ? 17 : 58) - (PlayerDma ? PlayerDmaCycles : 0);
 }
 
 // Hardware and OS addresses.

@@ -24,17 +24,24 @@ bool PlayerCovers(const TPlayerLine& Line, int P, int Cell) {
          (Line.MissileBits[std::size_t(P)] & (0x02 >> MissileBit)) != 0;
 }
 
-std::optional<std::uint8_t> PlayerColorAt(const TPlayerLine& Line, std::uint8_t Priority, int Cell,
-                                          int Register) {
+int PlayerAt(const TPlayerLine& Line, std::uint8_t Priority, int Cell, int Register) {
   const bool OverThis =
       Register == atari::Colbk || ((Priority & atari::PlayersOverPf23) != 0 &&
                                    (Register == atari::Colpf2 || Register == atari::Colpf3));
   if (!OverThis)
-    return std::nullopt;
+    return -1;
   for (int P = 0; P < atari::Players; ++P)
     if (PlayerCovers(Line, P, Cell))
-      return Line.Colors[std::size_t(P)];
-  return std::nullopt;
+      return P;
+  return -1;
+}
+
+std::optional<std::uint8_t> PlayerColorAt(const TPlayerLine& Line, std::uint8_t Priority, int Cell,
+                                          int Register) {
+  const int P = PlayerAt(Line, Priority, Cell, Register);
+  if (P < 0)
+    return std::nullopt;
+  return Line.Colors[std::size_t(P)];
 }
 
 } // namespace quorvel

@@ -34,6 +34,7 @@ constexpr std::uint8_t PlayersOverPf23 = 0x08;
 
 namespace reg {
 constexpr std::uint16_t HPOSP0 = 0xD000, HPOSM0 = 0xD004, SIZEP0 = 0xD008, SIZEM = 0xD00C;
+constexpr std::uint16_t GRAFP0 = 0xD00D, GRAFM = 0xD011;
 constexpr std::uint16_t COLPM0 = 0xD012, PRIOR = 0xD01B, GRACTL = 0xD01D, PMBASE = 0xD407;
 } // namespace reg
 
@@ -71,5 +72,7 @@ bool PlayerCovers(const TPlayerLine& Line, int P, int Cell);
 // the cell, where the priority lets it over that register. No value: the playfield shows.
 std::optional<std::uint8_t> PlayerColorAt(const TPlayerLine& Line, std::uint8_t Priority, int Cell,
                                           int Register);
+// The same as the number of the player (0-3) whose colour shows there, -1 for the playfield.
+int PlayerAt(const TPlayerLine& Line, std::uint8_t Priority, int Cell, int Register);
 
 } // namespace quorvel

@@ -1,6 +1,7 @@
 #include "atari/register_schedule.h"
 
 #include <algorithm>
+#include <bit>
 #include <optional>
 
 namespace quorvel {
@@ -36,84 +37,177 @@ namespace {
 
 using TLinePixels = std::array<std::array<int, atari::ColorRegisters>, atari::Lines>;
 using TLineValues = std::array<std::array<std::uint8_t, atari::ColorRegisters>, atari::Lines>;
+// The same for every register the per-line code writes, numbered as TRegisterWrite numbers
+// them (CHBASE's place stays empty: the rows' sets say where it changes).
+constexpr int AllRegisters = atari::ScheduledRegisters;
+using TNeeds = std::array<std::array<int, AllRegisters>, atari::Lines>;
+using TWanted = std::array<std::array<std::uint8_t, AllRegisters>, atari::Lines>;
+
+bool IsPosition(int Register) {
+  return Register >= atari::Hposp0;
+}
+
+struct TFullSchedule {
+  TRegisterSchedule Schedule;
+  TWanted Values{}; // what every register holds on each line
+};
 
 // The schedule of lines 0 to Lines - 1 alone; the lines after them neither show anything nor
-// count.
-TRegisterSchedule ScheduleLines(const TLinePixels& Pixels, const TLineValues& Wanted,
-                                const std::array<std::uint8_t, atari::Rows>& Sets, int Lines) {
-  TRegisterSchedule Schedule;
-  auto& Values = Schedule.Values;
-  // The writes still free in the horizontal blank before each line. Before line 0 it is
-  // vertical blank, with time for any number.
-  constexpr int Unlimited = atari::Lines * atari::ColorRegisters;
-  std::array<int, atari::Lines> Room{};
-  Room[0] = Unlimited;
+// count. With player/missile DMA on, the lines leave fewer writes.
+TFullSchedule ScheduleLines(const TNeeds& Pixels, const TWanted& Wanted,
+                            const std::array<std::uint8_t, atari::Rows>& Sets, int Lines,
+                            bool PlayerDma) {
+  TFullSchedule Full;
+  TRegisterSchedule& Schedule = Full.Schedule;
+  auto& Values = Full.Values;
+  // The writes still free in the horizontal blank before each line, and of those the ones a
+  // position may take. Before line 0 it is vertical blank, with time for any number.
+  constexpr int Unlimited = atari::Lines * AllRegisters;
+  std::array<int, atari::Lines> Room{}, PositionRoom{};
+  Room[0] = PositionRoom[0] = Unlimited;
   for (int Y = 1; Y < atari::Lines; ++Y) {
     const int Line = Y % screen::LinesPerRow, Row = Y / screen::LinesPerRow;
-    Room[Y] = atari::WritesBeforePixels(Line);
+    Room[Y] = atari::WritesBeforePixels(Line, PlayerDma);
+    PositionRoom[Y] = atari::PositionWritesBeforePixels(Line, PlayerDma);
     if (Line == 0 && Sets[Row] != Sets[Row - 1]) {
       Schedule.Writes[Y].Before.push_back({atari::Chbase, Sets[Row]});
       --Room[Y];
+      --PositionRoom[Y];
     }
   }
   // The first blank a register can be written in without changing a pixel already shown.
-  std::array<int, atari::ColorRegisters> Free{};
+  std::array<int, AllRegisters> Free{};
 
   for (int Y = 0; Y < Lines; ++Y) {
     if (Y > 0)
       Values[Y] = Values[Y - 1];
     // The registers this line shows with another value than they hold, the most pixels first.
     std::vector<int> Pending;
-    for (int R = 0; R < atari::ColorRegisters; ++R)
+    for (int R = 0; R < AllRegisters; ++R)
       if (Pixels[Y][R] > 0 && Values[Y][R] != Wanted[Y][R])
         Pending.push_back(R);
     std::stable_sort(Pending.begin(), Pending.end(),
                      [&](int A, int B) { return Pixels[Y][A] > Pixels[Y][B]; });
 
-    // Whether the registers can all have a write of their own between Free and Y: from every
-    // starting point on, no more of them start there or later than there are writes free.
-    const auto Fits = [&](const std::vector<int>& Chosen) {
-      for (int From : Chosen) {
-        int Needed = 0, Available = 0;
-        for (int R : Chosen)
-          Needed += Free[R] >= Free[From] ? 1 : 0;
-        for (int Z = Free[From]; Z <= Y && Available < Needed; ++Z)
-          Available += Room[Z];
-        if (Available < Needed)
+    // Gives each register a write of its own between Free and Y, the register with the widest
+    // choice the earliest blank with room first, which keeps later ones free for later lines
+    // (of writes that all end at Y, this fits them whenever any order does); Blanks gets the
+    // blank of each, in the order of Chosen as sorted. False: they do not all fit.
+    const auto Place = [&](std::vector<int>& Chosen, std::vector<int>& Blanks) {
+      std::stable_sort(Chosen.begin(), Chosen.end(),
+                       [&](int A, int B) { return Free[A] < Free[B]; });
+      Blanks.clear();
+      for (int R : Chosen) {
+        int Z = Free[R];
+        while (Z <= Y && (Room[Z] == 0 || (IsPosition(R) && PositionRoom[Z] == 0)))
+          ++Z;
+        if (Z > Y)
           return false;
+        --Room[Z];
+        if (IsPosition(R))
+          --PositionRoom[Z];
+        Blanks.push_back(Z);
       }
       return true;
     };
-    std::vector<int> Chosen;
+    // Gives back the writes Place took.
+    const auto Unplace = [&](const std::vector<int>& Chosen, const std::vector<int>& Blanks) {
+      for (std::size_t I = 0; I < Blanks.size(); ++I) {
+        ++Room[Blanks[I]];
+        if (IsPosition(Chosen[I]))
+          ++PositionRoom[Blanks[I]];
+      }
+    };
+    std::vector<int> Chosen, Blanks;
     for (int R : Pending) {
-      Chosen.push_back(R);
-      if (!Fits(Chosen))
-        Chosen.pop_back(); // deferred: the old value stays for this line
+      std::vector<int> Tried = Chosen;
+      Tried.push_back(R);
+      const bool Fits = Place(Tried, Blanks);
+      Unplace(Tried, Blanks);
+      if (Fits)
+        Chosen.push_back(R); // otherwise deferred: the old value stays for this line
     }
-    // The register with the widest choice takes the earliest free write first.
-    std::stable_sort(Chosen.begin(), Chosen.end(), [&](int A, int B) { return Free[A] < Free[B]; });
-    for (int R : Chosen) {
-      int Z = Free[R];
-      while (Room[Z] == 0)
-        ++Z;
-      --Room[Z];
+    Place(Chosen, Blanks);
+    for (std::size_t I = 0; I < Chosen.size(); ++I) {
+      const int R = Chosen[I], Z = Blanks[I];
       if (Z > 0)
         Schedule.Writes[Z].Before.push_back({std::uint8_t(R), Wanted[Y][R]});
       for (int Q = Z; Q <= Y; ++Q)
         Values[Q][R] = Wanted[Y][R];
     }
-    for (int R = 0; R < atari::ColorRegisters; ++R)
+    for (int R = 0; R < AllRegisters; ++R)
       if (Pixels[Y][R] > 0)
         Free[R] = Y + 1;
   }
+  // Positions go first in a blank, after a change of set: the last write of a blank lands
+  // too late for some of them.
+  for (TLineWrites& Line : Schedule.Writes)
+    std::stable_partition(Line.Before.begin(), Line.Before.end(), [](const TRegisterWrite& W) {
+      return W.Register == atari::Chbase || IsPosition(W.Register);
+    });
 
   for (int Y = 0; Y < Lines; ++Y) {
     bool Exact = true;
-    for (int R = 0; R < atari::ColorRegisters; ++R)
+    for (int R = 0; R < AllRegisters; ++R)
       Exact = Exact && (Pixels[Y][R] == 0 || Values[Y][R] == Wanted[Y][R]);
     Schedule.ExactLines += Exact ? 1 : 0;
+    for (int R = 0; R < atari::ColorRegisters; ++R)
+      Schedule.Values[std::size_t(Y)][std::size_t(R)] = Values[std::size_t(Y)][std::size_t(R)];
   }
-  return Schedule;
+  for (int Y = Lines; Y < atari::Lines; ++Y)
+    for (int R = 0; R < atari::ColorRegisters; ++R)
+      Schedule.Values[std::size_t(Y)][std::size_t(R)] = Values[std::size_t(Y)][std::size_t(R)];
+  return Full;
+}
+
+// What the players and missiles need of their registers, where Shown(X, Y) is the register
+// the playfield shows at Atari pixel X of line Y: a colour as many pixels as it shows, a
+// position as many as its bits cover (it puts them elsewhere if it is wrong).
+template <typename TShown>
+void AddPlayerNeeds(const TPlayerLayer& Layer, TShown Shown, TNeeds& Pixels, TWanted& Wanted) {
+  for (int Y = 0; Y < atari::Lines; ++Y) {
+    const TPlayerLine& Line = Layer.Lines[std::size_t(Y)];
+    for (int P = 0; P < atari::Players; ++P) {
+      const std::size_t Index = std::size_t(P);
+      Wanted[Y][atari::Colpm0 + P] = Line.Colors[Index] & atari::ColorBits;
+      Wanted[Y][atari::Hposp0 + P] = std::uint8_t(atari::CellPosition(Line.PlayerCell[Index]));
+      Wanted[Y][atari::Hposm0 + P] = std::uint8_t(atari::CellPosition(Line.MissileCell[Index]));
+      Pixels[Y][atari::Hposp0 + P] = atari::CellPixels * std::popcount(Line.PlayerBits[Index]);
+      Pixels[Y][atari::Hposm0 + P] =
+          atari::CellPixels * std::popcount(unsigned(Line.MissileBits[Index] & 3));
+    }
+    bool Any = false;
+    for (int P = 0; P < atari::Players; ++P)
+      Any = Any || Pixels[Y][atari::Hposp0 + P] > 0 || Pixels[Y][atari::Hposm0 + P] > 0;
+    if (!Any)
+      continue;
+    for (int X = 0; X < atari::Pixels; ++X) {
+      const int P = PlayerAt(Line, Layer.Priority, X / atari::CellPixels, Shown(X, Y));
+      if (P >= 0)
+        ++Pixels[Y][atari::Colpm0 + P];
+    }
+  }
+}
+
+// The layer as the registers of Full show it: the bits as the layer gives them, the colours and
+// positions the registers hold.
+std::array<TPlayerLine, atari::Lines> ShownPlayers(const TPlayerLayer& Layer,
+                                                   const TFullSchedule& Full) {
+  std::array<TPlayerLine, atari::Lines> Lines = Layer.Lines;
+  if (Layer.Empty())
+    return Lines;
+  const auto Cell = [](std::uint8_t Position) {
+    return (int(Position) - atari::FirstCellPosition) / atari::CellPixels;
+  };
+  for (int Y = 0; Y < atari::Lines; ++Y)
+    for (int P = 0; P < atari::Players; ++P) {
+      const auto& Held = Full.Values[std::size_t(Y)];
+      TPlayerLine& Line = Lines[std::size_t(Y)];
+      Line.Colors[std::size_t(P)] = Held[std::size_t(atari::Colpm0 + P)];
+      Line.PlayerCell[std::size_t(P)] = Cell(Held[std::size_t(atari::Hposp0 + P)]);
+      Line.MissileCell[std::size_t(P)] = Cell(Held[std::size_t(atari::Hposm0 + P)]);
+    }
+  return Lines;
 }
 
 int ColorWrites(const TRegisterSchedule& Schedule) {
@@ -133,20 +227,33 @@ bool Better(int ExactA, int WritesA, int ExactB, int WritesB) {
 
 TRegisterSchedule ScheduleWrites(const TLinePixels& Pixels, const TLineValues& Wanted,
                                  const std::array<std::uint8_t, atari::Rows>& Sets) {
-  return ScheduleLines(Pixels, Wanted, Sets, atari::Lines);
+  TNeeds AllPixels{};
+  TWanted AllWanted{};
+  for (int Y = 0; Y < atari::Lines; ++Y)
+    for (int R = 0; R < atari::ColorRegisters; ++R) {
+      AllPixels[Y][R] = Pixels[Y][R];
+      AllWanted[Y][R] = Wanted[Y][R];
+    }
+  return ScheduleLines(AllPixels, AllWanted, Sets, atari::Lines, false).Schedule;
 }
 
 TRegisterSchedule ScheduleRegisters(const TAtariScreen& Screen) {
-  TLinePixels Pixels{};
-  TLineValues Wanted{};
+  TNeeds Pixels{};
+  TWanted Wanted{};
   for (int Y = 0; Y < atari::Lines; ++Y) {
     for (int X = 0; X < atari::Pixels; ++X)
       ++Pixels[Y][ShownRegister(Screen, X, Y)];
     for (int R = 0; R < atari::ColorRegisters; ++R)
       Wanted[Y][R] = DataValue(Screen, R, Y) & atari::ColorBits;
   }
-  TRegisterSchedule Schedule = ScheduleWrites(Pixels, Wanted, Screen.RowSet);
-  Schedule.Players = Screen.Players.Lines;
+  const bool WithPlayers = !Screen.Players.Empty();
+  if (WithPlayers)
+    AddPlayerNeeds(
+        Screen.Players, [&](int X, int Y) { return ShownRegister(Screen, X, Y); }, Pixels, Wanted);
+  const TFullSchedule Full =
+      ScheduleLines(Pixels, Wanted, Screen.RowSet, atari::Lines, WithPlayers);
+  TRegisterSchedule Schedule = Full.Schedule;
+  Schedule.Players = ShownPlayers(Screen.Players, Full);
   return Schedule;
 }
 
@@ -199,8 +306,25 @@ TRegisterAssignment ChooseRegisters(const TScreenData& Data) {
   const TAtariScreen SameScreen = BuildAtariScreen(Data, Same);
 
   TRegisterAssignment Chosen = Same;
-  TLinePixels Pixels{};
-  TLineValues Wanted{};
+  TNeeds Pixels{};
+  TWanted Wanted{};
+  // The players need the same of their registers in any order of a row's registers: COLBK
+  // stays in place where they are, and pairs 11 keep theirs.
+  const bool WithPlayers = !Data.Players.Empty();
+  if (WithPlayers) {
+    const auto DataRegister = [&](int X, int Y) {
+      if (Y >= Lines)
+        return atari::Colbk;
+      const std::size_t Column = std::size_t(X / atari::CellPixels);
+      const std::uint8_t Byte = Data.Bitmap[std::size_t(Y) * screen::BytesPerLine + Column];
+      const int Pair = (Byte >> (6 - 2 * (X % atari::CellPixels))) & 3;
+      const bool Inverse =
+          (Data.Inverse[std::size_t(Y / screen::LinesPerRow) * atari::Columns + Column] &
+           screen::InverseCell) != 0;
+      return Pair == 3 && Inverse ? atari::Colpf3 : Pair;
+    };
+    AddPlayerNeeds(Data.Players, DataRegister, Pixels, Wanted);
+  }
   const auto Place = [&](int Row, const TRowRegisters& Registers) {
     for (int Y = Row * screen::LinesPerRow; Y < (Row + 1) * screen::LinesPerRow; ++Y)
       for (int R = 0; R < atari::ColorRegisters; ++R) {
@@ -223,8 +347,9 @@ TRegisterAssignment ChooseRegisters(const TScreenData& Data) {
       if (KeepsBackground && Order[atari::Colbk] != atari::Colbk)
         continue;
       Place(Row, Order);
-      const TRegisterSchedule S =
-          ScheduleLines(Pixels, Wanted, SameScreen.RowSet, (Row + 1) * screen::LinesPerRow);
+      const TRegisterSchedule S = ScheduleLines(Pixels, Wanted, SameScreen.RowSet,
+                                                (Row + 1) * screen::LinesPerRow, WithPlayers)
+                                      .Schedule;
       const int Writes = ColorWrites(S);
       if (Better(S.ExactLines, Writes, BestExact, BestWrites)) {
         Best = Order;

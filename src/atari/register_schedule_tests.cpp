@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -174,6 +175,128 @@ TEST(RegisterSchedule, EveryLineKeepsToItsBudget) {
           }
         }
       Exact += LineExact ? 1 : 0;
+    }
+    EXPECT_EQ(S.ExactLines, Exact);
+  }
+}
+
+} // namespace
+} // namespace quorvel
+
+namespace quorvel {
+namespace {
+
+// A screen of background only (every pixel COLBK, so players show everywhere they cover), its
+// colours steady, and a layer the case makes.
+TAtariScreen ScreenWithPlayers(const std::function<void(TPlayerLayer&)>& MakeLayer) {
+  TScreenData Data;
+  Data.Lines = atari::Lines;
+  for (int Y = 0; Y < atari::Lines; ++Y)
+    Data.Registers[std::size_t(Y)] = 0x04;
+  MakeLayer(Data.Players);
+  return BuildAtariScreen(Data);
+}
+
+// What the registers hold on line Y by the schedule: COLBK .. COLPF3, then as TRegisterWrite
+// numbers them, COLPM0-3, HPOSP0-3 and HPOSM0-3 (CHBASE's place empty).
+std::array<int, atari::ScheduledRegisters> Held(const TRegisterSchedule& S, int Y) {
+  std::array<int, atari::ScheduledRegisters> Held{};
+  for (int R = 0; R < 5; ++R)
+    Held[std::size_t(R)] = S.Values[std::size_t(Y)][std::size_t(R)];
+  const TPlayerLine& Line = S.Players[std::size_t(Y)];
+  for (std::size_t P = 0; P < 4; ++P) {
+    Held[atari::Colpm0 + P] = Line.Colors[P];
+    Held[atari::Hposp0 + P] = atari::CellPosition(Line.PlayerCell[P]);
+    Held[atari::Hposm0 + P] = atari::CellPosition(Line.MissileCell[P]);
+  }
+  return Held;
+}
+
+// With players, every line keeps to the budget their DMA leaves and puts its position writes
+// first, never in a blank's last write; what the schedule says the registers hold follows from
+// the writes alone; and a line counts as exact exactly where the viewer shows it as the data
+// files and the layer say.
+TEST(RegisterSchedule, PlayersKeepToTheBudgetTheirDmaLeaves) {
+  struct TPlayerCase {
+    std::string Name;
+    std::function<void(TPlayerLayer&)> Layer;
+    int ExactLines; // -1: fewer than 240
+  };
+  const std::vector<TPlayerCase> Cases = {
+      {"a steady player is set in vertical blank",
+       [](TPlayerLayer& L) {
+         for (TPlayerLine& Line : L.Lines) {
+           Line.Colors[2] = 0x46;
+           Line.PlayerBits[2] = 0xA5;
+           Line.PlayerCell[2] = 10;
+         }
+       },
+       240},
+      {"a colour and a position new on every row fit",
+       [](TPlayerLayer& L) {
+         for (int Y = 0; Y < atari::Lines; ++Y) {
+           TPlayerLine& Line = L.Lines[std::size_t(Y)];
+           Line.Colors[0] = std::uint8_t((Y / 8) * 4 + 2);
+           Line.PlayerBits[0] = 0xFF;
+           Line.PlayerCell[0] = 1 + Y / 8;
+         }
+       },
+       240},
+      {"four players and their missiles moving on every line do not",
+       [](TPlayerLayer& L) {
+         for (int Y = 0; Y < atari::Lines; ++Y)
+           for (std::size_t P = 0; P < 4; ++P) {
+             TPlayerLine& Line = L.Lines[std::size_t(Y)];
+             Line.Colors[P] = std::uint8_t(((Y + int(P)) * 6) & 0xFE);
+             Line.PlayerBits[P] = std::uint8_t(0x81 | Y);
+             Line.PlayerCell[P] = int(P) * 11 - 2 + Y % 4;
+             Line.MissileBits[P] = 2;
+             Line.MissileCell[P] = 44 - int(P) - Y % 3;
+           }
+       },
+       -1},
+  };
+  for (const TPlayerCase& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    const TAtariScreen Screen = ScreenWithPlayers(Case.Layer);
+    const TRegisterSchedule S = ScheduleRegisters(Screen);
+    if (Case.ExactLines >= 0) {
+      EXPECT_EQ(S.ExactLines, Case.ExactLines);
+    } else {
+      EXPECT_LT(S.ExactLines, 240);
+    }
+    EXPECT_TRUE(S.Writes[0].Before.empty());
+    const std::vector<std::uint8_t> Shown = RenderViewerCodes(Screen, S);
+    const std::vector<std::uint8_t> Data = RenderDataCodes(Screen);
+    int Exact = 0;
+    for (int Y = 0; Y < atari::Lines; ++Y) {
+      const std::vector<TRegisterWrite>& Writes = S.Writes[std::size_t(Y)].Before;
+      if (Y > 0) {
+        EXPECT_LE(int(Writes.size()), atari::WritesBeforePixels(Y % 8, true)) << "line " << Y;
+        auto Values = Held(S, Y - 1);
+        int Positions = 0;
+        bool PastPositions = false;
+        for (const TRegisterWrite& W : Writes) {
+          const bool Position = W.Register >= atari::Hposp0;
+          EXPECT_FALSE(Position && PastPositions) << "line " << Y;
+          PastPositions = PastPositions || (!Position && W.Register != atari::Chbase);
+          Positions += Position ? 1 : 0;
+          if (W.Register != atari::Chbase)
+            Values[W.Register] = W.Value;
+        }
+        EXPECT_LE(Positions, atari::PositionWritesBeforePixels(Y % 8, true)) << "line " << Y;
+        EXPECT_EQ(Held(S, Y), Values) << "line " << Y;
+      }
+      // The bits stay as the layer gives them.
+      for (std::size_t P = 0; P < 4; ++P) {
+        EXPECT_EQ(S.Players[std::size_t(Y)].PlayerBits[P], Screen.Players.Lines[Y].PlayerBits[P]);
+        EXPECT_EQ(S.Players[std::size_t(Y)].MissileBits[P], Screen.Players.Lines[Y].MissileBits[P]);
+      }
+      const auto Row = [&](const std::vector<std::uint8_t>& Codes) {
+        return std::vector<std::uint8_t>(Codes.begin() + Y * atari::Pixels,
+                                         Codes.begin() + (Y + 1) * atari::Pixels);
+      };
+      Exact += Row(Shown) == Row(Data) ? 1 : 0;
     }
     EXPECT_EQ(S.ExactLines, Exact);
   }

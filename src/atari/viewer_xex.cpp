@@ -31,6 +31,10 @@ using namespace atari::reg;
 // DMACTL: wide playfield (3) with display-list DMA ($20); no player/missile DMA, which would
 // take the very cycles the row's first line writes in.
 constexpr std::uint8_t WideDisplay = 0x23;
+// With players and missiles: their DMA at single-line resolution as well ($1C).
+constexpr std::uint8_t WideDisplayWithPlayers = 0x3F;
+constexpr std::uint8_t PlayersAndMissiles = 0x03;                       // GRACTL
+constexpr std::uint8_t QuadrupleWidth = 0x03, QuadrupleMissiles = 0xFF; // SIZEP0-3, SIZEM
 // VCOUNT counts pairs of scanlines. 124 is scanline 248, the first after the picture
 // (scanlines 8-247); 3 is scanlines 6-7, just before it.
 constexpr std::uint8_t AfterPicture = 124, BeforePicture = 3;
@@ -76,6 +80,35 @@ const TEquate Equates[] = {
     {"CH", CH, "the OS's last key, $FF for none"},
     {"RUNAD", RUNAD, "a program's start address, set by loading it"},
 };
+// Only a viewer with players and missiles names these.
+using namespace atari::reg;
+const TEquate PlayerEquates[] = {
+    {"HPOSP0", HPOSP0, "player 0's position; HPOSP1-3 follow"},
+    {"HPOSP1", HPOSP0 + 1, "player 1's position"},
+    {"HPOSP2", HPOSP0 + 2, "player 2's position"},
+    {"HPOSP3", HPOSP0 + 3, "player 3's position"},
+    {"HPOSM0", HPOSM0, "missile 0's position"},
+    {"HPOSM1", HPOSM0 + 1, "missile 1's position"},
+    {"HPOSM2", HPOSM0 + 2, "missile 2's position"},
+    {"HPOSM3", HPOSM0 + 3, "missile 3's position"},
+    {"SIZEP0", SIZEP0, "player 0's width, 3 quadruple"},
+    {"SIZEP1", SIZEP0 + 1, "player 1's width"},
+    {"SIZEP2", SIZEP0 + 2, "player 2's width"},
+    {"SIZEP3", SIZEP0 + 3, "player 3's width"},
+    {"SIZEM", SIZEM, "the missiles' widths, two bits each"},
+    {"GRAFP0", GRAFP0, "player 0's shape as GTIA holds it"},
+    {"GRAFP1", GRAFP0 + 1, "player 1's shape"},
+    {"GRAFP2", GRAFP0 + 2, "player 2's shape"},
+    {"GRAFP3", GRAFP0 + 3, "player 3's shape"},
+    {"GRAFM", GRAFM, "the missiles' shapes"},
+    {"COLPM0", COLPM0, "colour of player 0 and missile 0"},
+    {"COLPM1", COLPM0 + 1, "colour of player 1 and missile 1"},
+    {"COLPM2", COLPM0 + 2, "colour of player 2 and missile 2"},
+    {"COLPM3", COLPM0 + 3, "colour of player 3 and missile 3"},
+    {"PRIOR", PRIOR, "priority of the players and the playfield"},
+    {"GRACTL", GRACTL, "players' and missiles' DMA into GTIA"},
+    {"PMBASE", PMBASE, "high byte of the players' memory, on 2 KB"},
+};
 
 struct TAddress {
   std::uint16_t Value;
@@ -83,6 +116,9 @@ struct TAddress {
 };
 TAddress Hw(std::uint16_t Address) {
   for (const TEquate& E : Equates)
+    if (E.Address == Address)
+      return {Address, E.Name};
+  for (const TEquate& E : PlayerEquates)
     if (E.Address == Address)
       return {Address, E.Name};
   throw std::logic_error("viewer: no name for " + Hex(Address, 4));
@@ -198,18 +234,38 @@ private:
   std::vector<std::pair<std::size_t, std::string>> FRelative, FAbsolute;
 };
 
-// Where things go: the data block, then the display list and the code after the last set.
+// Where things go: the data block, then the display list and the code after the last set (or
+// after the players' tables, which come after it).
 struct TLayout {
   std::uint16_t FontsAt, DisplayListAt;
+  std::uint16_t PlayersAt = 0; // 0: no players
 };
 TLayout LayoutOf(const TAtariScreen& Screen) {
   if (Screen.Sets.empty())
     throw std::logic_error("viewer: no character sets");
+  const int Sets = int(Screen.Sets.size());
   const std::uint16_t FontsAt = std::uint16_t(viewer::BlockAt + block::FontsOffset);
-  const std::size_t End = FontsAt + Screen.Sets.size() * atari::SetBytes;
+  const bool WithPlayers = !Screen.Players.Empty();
+  const std::size_t End =
+      viewer::BlockAt + std::size_t(WithPlayers ? block::PlayersEnd(Sets)
+                                                : block::FontsOffset + Sets * atari::SetBytes);
   if (End >= viewer::MemoryTop)
     throw std::logic_error("viewer: more character sets than fit below the OS's screen");
-  return {FontsAt, std::uint16_t(End)};
+  return {FontsAt, std::uint16_t(End),
+          std::uint16_t(WithPlayers ? viewer::BlockAt + block::PlayersOffset(Sets) : 0)};
+}
+
+// The address of a register the schedule writes.
+std::uint16_t RegisterAddress(int Register) {
+  if (Register == atari::Chbase)
+    return CHBASE;
+  if (Register >= atari::Hposm0)
+    return std::uint16_t(HPOSM0 + Register - atari::Hposm0);
+  if (Register >= atari::Hposp0)
+    return std::uint16_t(HPOSP0 + Register - atari::Hposp0);
+  if (Register >= atari::Colpm0)
+    return std::uint16_t(COLPM0 + Register - atari::Colpm0);
+  return atari::reg::Color[Register];
 }
 
 // The value CHBASE takes for a set, and how the source writes it.
@@ -250,23 +306,40 @@ std::vector<std::string> MovedRegisters(const TRowRegisters& Registers) {
 // exactly four stores (unchanged values rewritten where it has fewer): the code after them
 // then runs after line 0 whatever the picture, and line 1 needs no WSYNC of its own (one
 // would wait for the end of line 1).
+//
+// With player/missile DMA every line has one store fewer before its first pixel, and ANTIC
+// holds the CPU from just after line 0's third store: its fourth lands after line 0, before
+// line 1, and takes line 1's first write; line 1's own code makes the others.
 void EmitLine(TAssembler& A, const TAtariScreen& Screen, const TLayout& Layout, int Y,
-              const TLineWrites& Writes, std::uint8_t Background) {
+              const TRegisterSchedule& S, bool PlayerDma) {
   const int Line = Y % screen::LinesPerRow, Row = Y / screen::LinesPerRow;
   struct TStore {
     TAddress Register;
     TImmediate Value;
     std::string Why;
   };
-  std::vector<TStore> Stores;
-  for (const TRegisterWrite& W : Writes.Before)
+  const auto Store = [&](const TRegisterWrite& W, const std::string& Why) -> TStore {
     if (W.Register == atari::Chbase)
-      Stores.push_back({Hw(CHBASE), SetBase(Layout, W.Value), "set " + std::to_string(W.Value)});
-    else
-      Stores.push_back({Hw(atari::reg::Color[W.Register]), Imm(W.Value), ""});
-  if (Line == 0)
-    while (Stores.size() < 4)
-      Stores.push_back({Hw(COLBK), Imm(Background), "unchanged, line 0 always has four"});
+      return {Hw(CHBASE), SetBase(Layout, W.Value),
+              "set " + std::to_string(W.Value) + (Why.empty() ? "" : ", " + Why)};
+    return {Hw(RegisterAddress(W.Register)), Imm(W.Value), Why};
+  };
+  const std::vector<TRegisterWrite>& Writes = S.Writes[std::size_t(Y)].Before;
+  const int Budget = atari::WritesBeforePixels(Line, PlayerDma) - (PlayerDma && Line == 1 ? 1 : 0);
+  std::vector<TStore> Stores;
+  for (std::size_t I = PlayerDma && Line == 1 ? 1 : 0; I < Writes.size(); ++I)
+    Stores.push_back(Store(Writes[I], ""));
+  const TStore Unchanged = {Hw(COLBK), Imm(S.Values[std::size_t(Y)][atari::Colbk]),
+                            "unchanged, line 0 always has four"};
+  if (Line == 0) {
+    while (int(Stores.size()) < Budget)
+      Stores.push_back(Unchanged);
+    if (PlayerDma) {
+      const std::vector<TRegisterWrite>& Next = S.Writes[std::size_t(Y + 1)].Before;
+      Stores.push_back(Next.empty() ? Unchanged
+                                    : Store(Next[0], "line " + std::to_string(Y + 1) + "'s"));
+    }
+  }
 
   if (Line == 0) {
     A.Note();
@@ -289,24 +362,26 @@ void EmitLine(TAssembler& A, const TAtariScreen& Screen, const TLayout& Layout, 
   if (Line != 1)
     A.Sta(Hw(WSYNC),
           Cycles(StoreCycles) + ", then wait for the blank before line " + std::to_string(Y));
-  const int Budget = atari::WritesBeforePixels(Line);
   for (std::size_t I = 0; I < Stores.size(); ++I) {
-    const TStore& S = Stores[I];
+    const TStore& St = Stores[I];
     std::string Comment = Cycles(StoreCycles) + (int(I) < Budget ? ", before the first pixel"
-                                                                 : ", after the first pixel");
-    if (!S.Why.empty())
-      Comment += " (" + S.Why + ")";
+                                                 : PlayerDma && Line == 0
+                                                     ? ", after this line, before line " +
+                                                           std::to_string(Y + 1) + "'s first pixel"
+                                                     : ", after the first pixel");
+    if (!St.Why.empty())
+      Comment += " (" + St.Why + ")";
     if (I == 0)
-      A.Sta(S.Register, Comment);
+      A.Sta(St.Register, Comment);
     else if (I == 1)
-      A.Stx(S.Register, Comment);
+      A.Stx(St.Register, Comment);
     else if (I == 2)
-      A.Sty(S.Register, Comment);
+      A.Sty(St.Register, Comment);
     else {
-      A.Lda(S.Value, Cycles(ImmediateCycles));
-      A.Sta(S.Register, Comment);
+      A.Lda(St.Value, Cycles(ImmediateCycles));
+      A.Sta(St.Register, Comment);
     }
-    if (Line == 0 && I == 3)
+    if (Line == 0 && I == (PlayerDma ? 2u : 3u))
       A.Note("ANTIC now holds the CPU to the end of line " + std::to_string(Y) +
              " while it fetches the row's codes");
   }
@@ -330,6 +405,7 @@ void EmitDisplayList(TAssembler& A) {
 
 void EmitProgram(TAssembler& A, const TAtariScreen& Screen, const TRegisterSchedule& S,
                  const TLayout& Layout) {
+  const bool WithPlayers = Layout.PlayersAt != 0;
   EmitDisplayList(A);
   A.Note();
   A.Label("start", "RUNAD points here");
@@ -344,6 +420,13 @@ void EmitProgram(TAssembler& A, const TAtariScreen& Screen, const TRegisterSched
 
   A.Note();
   A.Label("quit", "a key: give the machine back");
+  if (WithPlayers) {
+    A.Lda(Imm(0));
+    A.Sta(Hw(GRACTL), "players and missiles off; their shapes cleared, or GTIA would show");
+    for (int P = 0; P < atari::Players; ++P)
+      A.Sta(Hw(std::uint16_t(GRAFP0 + P)), P == 0 ? "the last ones on every line" : "");
+    A.Sta(Hw(GRAFM));
+  }
   A.Lda(Imm(0x40));
   A.Sta(Hw(NMIEN), "the OS's vertical blank again; it restores the OS's display");
   A.Cli("from its shadow registers on the next frame");
@@ -364,7 +447,11 @@ void EmitProgram(TAssembler& A, const TAtariScreen& Screen, const TRegisterSched
   A.Sta(Hw(DLISTL), "ANTIC starts the display list afresh at scanline 8");
   A.Lda(TImmediate{High(Layout.DisplayListAt), ">display_list"});
   A.Sta(Hw(DLISTH));
-  A.Lda(Imm(WideDisplay), "wide playfield, display-list DMA, no player/missile DMA");
+  if (WithPlayers)
+    A.Lda(Imm(WideDisplayWithPlayers),
+          "wide playfield, display-list DMA, players and missiles on every line");
+  else
+    A.Lda(Imm(WideDisplay), "wide playfield, display-list DMA, no player/missile DMA");
   A.Sta(Hw(DMACTL));
   A.Lda(Imm(0x02));
   A.Sta(Hw(CHACTL), "characters upright, as the OS sets them");
@@ -377,6 +464,32 @@ void EmitProgram(TAssembler& A, const TAtariScreen& Screen, const TRegisterSched
   A.Lda(Hw(SKSTAT));
   A.And(Imm(0x04));
   A.Beq("quit", "a key is down");
+  if (WithPlayers) {
+    A.Lda(TImmediate{High(Layout.PlayersAt), ">pmg"});
+    A.Sta(Hw(PMBASE), "the players' memory");
+    A.Lda(Imm(PlayersAndMissiles));
+    A.Sta(Hw(GRACTL), "their DMA goes to GTIA");
+    A.Lda(Imm(QuadrupleWidth));
+    for (int P = 0; P < atari::Players; ++P)
+      A.Sta(Hw(std::uint16_t(SIZEP0 + P)), P == 0 ? "quadruple width: a bit is a cell" : "");
+    A.Lda(Imm(QuadrupleMissiles));
+    A.Sta(Hw(SIZEM));
+    A.Lda(Imm(Screen.Players.Priority));
+    A.Sta(Hw(PRIOR), "PLAYER_PRIORITY");
+    const TPlayerLine& First = S.Players[0];
+    for (int P = 0; P < atari::Players; ++P) {
+      A.Lda(Imm(First.Colors[std::size_t(P)]));
+      A.Sta(Hw(std::uint16_t(COLPM0 + P)), P == 0 ? "the first line's colours and positions" : "");
+    }
+    for (int P = 0; P < atari::Players; ++P) {
+      A.Lda(Imm(atari::CellPosition(First.PlayerCell[std::size_t(P)])));
+      A.Sta(Hw(std::uint16_t(HPOSP0 + P)));
+    }
+    for (int P = 0; P < atari::Players; ++P) {
+      A.Lda(Imm(atari::CellPosition(First.MissileCell[std::size_t(P)])));
+      A.Sta(Hw(std::uint16_t(HPOSM0 + P)));
+    }
+  }
   A.Label("top");
   A.Lda(Hw(VCOUNT));
   A.Cmp(Imm(BeforePicture), "scanline 6 has begun");
@@ -386,19 +499,32 @@ void EmitProgram(TAssembler& A, const TAtariScreen& Screen, const TRegisterSched
   A.Note();
   A.Note("The picture: straight-line code for each of its 240 scanlines. A line's values go");
   A.Note("into A, X and Y during the line before; the stores after WSYNC land in horizontal");
-  A.Note("blank. A wide playfield leaves time for " + std::to_string(atari::WritesBeforePixels(2)) +
-         " stores before the first pixel, " + std::to_string(atari::WritesBeforePixels(0)) +
-         " on a row's");
-  A.Note("first two lines: there ANTIC fetches the row's codes too, and holds the CPU from just");
-  A.Note("after line 0's fourth store to the end of the line (" +
-         std::to_string(atari::FreeCycles(0)) + " of the line's " +
-         std::to_string(atari::CyclesPerLine) + " cycles are");
-  A.Note("free, " + std::to_string(atari::FreeCycles(1)) +
-         " on the others), so line 1's code runs with no WSYNC of its own. A colour that");
+  if (!WithPlayers) {
+    A.Note("blank. A wide playfield leaves time for " +
+           std::to_string(atari::WritesBeforePixels(2)) + " stores before the first pixel, " +
+           std::to_string(atari::WritesBeforePixels(0)) + " on a row's");
+    A.Note("first two lines: there ANTIC fetches the row's codes too, and holds the CPU from just");
+    A.Note("after line 0's fourth store to the end of the line (" +
+           std::to_string(atari::FreeCycles(0)) + " of the line's " +
+           std::to_string(atari::CyclesPerLine) + " cycles are");
+    A.Note("free, " + std::to_string(atari::FreeCycles(1)) +
+           " on the others), so line 1's code runs with no WSYNC of its own. A colour that");
+  } else {
+    A.Note("blank. With the players' DMA a wide playfield leaves time for " +
+           std::to_string(atari::WritesBeforePixels(2, true)) + " stores before");
+    A.Note("the first pixel, " + std::to_string(atari::WritesBeforePixels(0, true)) +
+           " on a row's first two lines: on line 0 ANTIC fetches the row's codes");
+    A.Note("too, and holds the CPU from just after the third store to the end of the line (" +
+           std::to_string(atari::FreeCycles(0, true)) + " of");
+    A.Note("the line's " + std::to_string(atari::CyclesPerLine) + " cycles are free, " +
+           std::to_string(atari::FreeCycles(1, true)) +
+           " on the others): its fourth store lands before line 1,");
+    A.Note("whose code runs with no WSYNC of its own. Positions go first, the last store of a");
+    A.Note("blank comes too late for a player at cell 1 or further left. A colour that");
+  }
   A.Note("stays from one row to the next keeps its register: few stores fall on a row's start.");
   for (int Y = 0; Y < atari::Lines; ++Y)
-    EmitLine(A, Screen, Layout, Y, S.Writes[std::size_t(Y)],
-             S.Values[std::size_t(Y)][atari::Colbk]);
+    EmitLine(A, Screen, Layout, Y, S, WithPlayers);
   A.Note();
   A.Jmp("frame", "3 cycles: back to vertical blank");
   A.Label("program_end");
@@ -467,19 +593,27 @@ std::string ViewerSource(const TAtariScreen& Screen, const TRegisterSchedule& S,
          ";\n"
          "; Memory: "
       << Hex(viewer::BlockAt, 4) << " " << Data
-      << " (screen, row_set, colors, fonts: on a 4 KB boundary, as it\n"
-         "; asks), then the display list on the 1 KB boundary after the last set, then the\n"
-         "; code. The .xex is one load segment from "
-      << Hex(viewer::BlockAt, 4)
+      << (Screen.Players.Empty()
+              ? " (screen, row_set, colors, fonts: on a 4 KB boundary, as it\n"
+                "; asks), then the display list on the 1 KB boundary after the last set, then the\n"
+              : " (screen, row_set, colors, fonts, pmg, pm_colors,\n"
+                "; pm_positions: on a 4 KB boundary, as it asks), then the display list on the\n"
+                "; 1 KB boundary after the players' tables, then the\n")
+      << "; code. The .xex is one load segment from " << Hex(viewer::BlockAt, 4)
       << " to program_end - 1, and RUNAD.\n"
          "; The code reads none of the colour tables: every value is an immediate in the\n"
          "; line it is stored on, so that a line's code fits the cycles a line leaves.\n"
          "\n";
-  for (const TEquate& E : Equates) {
+  const auto WriteEquate = [&](const TEquate& E) {
     const std::string Equate = E.Name;
     Out << Equate << std::string(8 - Equate.size(), ' ') << "= " << Hex(E.Address, 4)
         << std::string(8, ' ') << "; " << E.Meaning << '\n';
-  }
+  };
+  for (const TEquate& E : Equates)
+    WriteEquate(E);
+  if (!Screen.Players.Empty())
+    for (const TEquate& E : PlayerEquates)
+      WriteEquate(E);
   Out << "\n"
          "        .segment \"XEXHEAD\"\n"
          "        .word   $FFFF, screen, program_end - 1\n"

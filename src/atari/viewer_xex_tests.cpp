@@ -82,18 +82,31 @@ std::vector<std::pair<int, int>> LineStores(const std::vector<std::uint8_t>& Pro
 
 // What the code must store: WSYNC before every line but a row's second (the first line's DMA
 // holds the CPU to its end), then the line's writes, a row's first line always four of them.
-std::vector<std::pair<int, int>> ExpectedStores(const TRegisterSchedule& S, int SetsAt) {
-  const int Registers[6] = {0xD01A, 0xD016, 0xD017, 0xD018, 0xD019, 0xD409};
+// With the players' DMA a row's first line makes three of its own and then the second line's
+// first, which lands after it.
+std::vector<std::pair<int, int>> ExpectedStores(const TRegisterSchedule& S, int SetsAt,
+                                                bool PlayerDma = false) {
+  const int Registers[18] = {0xD01A, 0xD016, 0xD017, 0xD018, 0xD019, 0xD409,
+                             0xD012, 0xD013, 0xD014, 0xD015, 0xD000, 0xD001,
+                             0xD002, 0xD003, 0xD004, 0xD005, 0xD006, 0xD007};
+  const auto Store = [&](const TRegisterWrite& W) {
+    return std::pair<int, int>{Registers[W.Register],
+                               W.Register == atari::Chbase ? (SetsAt >> 8) + 4 * W.Value : W.Value};
+  };
   std::vector<std::pair<int, int>> Stores = {{0xD40A, 0}}; // the sync's own WSYNC
   for (int Y = 0; Y < 240; ++Y) {
     const auto& Writes = S.Writes[std::size_t(Y)].Before;
+    const std::pair<int, int> Unchanged = {0xD01A, S.Values[std::size_t(Y)][0]};
     if (Y % 8 != 1)
       Stores.push_back({0xD40A, 0});
-    for (const TRegisterWrite& W : Writes)
-      Stores.push_back({Registers[W.Register],
-                        W.Register == atari::Chbase ? (SetsAt >> 8) + 4 * W.Value : W.Value});
-    for (std::size_t I = Writes.size(); Y % 8 == 0 && I < 4; ++I)
-      Stores.push_back({0xD01A, S.Values[std::size_t(Y)][0]});
+    for (std::size_t I = PlayerDma && Y % 8 == 1 ? 1 : 0; I < Writes.size(); ++I)
+      Stores.push_back(Store(Writes[I]));
+    for (std::size_t I = Writes.size(); Y % 8 == 0 && I < (PlayerDma ? 3u : 4u); ++I)
+      Stores.push_back(Unchanged);
+    if (PlayerDma && Y % 8 == 0) {
+      const auto& Next = S.Writes[std::size_t(Y + 1)].Before;
+      Stores.push_back(Next.empty() ? Unchanged : Store(Next[0]));
+    }
   }
   return Stores;
 }
@@ -175,6 +188,64 @@ TEST(ViewerXex, LoadsEverythingInPlaceAndStoresWhatTheScheduleSays) {
         Stores[I].second = 0;
       EXPECT_EQ(Stores[I], Expected[I]) << "store " << I;
     }
+  }
+}
+
+// With players the viewer turns their DMA on and sets them up in vertical blank, the
+// players' memory loaded where PMBASE points, and the per-line code keeps to the stores the
+// schedule made for the budget their DMA leaves.
+TEST(ViewerXex, SetsUpThePlayersAndStoresWhatTheScheduleSays) {
+  TScreenData Data = MakeData({"noise", 240, 11});
+  std::mt19937 R(12);
+  Data.Players.Priority = atari::PlayersOverPf23;
+  for (TPlayerLine& Line : Data.Players.Lines)
+    for (std::size_t P = 0; P < 4; ++P) {
+      Line.Colors[P] = std::uint8_t(R() & 0xFE);
+      Line.PlayerBits[P] = std::uint8_t(R());
+      Line.PlayerCell[P] = int(R() % 50) - 4;
+      Line.MissileBits[P] = std::uint8_t(R() & 3);
+      Line.MissileCell[P] = int(R() % 48);
+    }
+  const TAtariScreen Screen = BuildAtariScreen(Data);
+  const TRegisterSchedule Schedule = ScheduleRegisters(Screen);
+  const auto Segs = Segments(BuildViewerXex(Screen, Schedule));
+  ASSERT_TRUE(Segs.contains(viewer::BlockAt));
+  const std::vector<std::uint8_t>& Program = Segs.at(viewer::BlockAt);
+  const std::vector<std::uint8_t> Block = BlockBytes(Screen);
+  ASSERT_GT(Program.size(), Block.size());
+  EXPECT_TRUE(std::equal(Block.begin(), Block.end(), Program.begin()));
+  const int Sets = int(Screen.Sets.size());
+  const int PlayersAt = viewer::BlockAt + block::PlayersOffset(Sets);
+  EXPECT_EQ(PlayersAt % 2048, 0);
+  const std::vector<std::uint8_t> Memory = PlayerFileBytes(Screen.Players);
+  EXPECT_TRUE(
+      std::equal(Memory.begin(), Memory.end(), Program.begin() + (PlayersAt - viewer::BlockAt)));
+
+  // Vertical blank: LDA #value, STA register for each of these, before the wait for scanline 6.
+  const std::vector<std::uint8_t> Code(Program.begin() + block::PlayersEnd(Sets), Program.end());
+  const auto SetsRegister = [&](int Address, int Value) {
+    for (std::size_t I = 0; I + 4 < Code.size(); ++I)
+      if (Code[I] == 0xA9 && Code[I + 1] == Value && Code[I + 2] == 0x8D &&
+          (Code[I + 3] | Code[I + 4] << 8) == Address)
+        return true;
+    return false;
+  };
+  EXPECT_TRUE(SetsRegister(0xD400, 0x3F)) << "DMACTL";
+  EXPECT_TRUE(SetsRegister(0xD407, PlayersAt >> 8)) << "PMBASE";
+  EXPECT_TRUE(SetsRegister(0xD01D, 3)) << "GRACTL";
+  EXPECT_TRUE(SetsRegister(0xD01B, 8)) << "PRIOR";
+  EXPECT_TRUE(SetsRegister(0xD00C, 0xFF)) << "SIZEM";
+  EXPECT_TRUE(SetsRegister(0xD012, Schedule.Players[0].Colors[0])) << "COLPM0";
+  EXPECT_TRUE(SetsRegister(0xD001, 32 + 4 * Schedule.Players[0].PlayerCell[1])) << "HPOSP1";
+
+  const int SetsAt = viewer::BlockAt + block::FontsOffset;
+  auto Stores = LineStores(Code);
+  auto Expected = ExpectedStores(Schedule, SetsAt, true);
+  ASSERT_EQ(Stores.size(), Expected.size());
+  for (std::size_t I = 0; I < Stores.size(); ++I) {
+    if (Stores[I].first == 0xD40A)
+      Stores[I].second = 0;
+    EXPECT_EQ(Stores[I], Expected[I]) << "store " << I;
   }
 }
 

@@ -71,6 +71,15 @@ std::vector<std::uint8_t> TConversion::BitmapFileBytes() const {
   return Bytes;
 }
 
+TScreenData TConversion::ScreenData() const {
+  TScreenData Data;
+  Data.Bitmap = Bitmap;
+  Data.Lines = Rows * screen::LinesPerRow;
+  Data.Inverse = Inverse;
+  Data.Registers = Registers;
+  return Data;
+}
+
 void AnalyzePicture(TConversion& C, const TBitmap& Picture) {
   C.Columns = std::min(Picture.Width() / 8, MaxColumns);
   C.Rows = std::min(Picture.Height() / 8, MaxAnalyzedRows);

@@ -119,6 +119,8 @@ struct TConversion {
   void DrawUnused(TBitmap& Picture, int Top) const;
   // The bitmap file's bytes: 384 per analysed row, then the colours of ranks 0-3.
   std::vector<std::uint8_t> BitmapFileBytes() const;
+  // The data files as a display program loads them.
+  TScreenData ScreenData() const;
 };
 
 constexpr const char* CellWarningText = "Number of unique colors in cell > 4";

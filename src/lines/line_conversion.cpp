@@ -361,7 +361,22 @@ TScreenData TLinesConversion::ScreenData() const {
   Data.Lines = Lines;
   Data.Inverse = Inverse;
   Data.Registers = Registers;
+  Data.Players = Players;
   return Data;
+}
+
+void CheckWithViewer(TLinesConversion& L) {
+  // Checked with the screen the viewer is built from and its schedule, not with a model of it.
+  const TAtariScreen Screen = BuildAtariScreen(L.ScreenData());
+  const TRegisterSchedule Schedule = ScheduleRegisters(Screen);
+  const TScreenMatch Data = MatchCodes(RenderDataCodes(Screen), L.Wanted, Lines);
+  const TScreenMatch Viewer = MatchCodes(RenderViewerCodes(Screen, Schedule), L.Wanted, Lines);
+  L.DataExact = int(Data.Matching);
+  L.ViewerExact = int(Viewer.Matching);
+  L.LineExact.fill(true);
+  for (const TLostLine& Lost : Viewer.Lost)
+    L.LineExact[std::size_t(Lost.Line)] = false;
+  L.ExactLines = Schedule.ExactLines;
 }
 
 TBitmap TLinesConversion::UnusedPicture(const TBitmap& Picture) const {
@@ -468,17 +483,7 @@ TLinesConversion ConvertLines(const TBitmap& Picture) {
     }
   }
 
-  // Checked with the screen the viewer is built from and its schedule, not with a model of it.
-  const TAtariScreen Screen = BuildAtariScreen(L.ScreenData());
-  const TRegisterSchedule Schedule = ScheduleRegisters(Screen);
-  const TScreenMatch Data = MatchCodes(RenderDataCodes(Screen), L.Wanted, Lines);
-  const TScreenMatch Viewer = MatchCodes(RenderViewerCodes(Screen, Schedule), L.Wanted, Lines);
-  L.DataExact = int(Data.Matching);
-  L.ViewerExact = int(Viewer.Matching);
-  L.LineExact.fill(true);
-  for (const TLostLine& Lost : Viewer.Lost)
-    L.LineExact[std::size_t(Lost.Line)] = false;
-  L.ExactLines = Schedule.ExactLines;
+  CheckWithViewer(L);
 
   if (TooMany)
     L.Warnings.push_back(LineColorsWarningText);

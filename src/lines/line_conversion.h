@@ -54,6 +54,8 @@ struct TLinesConversion {
   std::vector<std::uint8_t> Bitmap;
   std::array<std::uint8_t, screen::InverseFileSize> Inverse{};
   screen::TRegisterTables Registers{};
+  // The players and missiles under the playfield; none unless placed after the conversion.
+  TPlayerLayer Players;
 
   // Per line: its colours, the most pixels first; each cell's number of colours; the registers
   // it shows with another value than they held.
@@ -82,6 +84,10 @@ struct TLinesConversion {
 // Converts the top left 384 x 240 pixels of Picture line by line; where the picture is smaller
 // the rest is black. Deterministic.
 TLinesConversion ConvertLines(const TBitmap& Picture);
+
+// The figures of L (DataExact, ViewerExact, ExactLines, LineExact) worked out anew from its
+// data and players, with the screen the viewer is built from and its register schedule.
+void CheckWithViewer(TLinesConversion& L);
 
 // The report of a line conversion of the picture FileName, lines ended by CR LF.
 std::string LinesReportText(const TLinesConversion& L, const std::string& FileName);

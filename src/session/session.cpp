@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <optional>
 
 namespace quorvel {
 
@@ -55,9 +56,51 @@ void ShowLoaded(TSession& S, TBitmap Picture) {
   PasteTopLeft(S.Shown, S.Loaded);
 }
 
+// Players and missiles over Data for the colours it cannot show of Picture, the picture it was
+// converted from, as far across as the picture reaches.
+TPlacement PlaceOver(const TScreenData& Data, const TBitmap& Picture) {
+  const int Width = std::min(atari::Pixels, (Picture.Width() + 1) / atari::ScreenPixelsPerPixel);
+  return PlacePlayers(Data, WantedCodes(Picture), Width);
+}
+
+void KeepPlayers(TSession& S, const TPlacement& Placement) {
+  S.PreviewPlayers = Placement.Data.Players;
+  S.Players = {true, Placement.Rows, Placement.Match};
+}
+
+void ForgetPlayers(TSession& S) {
+  S.PreviewPlayers = TPlayerLayer{};
+  S.Players = {};
+}
+
+// The players' section at the end of the report among Files.
+void AddToReport(std::vector<TNamedBytes>& Files, const std::string& Text) {
+  for (TNamedBytes& File : Files)
+    if (File.Name.size() >= std::string(report::Extension).size() &&
+        File.Name.ends_with(report::Extension))
+      File.Bytes.insert(File.Bytes.end(), Text.begin(), Text.end());
+}
+
+// The Atari pixels of Picture that Match lost, in their own colour on black, 384 x 240.
+TBitmap LostPixels(const TBitmap& Picture, const TScreenMatch& Match) {
+  TBitmap Lost(PictureWidth, PictureHeight);
+  for (const TLostLine& Line : Match.Lost)
+    for (int X : Line.Columns)
+      for (int Half = 0; Half < atari::ScreenPixelsPerPixel; ++Half) {
+        const int Px = atari::ScreenPixelsPerPixel * X + Half;
+        if (Px < Picture.Width() && Line.Line < Picture.Height())
+          Lost.SetPixel(Px, Line.Line, Picture.Pixel(atari::ScreenPixelsPerPixel * X, Line.Line));
+      }
+  return Lost;
+}
+
 } // namespace
 
 TSession::TSession() = default;
+
+void ChoosePlayers(TSession& S, bool On) {
+  S.PlayersForExtraColors = On;
+}
 
 std::string WrongSizeText(int Width, int Height, const std::string& FitCommand) {
   const auto Size = [](int W, int H) { return std::to_string(W) + " x " + std::to_string(H); };
@@ -111,6 +154,8 @@ void ResetForAnalysis(TSession& S) {
   for (auto& Column : S.PmgMarks)
     for (auto& Row : Column)
       Row.fill(0);
+  S.MarkTable.Reset();
+  S.MarkReference = TBitmap();
   S.Shown = BlackScreen();
   S.Loaded = S.Shown;
   S.Reference = S.Shown;
@@ -157,10 +202,25 @@ TAnalysisResult AnalyzeFile(TSession& S, const std::string& FileName, TAnalysisK
     }
     if (C.CellWarning)
       Result.Warnings.push_back(CellWarningText);
-    Result.Written = WriteConversionFiles(C, FileName);
+    ForgetPlayers(S);
+    std::optional<TPlacement> Placed;
+    if (S.PlayersForExtraColors) {
+      Placed = PlaceOver(C.ScreenData(), S.Loaded);
+      S.Last.Bitmap = Placed->Data.Bitmap;
+      S.Last.Inverse = Placed->Data.Inverse;
+      S.Last.Registers = Placed->Data.Registers;
+    }
+    std::vector<TNamedBytes> Files = ConversionFiles(C, FileName);
+    if (Placed)
+      AddToReport(Files, PlayersReportText(Placed->Rows));
+    Result.Written = WriteFileGroup(Files);
     // Not kept, it is emptied rather than left from an earlier picture, so that a save says
     // there is nothing to save.
-    S.Unused = Keeps.UnusedPicture ? C.UnusedPicture() : TBitmap();
+    S.Unused = !Keeps.UnusedPicture ? TBitmap()
+               : Placed             ? LostPixels(S.Loaded, Placed->Match)
+                                    : C.UnusedPicture();
+    if (Placed)
+      KeepPlayers(S, *Placed);
     S.AnalysisDone = true;
     S.AnalyzedFile = FileName;
 
@@ -249,14 +309,26 @@ TRowsResult AnalyzeRows(TSession& S, const std::string& Folder,
 
     if (!Rows.Complete())
       return Result.StopWith(TStopReason::RowsNotConverted, Rows.FailureText());
+    ForgetPlayers(S);
+    std::optional<TPlacement> Placed;
+    if (S.PlayersForExtraColors) {
+      Placed = PlaceOver(Rows.ScreenData(), Cut);
+      std::copy_n(Placed->Data.Bitmap.begin(), Rows.Bitmap.size(), Rows.Bitmap.begin());
+      Rows.Inverse = Placed->Data.Inverse;
+      Rows.Registers = Placed->Data.Registers;
+    }
     const std::string Base = InFolder(Folder, ChangeFileExt(ExtractFileName(Picture), ""));
     std::vector<TNamedBytes> Files = RowsFiles(Rows, Base);
-    if (Refused) {
-      const std::string Text = RowsReportText(Cut, Rows, S.Options, Picture);
+    // The report names the players beside the rows' files.
+    if (Refused || (Placed && !Placed->Rows.empty())) {
+      const std::string Text = RowsReportText(Cut, Rows, S.Options, Picture) +
+                               (Placed ? PlayersReportText(Placed->Rows) : "");
       Files.push_back({Base + report::Extension, {Text.begin(), Text.end()}});
     }
     Result.Written = WriteFileGroup(Files);
-    S.Unused = std::move(Rows.Unused);
+    S.Unused = Placed ? LostPixels(Cut, Placed->Match) : std::move(Rows.Unused);
+    if (Placed)
+      KeepPlayers(S, *Placed);
     S.PreviewFile = Base + screen::BitmapExtension;
     S.PreviewPicture = std::move(Cut);
     S.PreviewSource = Picture;
@@ -271,11 +343,30 @@ TCommandResult AnalyzeLines(TSession& S, const std::string& Folder) {
     TBitmap Cut;
     if (!PictureToConvert(S, "\"Analyze LINEs\"", Result, Picture, Cut))
       return;
-    const TLinesConversion Lines = ConvertLines(Cut);
+    TLinesConversion Lines = ConvertLines(Cut);
     Result.Warnings = Lines.Warnings;
+    ForgetPlayers(S);
+    std::optional<TPlacement> Placed;
+    if (S.PlayersForExtraColors) {
+      Placed = PlacePlayers(Lines.ScreenData(), Lines.Wanted);
+      std::copy_n(Placed->Data.Bitmap.begin(), Lines.Bitmap.size(), Lines.Bitmap.begin());
+      Lines.Inverse = Placed->Data.Inverse;
+      Lines.Registers = Placed->Data.Registers;
+      Lines.Players = Placed->Data.Players;
+      Lines.Lost.assign(Lines.Lost.size(), false);
+      for (const TLostLine& Line : Placed->Match.Lost)
+        for (int X : Line.Columns)
+          Lines.Lost[std::size_t(Line.Line) * atari::Pixels + std::size_t(X)] = true;
+      CheckWithViewer(Lines);
+    }
     const std::string Base = InFolder(Folder, ChangeFileExt(ExtractFileName(Picture), ""));
-    Result.Written = WriteFileGroup(LinesFiles(Lines, Base, Picture));
+    std::vector<TNamedBytes> Files = LinesFiles(Lines, Base, Picture);
+    if (Placed)
+      AddToReport(Files, PlayersReportText(Placed->Rows));
+    Result.Written = WriteFileGroup(Files);
     S.Unused = Lines.UnusedPicture(Cut);
+    if (Placed)
+      KeepPlayers(S, *Placed);
     S.PreviewFile = Base + screen::BitmapExtension;
     S.PreviewPicture = std::move(Cut);
     S.PreviewSource = Picture;
@@ -332,25 +423,75 @@ TCommandResult SaveColorMap(const TSession& S) {
   return SavePicture(S.ColorMap, ChangeFileExt(S.PictureFile, "_pmg.bmp"), "colour map");
 }
 
+namespace {
+
+// The data files of the last conversion with their players: the colour map's marks where
+// colours are marked, else those the conversion placed. Compared becomes the picture the
+// screen is to show: the one the marks were made on, else the one converted.
+TScreenData ScreenWithPlayers(const TSession& S, const TBitmap*& Compared,
+                              std::vector<std::string>& Unplaced) {
+  TScreenData Data = ReadScreenFiles(S.PreviewFile);
+  Data.Players = S.PreviewPlayers;
+  Compared = &S.PreviewPicture;
+  const std::vector<TMarkedColor> Marks = MarkedColors(S);
+  if (!Marks.empty()) {
+    const TMarkedPlacement Placed = PlaceMarkedColors(Marks, WantedCodes(S.MarkReference));
+    Data.Players = Placed.Layer;
+    Unplaced = Placed.Unplaced;
+    Compared = &S.MarkReference;
+  }
+  return Data;
+}
+
+} // namespace
+
 TPreviewResult AtariPreview(const TSession& S) {
   TPreviewResult Result;
   RunGuarded(Result, [&] {
-    Result.Views = MakePreviewViews(ReadScreenFiles(S.PreviewFile), S.PreviewPicture,
-                                    PreviewFileName(S.PictureFile));
+    const TBitmap* Compared = nullptr;
+    std::vector<std::string> Unplaced;
+    const TScreenData Data = ScreenWithPlayers(S, Compared, Unplaced);
+    Result.Views = MakePreviewViews(Data, *Compared, PreviewFileName(S.PictureFile));
     Result.Views.Source = S.PreviewSource;
   });
   return Result;
 }
 
+std::vector<TMarkedColor> MarkedColors(const TSession& S) {
+  std::vector<TMarkedColor> Marks;
+  const TColorTable& Colors = S.MarkTable;
+  for (int R = 0; R < DisplayRows; ++R)
+    for (int K = 0; K < std::min(ColorSlots, Colors.Count()); ++K) {
+      TMarkedColor Mark{R, Colors[K].AtariColor, {}};
+      for (int C = 0; C < MaxColumns; ++C)
+        if (S.PmgMarks[C][R][K])
+          Mark.Cells.push_back(C);
+      if (Mark.Cells.empty())
+        continue;
+      // Two picture colours of one Atari colour are one colour to the players.
+      const auto Same = std::find_if(Marks.begin(), Marks.end(), [&](const TMarkedColor& M) {
+        return M.Row == R && M.Color == Mark.Color;
+      });
+      if (Same == Marks.end())
+        Marks.push_back(std::move(Mark));
+      else
+        Same->Cells.insert(Same->Cells.end(), Mark.Cells.begin(), Mark.Cells.end());
+    }
+  return Marks;
+}
+
 TExportResult ExportForAtari(const TSession& S) {
   TExportResult Result;
   RunGuarded(Result, [&] {
-    const TAtariExport Export = ExportForAtari(S.PreviewFile, S.PictureFile);
+    // Marked colours go to players and missiles in place of any the conversion placed, and
+    // the screen is held to the picture the marks were made on.
+    const TBitmap* Compared = nullptr;
+    const TScreenData Data = ScreenWithPlayers(S, Compared, Result.Unplaced);
+    const TAtariExport Export = ExportForAtari(S.PreviewFile, S.PictureFile, Data.Players);
     Result.Written = Export.Files;
     Result.Note = DescribeExport(Export);
-    if (!S.PreviewPicture.Empty())
-      Result.Lost =
-          MakePreviewViews(ReadScreenFiles(S.PreviewFile), S.PreviewPicture, "").AtariLostCount;
+    if (!Compared->Empty())
+      Result.Lost = MakePreviewViews(Data, *Compared, "").AtariLostCount;
   });
   return Result;
 }
@@ -463,6 +604,7 @@ TFitCommandResult FitPicture(TSession& S, const TFitOptions& Options, bool ByLin
     S.ShownFrom = S.PictureFile;
     S.Unused = ByLines ? Lines.UnusedPicture(Fitted) : std::move(Rows.Unused);
     S.PreviewFile = ChangeFileExt(S.PictureFile, screen::BitmapExtension);
+    ForgetPlayers(S);
     S.PreviewPicture = std::move(Fitted);
     S.PreviewSource = FittedFile;
   });
@@ -550,6 +692,8 @@ void DrawColorMap(TSession& S) {
 
 void MarkColor(TSession& S, TColor Color, int Row, bool EveryRow) {
   MarkCells(S, Color, Row, EveryRow);
+  S.MarkTable = S.Last.ColorTable;
+  S.MarkReference = S.Reference;
   ShowLoaded(S, LoadPictureFile(S.PictureFile));
   S.ShownFrom = S.PictureFile;
   DrawColorMap(S);

@@ -4,6 +4,7 @@
 #include "convert/conversion.h"
 #include "fit/fit.h"
 #include "lines/line_conversion.h"
+#include "players/player_placement.h"
 #include "preview/atari_preview.h"
 #include "rows/row_conversion.h"
 #include "session/command_result.h"
@@ -56,6 +57,11 @@ struct TSession {
   // graphics, and the colour that takes its place in the picture.
   std::array<std::array<std::array<std::uint8_t, ColorSlots>, BufferRows>, MaxColumns> PmgMarks{};
   TColor Replacement = 0;
+  // The colour table the marks' indices name and the picture they were made on: a conversion
+  // after the marks (of the working view, with the marked colours replaced) replaces the last
+  // conversion and the reference, not what the marks meant.
+  TColorTable MarkTable;
+  TBitmap MarkReference;
 
   // The last fitted picture, 384 x 240 ("Save fitted picture"); empty before the first fit.
   TBitmap Fitted;
@@ -66,6 +72,20 @@ struct TSession {
   TBitmap PreviewPicture;
   // The picture file that conversion came from, which the preview names.
   std::string PreviewSource;
+
+  // "Players for extra colours": "Analyze BMP", "Analyze ROWs" and "Analyze LINEs" move the
+  // colours a row's playfield cannot show to players and missiles.
+  bool PlayersForExtraColors = false;
+  // The players and missiles that go with the data files at PreviewFile, as the conversion
+  // placed them; none where it placed none.
+  TPlayerLayer PreviewPlayers;
+  // The rows the last conversion gave players, and the Atari pixels its data files and players
+  // show in their own colour; Placed is false where the conversion had no players to place.
+  struct TPlayersOutcome {
+    bool Placed = false;
+    std::vector<TPlacedRow> Rows;
+    TScreenMatch Match;
+  } Players;
 };
 
 // What "Analyze BMP" did; Colors is the number of distinct colours the picture holds (more than
@@ -86,6 +106,8 @@ std::string WrongSizeText(int Width, int Height, const std::string& FitCommand);
 
 // The choices the conversions that follow take (INVERS, COLORS).
 void ChooseOptions(TSession& S, const TConvertOptions& Options);
+// Whether the conversions that follow place players and missiles ("Players for extra colours").
+void ChoosePlayers(TSession& S, bool On);
 // The picture the commands that follow take, as the file dialog chooses it; "Analyze BMP"
 // chooses it itself.
 void ChoosePicture(TSession& S, const std::string& FileName);
@@ -147,11 +169,16 @@ TPreviewResult AtariPreview(const TSession& S);
 // "Export for Atari": the viewer and the data for programmers beside the picture. Note says
 // what it wrote; Lost, where the viewer shows pixels of the converted picture in other colours,
 // how many and whether in cells of too many colours (DescribeLostCount), empty otherwise.
+// Where colours are marked in the colour map, they go to players and missiles in their cells;
+// Unplaced says which marks found none and why, one line each.
 struct TExportResult : TCommandResult {
   std::string Note;
   std::string Lost;
+  std::vector<std::string> Unplaced;
 };
 TExportResult ExportForAtari(const TSession& S);
+// The colours marked in the colour map, per row, with their cells; one entry per Atari colour.
+std::vector<TMarkedColor> MarkedColors(const TSession& S);
 
 // "Fit to Atari" of the session's picture: the closest picture the Atari shows exactly (the
 // picture itself where it already does), written to NAME_fit.png beside the picture, and its

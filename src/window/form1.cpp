@@ -131,6 +131,7 @@ TAnalysisResult TForm1::AnalyzeBmp() {
   TState& W = State;
   TSession& S = Session;
   ChooseOptions(S, ConvertOptionsShown(W));
+  ChoosePlayers(S, PlayersForExtraColors);
   ResetForAnalysis(S);
   W.RowCounts.fill(0);
   W.Analyzed = BlackScreen();
@@ -224,6 +225,7 @@ void TForm1::Button2Click() {
 TCommandResult TForm1::AnalyzeRows() {
   TState& W = State;
   ChooseOptions(Session, ConvertOptionsShown(W));
+  ChoosePlayers(Session, PlayersForExtraColors);
   BeginStatus();
   // The session keeps the picture's name as the dialog gave it; the merged files go where
   // bare names land.
@@ -258,6 +260,7 @@ void TForm1::Button3Click() {
 
 TCommandResult TForm1::AnalyzeLines() {
   TState& W = State;
+  ChoosePlayers(Session, PlayersForExtraColors);
   BeginStatus();
   const TCommandResult Result = quorvel::AnalyzeLines(Session, GetCurrentDir());
   ShowSession(W, Session);
@@ -327,6 +330,8 @@ TCommandResult TForm1::ExportForAtari() {
         Result.Note +
         (Result.Lost.empty() ? "" : "; " + Result.Lost + ": see the preview's lost pixels");
     Tell(State.ExportNote);
+    for (const std::string& Mark : Result.Unplaced)
+      Tell(Mark);
   }
   return Result;
 }

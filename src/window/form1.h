@@ -39,7 +39,8 @@ public:
   TCommandResult SaveNewBmp();
   TCommandResult SaveColorMap();
   TCommandResult ShowAtariPreview();
-  // "Export for Atari": ExportNote says what it wrote.
+  // "Export for Atari": ExportNote says what it wrote, and the status text which of the colour
+  // map's marks found no player or missile.
   TCommandResult ExportForAtari();
   // "Fit to Atari" of the picture last chosen, with the fit's choices; FitNote gives its
   // figures. "Save fitted picture" writes it again.
@@ -49,6 +50,9 @@ public:
   TFitOptions FitChoice;
   // Whether "Fit to Atari" chooses colours line by line, as `quorvel fit --lines` does.
   bool FitByLines = false;
+  // "Players for extra colours": whether "Analyze BMP", "Analyze ROWs" and "Analyze LINEs"
+  // move the colours a row's playfield cannot show to players and missiles.
+  bool PlayersForExtraColors = false;
 
   void FormCreate();
   void Button1Click();

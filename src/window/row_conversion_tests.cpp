@@ -369,6 +369,29 @@ TEST_F(RowConversion, CutsImage1AsEdited) {
   EXPECT_TRUE(State().Image3.Picture() == E.Collected);
 }
 
+// "Players for extra colours" goes with "Analyze BMP", "Analyze ROWs" and "Analyze LINEs": the
+// rows of colours beyond five get players, which the report names and the preview shows.
+TEST_F(RowConversion, PlayersForExtraColoursGoWithEveryAnalysis) {
+  Form->PlayersForExtraColors = true;
+  ASSERT_NO_FATAL_FAILURE(Analyze(RowsDifferPicture()));
+  EXPECT_TRUE(Form->Session.PlayersForExtraColors);
+  EXPECT_TRUE(Form->Session.Players.Placed);
+  State().Button3.Click();
+  ASSERT_TRUE(Ui.Errors.empty()) << Ui.Errors.front();
+  EXPECT_FALSE(Form->Session.Players.Rows.empty());
+  EXPECT_FALSE(Form->Session.PreviewPlayers.Empty());
+  EXPECT_NE(ReadText(File("title.txt")).find("Colours on players (P) and missiles (M)"),
+            std::string::npos);
+  EXPECT_TRUE(Form->ShowAtariPreview().Completed());
+
+  Form->PlayersForExtraColors = false;
+  ASSERT_NO_FATAL_FAILURE(Analyze(RowsDifferPicture()));
+  State().ButtonLines.Click();
+  EXPECT_FALSE(Form->Session.PlayersForExtraColors);
+  EXPECT_FALSE(Form->Session.Players.Placed);
+  EXPECT_TRUE(Form->Session.PreviewPlayers.Empty());
+}
+
 // Rows of 32 colours stop their own analyses; then nothing is merged and the files of
 // "Analyze BMP" stay as they were.
 TEST_F(RowConversion, RowsThatFailLeaveTheEarlierFiles) {

@@ -10,7 +10,9 @@
 // The screenshots stay in the build folder (tests/atari/) for a look after a failure.
 
 #include "atari/viewer_xex.h"
+#include "color/atari_palette.h"
 #include "color/tv_palettes.h"
+#include "image/bitmap_file.h"
 #include "image/picture_file.h"
 #include "paletted_png.h"
 #include "support/test_files.h"
@@ -19,6 +21,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -65,6 +68,37 @@ TScreenData RandomData(std::uint32_t Seed, int Lines, const std::function<int(in
     Cell = R() % 3 == 0 ? 0x80 : 0;
   for (auto& Value : Data.Registers)
     Value = std::uint8_t(R());
+  return Data;
+}
+
+// Players and missiles over Data: every player and missile with new bits on every line, its
+// colour and position new on every row and, on some rows, changing between lines too; cells
+// from off the left edge (where a position write comes late) to off the right one.
+TScreenData WithPlayers(TScreenData Data, std::uint32_t Seed, std::uint8_t Priority) {
+  std::mt19937 R(Seed);
+  const auto Between = [&](int Low, int High) {
+    return Low + int(R() % std::uint32_t(High - Low + 1));
+  };
+  Data.Players.Priority = Priority;
+  for (int Row = 0; Row < 30; ++Row) {
+    std::array<std::uint8_t, 4> Colors{};
+    std::array<int, 4> PlayerCells{}, MissileCells{};
+    for (int P = 0; P < 4; ++P) {
+      Colors[std::size_t(P)] = std::uint8_t(R() & 0xFE);
+      PlayerCells[std::size_t(P)] = Between(-6, 46);
+      MissileCells[std::size_t(P)] = Between(-2, 47);
+    }
+    for (int Line = 0; Line < 8; ++Line) {
+      TPlayerLine& L = Data.Players.Lines[std::size_t(Row * 8 + Line)];
+      for (std::size_t P = 0; P < 4; ++P) {
+        L.Colors[P] = Row % 3 == 1 && Line >= 4 ? std::uint8_t(Colors[P] ^ 0x40) : Colors[P];
+        L.PlayerBits[P] = std::uint8_t(R());
+        L.PlayerCell[P] = PlayerCells[P] + (Row % 4 == 2 ? Line % 3 : 0);
+        L.MissileBits[P] = std::uint8_t(R() & 3);
+        L.MissileCell[P] = MissileCells[P] - (Row % 5 == 3 ? Line % 2 : 0);
+      }
+    }
+  }
   return Data;
 }
 
@@ -126,6 +160,37 @@ std::vector<TEmulatorCase> Cases() {
       {"written ahead",
        [](const test::TTempDir&) {
          return RandomData(2, 224, [](int Y) { return Y < 6 ? 1 : Y % 5 != 0 ? 2 : 4; });
+       }},
+      // Players under a playfield that shows its background on half its pixels: every player
+      // and missile register wanted anew, far more writes than the budget with their DMA on.
+      {"players under the playfield",
+       [](const test::TTempDir&) {
+         return WithPlayers(RandomData(5, 240, [](int Y) { return Y % 3 == 0 ? 4 : 2; }), 6,
+                            atari::PlayfieldOverPlayers);
+       }},
+      // Players and missiles stepping back and forth at the left edge on every line, nothing
+      // else changing: every write a position, some of them of players that have begun
+      // before the last write of a blank lands.
+      {"players moving at the left edge",
+       [](const test::TTempDir&) {
+         TScreenData Data = RandomData(9, 240, [](int) { return 1; });
+         for (int Y = 0; Y < 240; ++Y) {
+           Data.Registers[std::size_t(Y)] = 0x00;
+           TPlayerLine& L = Data.Players.Lines[std::size_t(Y)];
+           for (std::size_t P = 0; P < 4; ++P) {
+             L.Colors[P] = std::uint8_t(0x16 + 0x30 * P);
+             L.PlayerBits[P] = std::uint8_t(0x80 >> P | 0x01 << P);
+             L.PlayerCell[P] = (Y + int(P)) % 2 == 0 ? -3 + int(P) : 1 - int(P) % 2;
+             L.MissileBits[P] = 3;
+             L.MissileCell[P] = (Y + int(P)) % 3 == 0 ? 1 : 2 + int(P);
+           }
+         }
+         return Data;
+       }},
+      // The same over COLPF2 and COLPF3 as well, on a screen whose rows below line 232 are black.
+      {"players over pair 11",
+       [](const test::TTempDir&) {
+         return WithPlayers(RandomData(7, 232, [](int) { return 4; }), 8, atari::PlayersOverPf23);
        }},
   };
 }
@@ -215,6 +280,79 @@ TEST(Emulator, ShowsTheFittedPhotographAsThePreviewDraws) {
       Screenshot(Dir.File("storm.xex"), "fitted storm"),
       [&](int X, int Y) { return Drawn.Pixel(2 * X, Y); },
       [&](int Code) { return Palette[std::size_t(Code)] & 0xFFFFFF; }, "fitted storm");
+}
+
+// Four balloons, a sun and a cloud over a sky of five shades, hills below: 9 colours in each
+// of rows 7 to 10, the balloons drawn in whole cells over the sky.
+TBitmap Balloons() {
+  std::array<std::array<std::uint8_t, 192>, 240> Codes{};
+  for (int Y = 0; Y < 240; ++Y)
+    for (int X = 0; X < 192; ++X) {
+      const std::uint8_t Sky[5] = {0x9A, 0x98, 0x96, 0x94, 0x92};
+      std::uint8_t C = Sky[std::min(4, (Y + 3) / 36)];
+      const double Clouds[3][4] = {{40, 26, 22, 8}, {138, 68, 13, 9}, {70, 128, 20, 7}};
+      for (const auto& Cloud : Clouds) {
+        const double DX = (X - Cloud[0]) / Cloud[2], DY = (Y - Cloud[1]) / Cloud[3];
+        if (DX * DX + DY * DY < 1)
+          C = Y < Cloud[1] + Cloud[3] * 0.3 ? 0x0E : 0x08;
+      }
+      const double Sun = std::hypot(X - 48, Y - 70);
+      if (Sun < 13)
+        C = Sun < 10 ? 0x1E : 0x2A;
+      if (Y > 170 + 12 * std::sin(X / 17.0))
+        C = 0xC6;
+      if (Y > 200 + 8 * std::sin(X / 11.0 + 1))
+        C = 0xC2;
+      if (Y > 205 && std::abs(X - 96 - (Y - 205) * 1.5) < 3 + (Y - 205) / 6.0)
+        C = 0x24;
+      Codes[std::size_t(Y)][std::size_t(X)] = C;
+    }
+  // Each balloon line by line: (first cell from the balloon's left, cells), then its rope and
+  // basket.
+  std::vector<std::pair<int, int>> Shape;
+  for (const auto& [Lines, Offset, Width] : {std::array<int, 3>{2, 2, 2},
+                                             {3, 1, 4},
+                                             {14, 0, 6},
+                                             {4, 1, 4},
+                                             {3, 2, 2},
+                                             {4, 3, 1},
+                                             {4, 2, 2}})
+    Shape.insert(Shape.end(), std::size_t(Lines), {Offset, Width});
+  const int Balloons[4][3] = {{1, 52, 0x34}, {17, 58, 0x56}, {24, 50, 0x48}, {40, 56, 0xE8}};
+  for (const auto& B : Balloons)
+    for (std::size_t I = 0; I < Shape.size(); ++I)
+      for (int Cell = B[0] + Shape[I].first; Cell < B[0] + Shape[I].first + Shape[I].second; ++Cell)
+        for (int X = Cell * 4; X < Cell * 4 + 4; ++X)
+          Codes[std::size_t(B[1]) + I][std::size_t(X)] = std::uint8_t(B[2]);
+  TBitmap Picture(384, 240);
+  for (int Y = 0; Y < 240; ++Y)
+    for (int X = 0; X < 384; ++X)
+      Picture.SetPixel(X, Y, AtariPalette[Codes[std::size_t(Y)][std::size_t(X / 2)]]);
+  return Picture;
+}
+
+// The whole road with players: a picture of 9 colours a row converted line by line with
+// players by the command line, its viewer shown on the television as the preview's "What the
+// Atari viewer shows" draws it.
+TEST(Emulator, ShowsAPictureWithPlayersAsThePreviewDraws) {
+  const std::string System = Ntsc ? "ntsc" : "pal";
+  SCOPED_TRACE("balloons " + System);
+  test::TTempDir Dir;
+  const std::string Picture = Dir.File("balloons.bmp");
+  SaveBitmapFile(Balloons(), Picture);
+  const std::string Said = Dir.File("said.txt");
+  ASSERT_EQ(Shell(Quote(Quorvel) + " convert --players --lines --preview --viewer --palette " +
+                  System + " --xex " + Quote(Picture) + " >" + Quote(Said) + " 2>&1"),
+            0);
+  const std::string Text = test::ReadText(Said);
+  EXPECT_NE(Text.find("balloons.pmg"), std::string::npos) << Text;
+  const TBitmap Drawn = LoadPictureFile(Dir.File("balloons_atari.png"));
+  ASSERT_EQ(Drawn.Width(), 384);
+  const std::array<TColor, 256>& Palette = Ntsc ? NtscPalette : PalPalette;
+  ExpectScreenshotShows(
+      Screenshot(Dir.File("balloons.xex"), "balloons"),
+      [&](int X, int Y) { return Drawn.Pixel(2 * X, Y); },
+      [&](int Code) { return Palette[std::size_t(Code)] & 0xFFFFFF; }, "balloons");
 }
 
 } // namespace

@@ -327,8 +327,8 @@ TEST(CliHelp, ExplainsEveryOptionAndSucceeds) {
        {std::vector<std::string>{"--help"}, {"-h"}, {"convert", "--help"}}) {
     const TRun R = RunQuorvel(Dir.Path(), Arguments);
     EXPECT_EQ(R.Status, 0) << Arguments.back();
-    for (const char* Word :
-         {"convert", "--invers", "--colors", "--rows", "--lines", "--save-unused", "--watch"})
+    for (const char* Word : {"convert", "--invers", "--colors", "--rows", "--lines", "--players",
+                             "--save-unused", "--watch"})
       EXPECT_TRUE(Contains(R.Out, Word)) << Word << " in " << R.Out;
     // The limits a picture must keep.
     EXPECT_TRUE(Contains(R.Out, "at most 31 colours in the whole picture, 4 in a cell of 4 x 8\n"
@@ -564,6 +564,36 @@ TEST(CliConvert, RowsMergesWholeScreenFiles) {
   EXPECT_EQ(FilesIn(Dir.File("pics")),
             (std::set<std::string>{"pic.bmp", "pic.txt", "pic.mic", "pic.inv", "pic.col"}));
   EXPECT_TRUE(FilesIn(Temp.Path()).empty());
+}
+
+// Six colours in a row: players carry the two the playfield cannot show, the report names
+// them, and a line says that every pixel shows. A picture the playfield shows alone leaves
+// the same files and says the same with --players as without.
+TEST(CliConvert, PlayersCarryTheColoursARowCannotShow) {
+  TTempDir Dir;
+  SaveBitmapFile(SixColors(), Dir.File("six.bmp"));
+  const TRun R = RunQuorvel(Dir.Path(), {"convert", "--players", "--rows", "six.bmp"});
+  EXPECT_EQ(R.Status, 0) << R.Err;
+  EXPECT_TRUE(Contains(R.Out, "six.bmp: players and missiles on 1 row, 46080 of 46080 Atari "
+                              "pixels in their own colour (100.0%)\n"))
+      << R.Out;
+  EXPECT_TRUE(Contains(test::ReadText(Dir.File("six.txt")), "\r\n00> P")) << R.Out;
+
+  SaveBitmapFile(CellPicture({{A, B, C, D}, {A, B, A, A}}), Dir.File("four.bmp"));
+  std::vector<std::vector<unsigned char>> Files[2];
+  std::string Out[2];
+  for (int Players = 0; Players < 2; ++Players) {
+    std::vector<std::string> Arguments{"convert", "--rows", "four.bmp"};
+    if (Players == 1)
+      Arguments.insert(Arguments.begin() + 1, "--players");
+    const TRun Four = RunQuorvel(Dir.Path(), Arguments);
+    EXPECT_EQ(Four.Status, 0) << Four.Err;
+    Out[Players] = Four.Out;
+    for (const char* Extension : {".mic", ".inv", ".col", ".txt"})
+      Files[Players].push_back(ReadBytes(Dir.File(std::string("four") + Extension)));
+  }
+  EXPECT_EQ(Out[1], Out[0]);
+  EXPECT_EQ(Files[1], Files[0]);
 }
 
 // A sky of a new shade on every two lines, 120 colours, with a sun: the analysis refuses it

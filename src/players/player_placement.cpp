@@ -1,0 +1,727 @@
+#include "players/player_placement.h"
+
+#include <algorithm>
+#include <array>
+
+namespace quorvel {
+
+namespace {
+
+using atari::CellPixels;
+using atari::Columns;
+using atari::LinesPerRow;
+using atari::Pixels;
+
+constexpr int NoColor = -1;
+constexpr int Channels = atari::Players;
+// The five registers a row shows, in the order of the .col tables; pair 11 shows Colpf2 in a
+// normal cell and Colpf3 in an inverse one.
+constexpr int Registers = atari::ColorRegisters;
+
+std::uint8_t RegisterValue(const TScreenData& Data, int Register, int Y) {
+  return Data.Registers[std::size_t(Register) * screen::RegisterTableSize + std::size_t(Y)];
+}
+
+// The colour value Atari pixel X of line Y shows: the playfield's register there, or the
+// player or missile over it.
+std::uint8_t ShownValue(const TScreenData& Data, int X, int Y) {
+  const int Cell = X / CellPixels;
+  const std::uint8_t Byte = Data.Bitmap[std::size_t(Y) * screen::BytesPerLine + std::size_t(Cell)];
+  const int Pair = (Byte >> (6 - 2 * (X % CellPixels))) & 3;
+  const bool Inverse = (Data.Inverse[std::size_t(Y / LinesPerRow) * Columns + std::size_t(Cell)] &
+                        screen::InverseCell) != 0;
+  const int Register = Pair == 3 && Inverse ? atari::Colpf3 : Pair;
+  if (const auto Player =
+          PlayerColorAt(Data.Players.Lines[std::size_t(Y)], Data.Players.Priority, Cell, Register))
+    return *Player & atari::ColorBits;
+  return RegisterValue(Data, Register, Y) & atari::ColorBits;
+}
+
+// One line of one cell: its distinct colours (row colour indices) with their pixels.
+struct TCellLine {
+  std::uint8_t N = 0;
+  std::array<std::uint8_t, CellPixels> Color{};
+  std::array<std::uint8_t, CellPixels> Count{};
+};
+
+// A row of the picture in the colours it wants, as row colour indices: 0 the colour of the
+// most pixels.
+struct TRowPicture {
+  std::vector<std::uint8_t> Values; // by colour index
+  std::vector<int> Counts;          // by colour index
+  // Per colour index, its pixels in each cell.
+  std::vector<std::array<std::uint8_t, Columns>> InCell;
+  std::array<std::array<TCellLine, Columns>, LinesPerRow> Lines{};
+  std::array<std::array<std::uint8_t, atari::Pixels>, LinesPerRow> Index{};
+  int Size() const { return int(Values.size()); }
+};
+
+TRowPicture ReadRow(const std::vector<std::uint8_t>& Wanted, int Row) {
+  TRowPicture P;
+  std::array<int, 256> Count{};
+  std::array<int, 256> First{};
+  First.fill(-1);
+  for (int L = 0; L < LinesPerRow; ++L)
+    for (int X = 0; X < Pixels; ++X) {
+      const std::uint8_t V =
+          Wanted[std::size_t(Row * LinesPerRow + L) * Pixels + std::size_t(X)] & atari::ColorBits;
+      if (Count[V]++ == 0)
+        First[V] = L * Pixels + X;
+    }
+  std::vector<std::uint8_t> Order;
+  for (int V = 0; V < 256; ++V)
+    if (Count[std::size_t(V)] > 0)
+      Order.push_back(std::uint8_t(V));
+  std::stable_sort(Order.begin(), Order.end(), [&](std::uint8_t A, std::uint8_t B) {
+    return Count[A] != Count[B] ? Count[A] > Count[B] : First[A] < First[B];
+  });
+  std::array<std::uint8_t, 256> IndexOf{};
+  for (std::size_t K = 0; K < Order.size(); ++K) {
+    IndexOf[Order[K]] = std::uint8_t(K);
+    P.Values.push_back(Order[K]);
+    P.Counts.push_back(Count[Order[K]]);
+  }
+  P.InCell.assign(Order.size(), {});
+  for (int L = 0; L < LinesPerRow; ++L)
+    for (int X = 0; X < Pixels; ++X) {
+      const std::uint8_t K =
+          IndexOf[Wanted[std::size_t(Row * LinesPerRow + L) * Pixels + std::size_t(X)] &
+                  atari::ColorBits];
+      P.Index[std::size_t(L)][std::size_t(X)] = K;
+      ++P.InCell[K][std::size_t(X / CellPixels)];
+      TCellLine& Cell = P.Lines[std::size_t(L)][std::size_t(X / CellPixels)];
+      int I = 0;
+      while (I < Cell.N && Cell.Color[std::size_t(I)] != K)
+        ++I;
+      if (I == Cell.N)
+        Cell.Color[std::size_t(Cell.N++)] = K;
+      ++Cell.Count[std::size_t(I)];
+    }
+  return P;
+}
+
+// A player and its missile in one colour: the first cell of each one's window, -1 unused.
+struct TChannelPlan {
+  int Color = NoColor;
+  int Player = -1;
+  int Missile = -1;
+  bool Covers(int Cell) const {
+    return (Player >= 0 && Cell >= Player && Cell < Player + atari::PlayerCells) ||
+           (Missile >= 0 && Cell >= Missile && Cell < Missile + atari::MissileCells);
+  }
+};
+
+// How a row shows its colours: the background (COLBK), the colours of pair 01 and 10 in any
+// cell and of pair 11 in normal and inverse cells (NoColor where a register is free), and the
+// players.
+struct TRowPlan {
+  int Background = 0;
+  std::array<int, 4> Playfield{NoColor, NoColor, NoColor, NoColor};
+  std::vector<TChannelPlan> Channels;
+};
+
+// The colours of the channels whose windows take in Cell, each once.
+int CoveringColors(const TRowPlan& Plan, int Cell, std::array<int, Channels>& Colors) {
+  int N = 0;
+  for (const TChannelPlan& Channel : Plan.Channels)
+    if (Channel.Covers(Cell) &&
+        std::find(Colors.begin(), Colors.begin() + N, Channel.Color) == Colors.begin() + N)
+      Colors[std::size_t(N++)] = Channel.Color;
+  return N;
+}
+
+// What a cell shows best: whether it is inverse, and which colour covers each of its lines.
+struct TCellChoice {
+  int Exact = 0;
+  bool Inverse = false;
+  std::array<int, LinesPerRow> Cover{};
+};
+
+TCellChoice ChooseCell(const TRowPicture& P, const TRowPlan& Plan, int Cell) {
+  std::array<int, Channels> Colors{};
+  const int N = CoveringColors(Plan, Cell, Colors);
+  const auto InCell = [&](int K) {
+    return K == NoColor ? 0 : int(P.InCell[std::size_t(K)][std::size_t(Cell)]);
+  };
+  // Pair 11 shows one colour in normal cells and the other in inverse ones: a cell without the
+  // one has nothing to lose by the other.
+  const bool Normal = Plan.Playfield[3] == NoColor || InCell(Plan.Playfield[2]) > 0 ||
+                      InCell(Plan.Playfield[3]) == 0;
+  const bool Inverse = Plan.Playfield[3] != NoColor && InCell(Plan.Playfield[3]) > 0;
+  TCellChoice Best;
+  Best.Exact = -1;
+  for (int Side = Normal ? 0 : 1; Side < (Inverse ? 2 : 1); ++Side) {
+    TCellChoice Choice;
+    Choice.Inverse = Side == 1;
+    const int A = Plan.Playfield[0], B = Plan.Playfield[1];
+    const int Eleven = Plan.Playfield[std::size_t(2 + Side)];
+    for (int L = 0; L < LinesPerRow; ++L) {
+      const TCellLine& Line = P.Lines[std::size_t(L)][std::size_t(Cell)];
+      // The pixels the registers show, then the best colour for pair 00: the background's, or
+      // that of a player over the cell.
+      int Shown = 0, Zero = 0, Cover = NoColor;
+      for (int I = 0; I < Line.N; ++I) {
+        const int K = Line.Color[std::size_t(I)];
+        const int Count = Line.Count[std::size_t(I)];
+        if (K == A || K == B || K == Eleven) {
+          Shown += Count;
+          continue;
+        }
+        if (K == Plan.Background) {
+          if (Count > Zero || (Count == Zero && Cover != NoColor)) {
+            Zero = Count;
+            Cover = NoColor;
+          }
+          continue;
+        }
+        for (int J = 0; J < N; ++J)
+          if (Colors[std::size_t(J)] == K && Count > Zero) {
+            Zero = Count;
+            Cover = K;
+          }
+      }
+      Choice.Cover[std::size_t(L)] = Cover;
+      Choice.Exact += Shown + Zero;
+    }
+    if (Choice.Exact > Best.Exact)
+      Best = Choice;
+  }
+  return Best;
+}
+
+// What each cell shows with no player over it, for each playfield a row's plans try: most
+// cells of a plan are such cells, and most plans share their playfield with others.
+class TUncoveredCells {
+public:
+  // Cell must lie outside every window of Plan.
+  int Exact(const TRowPicture& P, const TRowPlan& Plan, int Cell) {
+    auto Found = std::find_if(FTried.begin(), FTried.end(),
+                              [&](const auto& Tried) { return Tried.first == Plan.Playfield; });
+    if (Found == FTried.end()) {
+      std::array<int, Columns> Unknown;
+      Unknown.fill(-1);
+      FTried.push_back({Plan.Playfield, Unknown});
+      Found = FTried.end() - 1;
+    }
+    int& Cached = Found->second[std::size_t(Cell)];
+    if (Cached < 0)
+      Cached = ChooseCell(P, Plan, Cell).Exact;
+    return Cached;
+  }
+
+private:
+  std::vector<std::pair<std::array<int, 4>, std::array<int, Columns>>> FTried;
+};
+
+int CellExact(const TRowPicture& P, const TRowPlan& Plan, int Cell, TUncoveredCells& Uncovered) {
+  for (const TChannelPlan& Channel : Plan.Channels)
+    if (Channel.Covers(Cell))
+      return ChooseCell(P, Plan, Cell).Exact;
+  return Uncovered.Exact(P, Plan, Cell);
+}
+
+int PlanExact(const TRowPicture& P, const TRowPlan& Plan, TUncoveredCells& Uncovered) {
+  int Exact = 0;
+  for (int Cell = 0; Cell < Columns; ++Cell)
+    Exact += CellExact(P, Plan, Cell, Uncovered);
+  return Exact;
+}
+
+// Pixels a player of colour K wins in each cell over the playfield of Plan: on each line, the
+// colour's pixels that no register shows, less the background's that only COLBK shows.
+std::array<int, Columns> CoverGains(const TRowPicture& P, const TRowPlan& Plan, int K) {
+  const auto InPlayfield = [&](int Color) {
+    return std::find(Plan.Playfield.begin(), Plan.Playfield.end(), Color) != Plan.Playfield.end();
+  };
+  std::array<int, Columns> Gains{};
+  if (InPlayfield(K))
+    return Gains;
+  const bool BackgroundElsewhere = InPlayfield(Plan.Background);
+  for (int Cell = 0; Cell < Columns; ++Cell) {
+    const int Own = P.InCell[std::size_t(K)][std::size_t(Cell)];
+    if (Own == 0 || BackgroundElsewhere ||
+        P.InCell[std::size_t(Plan.Background)][std::size_t(Cell)] == 0) {
+      Gains[std::size_t(Cell)] = Own;
+      continue;
+    }
+    for (int L = 0; L < LinesPerRow; ++L) {
+      const TCellLine& Line = P.Lines[std::size_t(L)][std::size_t(Cell)];
+      int Gain = 0;
+      for (int I = 0; I < Line.N; ++I) {
+        if (Line.Color[std::size_t(I)] == K)
+          Gain += Line.Count[std::size_t(I)];
+        else if (Line.Color[std::size_t(I)] == Plan.Background)
+          Gain -= Line.Count[std::size_t(I)];
+      }
+      Gains[std::size_t(Cell)] += std::max(Gain, 0);
+    }
+  }
+  return Gains;
+}
+
+// The window of Width cells within the playfield that takes most of Gains; -1 where none
+// takes anything.
+int BestWindow(const std::array<int, Columns>& Gains, int Width) {
+  int Best = -1, BestSum = 0;
+  for (int First = 0; First + Width <= Columns; ++First) {
+    int Sum = 0;
+    for (int Cell = First; Cell < First + Width; ++Cell)
+      Sum += Gains[std::size_t(Cell)];
+    if (Sum > BestSum) {
+      Best = First;
+      BestSum = Sum;
+    }
+  }
+  return Best;
+}
+
+// Each channel's windows where they take most of what its colour wins and the channels before
+// it of the same colour leave.
+// Channels before From keep theirs.
+void PlaceWindows(const TRowPicture& P, TRowPlan& Plan, std::size_t From = 0) {
+  for (std::size_t I = From; I < Plan.Channels.size(); ++I) {
+    TChannelPlan& Channel = Plan.Channels[I];
+    std::array<int, Columns> Gains = CoverGains(P, Plan, Channel.Color);
+    for (std::size_t J = 0; J < I; ++J)
+      if (Plan.Channels[J].Color == Channel.Color)
+        for (int Cell = 0; Cell < Columns; ++Cell)
+          if (Plan.Channels[J].Covers(Cell))
+            Gains[std::size_t(Cell)] = 0;
+    Channel.Player = BestWindow(Gains, atari::PlayerCells);
+    Channel.Missile = -1;
+    if (Channel.Player >= 0)
+      for (int Cell = Channel.Player; Cell < Channel.Player + atari::PlayerCells; ++Cell)
+        Gains[std::size_t(Cell)] = 0;
+    Channel.Missile = BestWindow(Gains, atari::MissileCells);
+  }
+}
+
+// Of the playfield's colours, the two least often in one cell take pair 11 (one in normal
+// cells, the other in inverse ones); the others pairs 01 and 10, which any cell shows.
+std::array<int, 4> AssignPairs(const TRowPicture& P, const std::vector<int>& Colors) {
+  std::array<int, 4> Pairs{NoColor, NoColor, NoColor, NoColor};
+  if (Colors.size() < 4) {
+    for (std::size_t I = 0; I < Colors.size(); ++I)
+      Pairs[I == 2 ? 2 : I] = Colors[I];
+    return Pairs;
+  }
+  const auto Together = [&](int A, int B) {
+    int Sum = 0;
+    for (int Cell = 0; Cell < Columns; ++Cell)
+      Sum += std::min(P.InCell[std::size_t(A)][std::size_t(Cell)],
+                      P.InCell[std::size_t(B)][std::size_t(Cell)]);
+    return Sum;
+  };
+  int BestI = 2, BestJ = 3, Best = -1;
+  for (int I = 0; I < 4; ++I)
+    for (int J = I + 1; J < 4; ++J) {
+      const int T = Together(Colors[std::size_t(I)], Colors[std::size_t(J)]);
+      if (Best < 0 || T < Best) {
+        Best = T;
+        BestI = I;
+        BestJ = J;
+      }
+    }
+  int Next = 0;
+  for (int I = 0; I < 4; ++I)
+    if (I != BestI && I != BestJ)
+      Pairs[std::size_t(Next++)] = Colors[std::size_t(I)];
+  Pairs[2] = Colors[std::size_t(BestI)];
+  Pairs[3] = Colors[std::size_t(BestJ)];
+  return Pairs;
+}
+
+// The plan with Background in COLBK, players in the colours of Extra (a colour once per
+// player it takes), and the playfield's registers for the colours of the most pixels left;
+// with SecondBackground one of them holds the background's colour too, for the cells a player
+// covers. Base, a plan of the same colours but Extra's last, lends its windows where the
+// playfield stays as it is.
+TRowPlan MakePlan(const TRowPicture& P, int Background, const std::vector<int>& Extra,
+                  bool SecondBackground, const TRowPlan* Base = nullptr) {
+  TRowPlan Plan;
+  Plan.Background = Background;
+  std::vector<int> Colors;
+  if (SecondBackground)
+    Colors.push_back(Background);
+  for (int K = 0; K < P.Size() && Colors.size() < 4; ++K)
+    if (K != Background && std::find(Extra.begin(), Extra.end(), K) == Extra.end())
+      Colors.push_back(K);
+  Plan.Playfield = AssignPairs(P, Colors);
+  if (Base != nullptr && Base->Playfield == Plan.Playfield && !Extra.empty() &&
+      Base->Channels.size() + 1 == Extra.size()) {
+    Plan.Channels = Base->Channels;
+    Plan.Channels.push_back({Extra.back(), -1, -1});
+    PlaceWindows(P, Plan, Extra.size() - 1);
+    return Plan;
+  }
+  for (int K : Extra)
+    Plan.Channels.push_back({K, -1, -1});
+  PlaceWindows(P, Plan);
+  return Plan;
+}
+
+struct TScoredPlan {
+  TRowPlan Plan;
+  int Exact = -1;
+};
+
+// What Plan shows: the pixels of each cell shown in their own colour, and of each colour
+// those not shown.
+struct TPlanPixels {
+  std::array<int, Columns> Cells{};
+  int Exact = 0;
+  std::vector<int> Lost;
+};
+
+TPlanPixels ShowPlan(const TRowPicture& P, const TRowPlan& Plan) {
+  TPlanPixels Shown;
+  Shown.Lost.assign(std::size_t(P.Size()), 0);
+  for (int Cell = 0; Cell < Columns; ++Cell) {
+    const TCellChoice Choice = ChooseCell(P, Plan, Cell);
+    Shown.Cells[std::size_t(Cell)] = Choice.Exact;
+    Shown.Exact += Choice.Exact;
+    const int Eleven = Plan.Playfield[Choice.Inverse ? 3 : 2];
+    for (int L = 0; L < LinesPerRow; ++L) {
+      const int Zero =
+          Choice.Cover[std::size_t(L)] == NoColor ? Plan.Background : Choice.Cover[std::size_t(L)];
+      const TCellLine& Line = P.Lines[std::size_t(L)][std::size_t(Cell)];
+      for (int I = 0; I < Line.N; ++I) {
+        const int K = Line.Color[std::size_t(I)];
+        if (K != Zero && K != Plan.Playfield[0] && K != Plan.Playfield[1] && K != Eleven)
+          Shown.Lost[std::size_t(K)] += Line.Count[std::size_t(I)];
+      }
+    }
+  }
+  return Shown;
+}
+
+// The colours worth a player next: those the plans lose most pixels of (Lost), and those of
+// Plan's playfield that a player can free a register from.
+std::vector<int> Candidates(const TRowPicture& P, const TRowPlan& Plan,
+                            const std::vector<int>& Lost) {
+  constexpr std::size_t MostLost = 5;
+  std::vector<int> List;
+  for (int K = 0; K < P.Size(); ++K)
+    if (Lost[std::size_t(K)] > 0 && K != Plan.Background)
+      List.push_back(K);
+  std::stable_sort(List.begin(), List.end(),
+                   [&](int A, int B) { return Lost[std::size_t(A)] > Lost[std::size_t(B)]; });
+  if (List.size() > MostLost)
+    List.resize(MostLost);
+  // Of the playfield's colours, the two in fewest cells: players cover few cells.
+  constexpr std::size_t Narrowest = 2;
+  std::vector<std::pair<int, int>> Spread;
+  for (int K : Plan.Playfield)
+    if (K != NoColor && K != Plan.Background &&
+        std::find(List.begin(), List.end(), K) == List.end())
+      Spread.push_back(
+          {int(std::count_if(P.InCell[std::size_t(K)].begin(), P.InCell[std::size_t(K)].end(),
+                             [](std::uint8_t N) { return N > 0; })),
+           K});
+  std::sort(Spread.begin(), Spread.end());
+  for (std::size_t I = 0; I < Spread.size() && I < Narrowest; ++I)
+    List.push_back(Spread[I].second);
+  return List;
+}
+
+// Players are given one at a time to the colour that then shows the most pixels, with and
+// without the background's second register.
+TScoredPlan PlanRow(const TRowPicture& P, int Background) {
+  const int Total = atari::Pixels * LinesPerRow;
+  TUncoveredCells Uncovered;
+  std::vector<int> Extra;
+  TScoredPlan Current;
+  for (bool Second : {false, true}) {
+    TRowPlan Plan = MakePlan(P, Background, Extra, Second);
+    const int Exact = PlanExact(P, Plan, Uncovered);
+    if (Exact > Current.Exact)
+      Current = {std::move(Plan), Exact};
+  }
+  while (int(Extra.size()) < Channels && Current.Exact < Total) {
+    // A player added where the playfield keeps its registers changes only the cells of its
+    // own windows: the others are taken as they were.
+    std::array<TRowPlan, 2> Base;
+    std::array<TPlanPixels, 2> Shown;
+    std::vector<int> Lost(std::size_t(P.Size()), 0);
+    for (int Second = 0; Second < 2; ++Second) {
+      Base[std::size_t(Second)] = MakePlan(P, Background, Extra, Second == 1);
+      Shown[std::size_t(Second)] = ShowPlan(P, Base[std::size_t(Second)]);
+      for (int K = 0; K < P.Size(); ++K)
+        Lost[std::size_t(K)] =
+            std::max(Lost[std::size_t(K)], Shown[std::size_t(Second)].Lost[std::size_t(K)]);
+    }
+    TScoredPlan Step = Current;
+    std::vector<int> StepExtra;
+    const auto Try = [&](std::vector<int> More, TRowPlan Plan, int Exact) {
+      if (Exact > Step.Exact) {
+        Step = {std::move(Plan), Exact};
+        StepExtra = std::move(More);
+      }
+    };
+    for (int K : Candidates(P, Current.Plan, Lost)) {
+      std::vector<int> More = Extra;
+      More.push_back(K);
+      for (int Second = 0; Second < 2; ++Second) {
+        const TRowPlan& Under = Base[std::size_t(Second)];
+        const TPlanPixels& Before = Shown[std::size_t(Second)];
+        // Where the playfield stays, a player of colour K wins at most K's lost pixels, and
+        // one more of colour Out at most Out's.
+        const bool Stays =
+            std::find(Under.Playfield.begin(), Under.Playfield.end(), K) == Under.Playfield.end();
+        const int Bound = Before.Exact + Before.Lost[std::size_t(K)];
+        TRowPlan Plan;
+        int Exact = -1;
+        if (!Stays || Bound > Step.Exact) {
+          Plan = MakePlan(P, Background, More, Second == 1, &Under);
+          if (Plan.Playfield == Under.Playfield) {
+            Exact = Before.Exact;
+            for (int Cell = 0; Cell < Columns; ++Cell)
+              if (Plan.Channels.back().Covers(Cell))
+                Exact += ChooseCell(P, Plan, Cell).Exact - Before.Cells[std::size_t(Cell)];
+          } else {
+            Exact = PlanExact(P, Plan, Uncovered);
+          }
+        }
+        // The background's second register pushes a colour out of the playfield: that colour
+        // may want a player of its own at once, which one step at a time never finds.
+        if (Second == 1 && int(More.size()) < Channels && (Stays || Exact >= 0))
+          for (int Out : Base[0].Playfield) {
+            const std::array<int, 4>& Kept = Exact >= 0 ? Plan.Playfield : Under.Playfield;
+            if (Out == NoColor || std::find(More.begin(), More.end(), Out) != More.end() ||
+                std::find(Kept.begin(), Kept.end(), Out) != Kept.end())
+              continue;
+            const int Most = Exact >= 0 ? Exact + P.Counts[std::size_t(Out)]
+                                        : Bound + Before.Lost[std::size_t(Out)];
+            if (Most <= Step.Exact)
+              continue;
+            std::vector<int> Both = More;
+            Both.push_back(Out);
+            TRowPlan Wider = MakePlan(P, Background, Both, true);
+            const int WiderExact = PlanExact(P, Wider, Uncovered);
+            Try(std::move(Both), std::move(Wider), WiderExact);
+          }
+        if (Exact >= 0)
+          Try(More, std::move(Plan), Exact);
+      }
+    }
+    if (StepExtra.empty())
+      break;
+    Extra = std::move(StepExtra);
+    Current = std::move(Step);
+  }
+  // Channels whose windows took nothing are left out.
+  std::erase_if(Current.Plan.Channels,
+                [](const TChannelPlan& C) { return C.Player < 0 && C.Missile < 0; });
+  return Current;
+}
+
+// A row's lost pixels as Data shows them.
+int RowLost(const TScreenData& Data, const std::vector<std::uint8_t>& Wanted, int Row, int Width) {
+  int Lost = 0;
+  for (int Y = Row * LinesPerRow; Y < (Row + 1) * LinesPerRow; ++Y)
+    for (int X = 0; X < Width; ++X)
+      Lost += ShownValue(Data, X, Y) !=
+                      (Wanted[std::size_t(Y) * Pixels + std::size_t(X)] & atari::ColorBits)
+                  ? 1
+                  : 0;
+  return Lost;
+}
+
+// The row of Data drawn with Plan: bitmap, inverse cells, registers and the layer's lines. The
+// players keep the numbers whose colours the line above held where they can, and free
+// registers and players keep what they held, so that as few writes as possible change them.
+TPlacedRow DrawRow(TScreenData& Data, const TRowPicture& P, const TRowPlan& Plan, int Row) {
+  const int Top = Row * LinesPerRow;
+  const TPlayerLine Above = Top > 0 ? Data.Players.Lines[std::size_t(Top - 1)] : TPlayerLine{};
+  std::array<int, Registers> Values{};
+  Values[atari::Colbk] = P.Values[std::size_t(Plan.Background)];
+  for (int I = 0; I < 4; ++I)
+    Values[std::size_t(I + 1)] = Plan.Playfield[std::size_t(I)] == NoColor
+                                     ? -1
+                                     : P.Values[std::size_t(Plan.Playfield[std::size_t(I)])];
+  // Pairs 01 and 10 show in any cell, so their colours may trade places to stay where they were.
+  const auto Held = [&](int Register) {
+    return Top > 0 ? int(RegisterValue(Data, Register, Top - 1) & atari::ColorBits) : 0;
+  };
+  if (Values[1] == Held(2) || Values[2] == Held(1))
+    std::swap(Values[1], Values[2]);
+  // So may pair 11's two colours, every cell turning from normal to inverse or back.
+  const auto Changes = [&](int A, int B) {
+    return (A >= 0 && A != Held(atari::Colpf2) ? 1 : 0) +
+           (B >= 0 && B != Held(atari::Colpf3) ? 1 : 0);
+  };
+  const bool Turned = Changes(Values[4], Values[3]) < Changes(Values[3], Values[4]);
+  if (Turned)
+    std::swap(Values[3], Values[4]);
+  for (int Y = Top; Y < Top + LinesPerRow; ++Y)
+    for (int R = 0; R < Registers; ++R)
+      Data.Registers[std::size_t(R) * screen::RegisterTableSize + std::size_t(Y)] =
+          std::uint8_t(Values[std::size_t(R)] >= 0 ? Values[std::size_t(R)] : Held(R));
+
+  // Player numbers: a colour the line above showed in a player keeps that player.
+  std::vector<int> Number(Plan.Channels.size(), -1);
+  std::array<bool, Channels> Taken{};
+  for (std::size_t I = 0; I < Plan.Channels.size(); ++I)
+    for (int N = 0; N < Channels; ++N)
+      if (!Taken[std::size_t(N)] && Number[I] < 0 &&
+          (Above.Colors[std::size_t(N)] & atari::ColorBits) ==
+              P.Values[std::size_t(Plan.Channels[I].Color)]) {
+        Number[I] = N;
+        Taken[std::size_t(N)] = true;
+      }
+  for (std::size_t I = 0; I < Plan.Channels.size(); ++I)
+    for (int N = 0; N < Channels && Number[I] < 0; ++N)
+      if (!Taken[std::size_t(N)]) {
+        Number[I] = N;
+        Taken[std::size_t(N)] = true;
+      }
+
+  TPlacedRow Placed;
+  Placed.Row = Row;
+  // Per channel and cell: 1 where its player shows, 2 where its missile does.
+  std::vector<std::array<std::uint8_t, Columns>> Shows(Plan.Channels.size(),
+                                                       std::array<std::uint8_t, Columns>{});
+  for (int Y = Top; Y < Top + LinesPerRow; ++Y) {
+    TPlayerLine& Line = Data.Players.Lines[std::size_t(Y)];
+    Line = Above;
+    Line.PlayerBits.fill(0);
+    Line.MissileBits.fill(0);
+    for (std::size_t I = 0; I < Plan.Channels.size(); ++I) {
+      const TChannelPlan& C = Plan.Channels[I];
+      const std::size_t N = std::size_t(Number[I]);
+      Line.Colors[N] = P.Values[std::size_t(C.Color)];
+      if (C.Player >= 0)
+        Line.PlayerCell[N] = C.Player;
+      if (C.Missile >= 0)
+        Line.MissileCell[N] = C.Missile;
+    }
+  }
+
+  for (int Cell = 0; Cell < Columns; ++Cell) {
+    const TCellChoice Choice = ChooseCell(P, Plan, Cell);
+    std::uint8_t& Inverse = Data.Inverse[std::size_t(Row) * Columns + std::size_t(Cell)];
+    Inverse = Choice.Inverse != Turned ? screen::InverseCell : 0;
+    const int Eleven = Plan.Playfield[Choice.Inverse ? 3 : 2];
+    for (int L = 0; L < LinesPerRow; ++L) {
+      const int Y = Top + L;
+      const int Cover = Choice.Cover[std::size_t(L)];
+      std::uint8_t Byte = 0;
+      for (int X = Cell * CellPixels; X < (Cell + 1) * CellPixels; ++X) {
+        const int K = P.Index[std::size_t(L)][std::size_t(X)];
+        int Pair = 0;
+        if ((Cover != NoColor && K == Cover) || (Cover == NoColor && K == Plan.Background))
+          Pair = 0;
+        else if (K == Plan.Playfield[0])
+          Pair = Values[1] == P.Values[std::size_t(K)] ? 1 : 2;
+        else if (K == Plan.Playfield[1])
+          Pair = Values[2] == P.Values[std::size_t(K)] ? 2 : 1;
+        else if (K == Eleven)
+          Pair = 3;
+        Byte |= std::uint8_t(Pair << (6 - 2 * (X % CellPixels)));
+      }
+      Data.Bitmap[std::size_t(Y) * screen::BytesPerLine + std::size_t(Cell)] = Byte;
+      if (Cover == NoColor)
+        continue;
+      // The first player of the colour whose window takes the cell, else its missile.
+      for (std::size_t I = 0; I < Plan.Channels.size(); ++I) {
+        const TChannelPlan& C = Plan.Channels[I];
+        if (C.Color != Cover || !C.Covers(Cell))
+          continue;
+        TPlayerLine& Line = Data.Players.Lines[std::size_t(Y)];
+        const std::size_t N = std::size_t(Number[I]);
+        if (C.Player >= 0 && Cell >= C.Player && Cell < C.Player + atari::PlayerCells) {
+          Line.PlayerBits[N] |= std::uint8_t(0x80 >> (Cell - C.Player));
+          Shows[I][std::size_t(Cell)] |= 1;
+        } else {
+          Line.MissileBits[N] |= std::uint8_t(0x02 >> (Cell - C.Missile));
+          Shows[I][std::size_t(Cell)] |= 2;
+        }
+        break;
+      }
+    }
+  }
+  for (std::size_t I = 0; I < Plan.Channels.size(); ++I) {
+    const TChannelPlan& C = Plan.Channels[I];
+    TPlacedChannel Channel{Number[I], P.Values[std::size_t(C.Color)], C.Player, C.Missile, {}, {}};
+    for (int Cell = 0; Cell < Columns; ++Cell) {
+      if (Shows[I][std::size_t(Cell)] & 1)
+        Channel.PlayerCells.push_back(Cell);
+      if (Shows[I][std::size_t(Cell)] & 2)
+        Channel.MissileCells.push_back(Cell);
+    }
+    if (!Channel.PlayerCells.empty() || !Channel.MissileCells.empty())
+      Placed.Channels.push_back(std::move(Channel));
+  }
+  std::sort(Placed.Channels.begin(), Placed.Channels.end(),
+            [](const TPlacedChannel& A, const TPlacedChannel& B) { return A.Number < B.Number; });
+  return Placed;
+}
+
+// Players that carry nothing on a row keep the colour and place of the line above, so a row
+// without players changes no player register either.
+void CarryIdleLines(TPlayerLayer& Layer, int Row) {
+  for (int Y = Row * LinesPerRow; Y < (Row + 1) * LinesPerRow; ++Y) {
+    if (Y == 0)
+      continue;
+    const TPlayerLine& Above = Layer.Lines[std::size_t(Y - 1)];
+    TPlayerLine& Line = Layer.Lines[std::size_t(Y)];
+    Line.Colors = Above.Colors;
+    Line.PlayerCell = Above.PlayerCell;
+    Line.MissileCell = Above.MissileCell;
+  }
+}
+
+} // namespace
+
+TPlacement PlacePlayers(const TScreenData& Data, const std::vector<std::uint8_t>& Wanted,
+                        int Width) {
+  TPlacement Result;
+  Result.Data = Data;
+  Result.Data.Players = TPlayerLayer{};
+  TScreenData& Out = Result.Data;
+  const int Lines = std::clamp(std::min(Data.Lines, int(Wanted.size() / Pixels)), 0, atari::Lines);
+  Width = std::clamp(Width, 0, Pixels);
+  // Beyond Width nothing is compared: there the row wants what the playfield shows.
+  std::vector<std::uint8_t> Asked(Wanted.begin(), Wanted.begin() + std::ptrdiff_t(Lines) * Pixels);
+  for (int Y = 0; Y < Lines; ++Y)
+    for (int X = Width; X < Pixels; ++X)
+      Asked[std::size_t(Y) * Pixels + std::size_t(X)] = ShownValue(Out, X, Y);
+
+  for (int Row = 0; Row < Lines / LinesPerRow; ++Row) {
+    CarryIdleLines(Out.Players, Row);
+    const int Before = RowLost(Out, Asked, Row, Pixels);
+    if (Before == 0)
+      continue;
+    const TRowPicture P = ReadRow(Asked, Row);
+    // The colour of the most pixels takes COLBK, or the one that held it on the row above
+    // where that is nearly as common: COLBK then needs no write.
+    int Background = 0;
+    if (Row > 0) {
+      const std::uint8_t Above =
+          RegisterValue(Out, atari::Colbk, Row * LinesPerRow - 1) & atari::ColorBits;
+      const auto Same = std::find(P.Values.begin(), P.Values.end(), Above);
+      if (Same != P.Values.end() &&
+          4 * P.Counts[std::size_t(Same - P.Values.begin())] >= P.Counts[0])
+        Background = int(Same - P.Values.begin());
+    }
+    const TScoredPlan Plan = PlanRow(P, Background);
+    if (atari::Pixels * LinesPerRow - Plan.Exact >= Before)
+      continue;
+    TScreenData Trial = Out;
+    TPlacedRow Placed = DrawRow(Trial, P, Plan.Plan, Row);
+    if (RowLost(Trial, Asked, Row, Pixels) >= Before)
+      continue;
+    Out = std::move(Trial);
+    if (!Placed.Channels.empty())
+      Result.Rows.push_back(std::move(Placed));
+  }
+
+  std::vector<std::uint8_t> Shown(std::size_t(Lines) * Pixels);
+  for (int Y = 0; Y < Lines; ++Y)
+    for (int X = 0; X < Width; ++X)
+      Shown[std::size_t(Y) * Pixels + std::size_t(X)] = ShownValue(Out, X, Y);
+  Result.Match = MatchCodes(Shown, Wanted, Lines, Width);
+  return Result;
+}
+
+} // namespace quorvel
