@@ -353,57 +353,90 @@ std::uint8_t PairOf(int Register) {
   return std::uint8_t(Register == atari::Colpf3 ? 3 : Register);
 }
 
-} // namespace
+// A character row's colours ranked as the row-by-row conversion ranks them (the most Atari
+// pixels first, of equal numbers the one met first, line by line from the top), and whether
+// that conversion shows the row exactly: five colours at most, the two rarest of five never
+// in one cell.
+struct TRowRoles {
+  bool Legal = false;
+  std::vector<std::uint8_t> Values; // by rank
+  std::array<bool, Columns> Inverse{};
+};
 
-TScreenData TLinesConversion::ScreenData() const {
-  TScreenData Data;
-  std::copy(Bitmap.begin(), Bitmap.end(), Data.Bitmap.begin());
-  Data.Lines = Lines;
-  Data.Inverse = Inverse;
-  Data.Registers = Registers;
-  return Data;
-}
-
-TBitmap TLinesConversion::UnusedPicture(const TBitmap& Picture) const {
-  TBitmap Unused(atari::PictureWidth, atari::PictureHeight);
-  for (int Y = 0; Y < std::min(Lines, Picture.Height()); ++Y)
-    for (int X = 0; X < Pixels && 2 * X + 1 < Picture.Width(); ++X)
-      if (Lost[std::size_t(Y) * Pixels + std::size_t(X)]) {
-        const TColor Color = Picture.Pixel(2 * X, Y);
-        Unused.SetPixel(2 * X, Y, Color);
-        Unused.SetPixel(2 * X + 1, Y, Color);
+TRowRoles RowRoles(const std::vector<std::uint8_t>& Wanted, int Row) {
+  TRowRoles R;
+  std::vector<int> Count;
+  for (int Line = 0; Line < LinesPerRow; ++Line)
+    for (int X = 0; X < Pixels; ++X) {
+      const std::uint8_t V =
+          Wanted[std::size_t(Row * LinesPerRow + Line) * Pixels + std::size_t(X)];
+      const auto It = std::find(R.Values.begin(), R.Values.end(), V);
+      if (It == R.Values.end()) {
+        if (R.Values.size() == std::size_t(MaxLineColors))
+          return R;
+        R.Values.push_back(V);
+        Count.push_back(1);
+      } else {
+        ++Count[std::size_t(It - R.Values.begin())];
       }
-  return Unused;
+    }
+  // Met first already orders them; a stable sort by count keeps that among equals.
+  std::vector<int> Order(R.Values.size());
+  std::iota(Order.begin(), Order.end(), 0);
+  std::stable_sort(Order.begin(), Order.end(),
+                   [&](int A, int B) { return Count[std::size_t(A)] > Count[std::size_t(B)]; });
+  std::vector<std::uint8_t> Ranked;
+  for (const int I : Order)
+    Ranked.push_back(R.Values[std::size_t(I)]);
+  R.Values = std::move(Ranked);
+  if (R.Values.size() == std::size_t(MaxLineColors)) {
+    std::array<bool, Columns> Fourth{};
+    for (int Line = 0; Line < LinesPerRow; ++Line)
+      for (int X = 0; X < Pixels; ++X) {
+        const std::uint8_t V =
+            Wanted[std::size_t(Row * LinesPerRow + Line) * Pixels + std::size_t(X)];
+        const std::size_t C = std::size_t(X / atari::CellPixels);
+        Fourth[C] = Fourth[C] || V == R.Values[3];
+        R.Inverse[C] = R.Inverse[C] || V == R.Values[4];
+      }
+    for (int C = 0; C < Columns; ++C)
+      if (Fourth[std::size_t(C)] && R.Inverse[std::size_t(C)])
+        return R;
+  }
+  R.Legal = true;
+  return R;
 }
 
-TLinesConversion ConvertLines(const TBitmap& Picture) {
-  TLinesConversion L;
-  L.Wanted.assign(std::size_t(Pixels) * Lines, 0);
+// The registers of one line of a row that keeps the row-by-row conversion's: ranks 0-3 take
+// COLBK, COLPF0, COLPF1 and COLPF2, rank 4 COLPF3 in the inverse cells.
+void TakeRowRegisters(TLineWork& W, const TRowRoles& Roles, THeld& Held,
+                      std::array<bool, lines::Registers>& ShownAbove, int& Changes) {
+  constexpr std::array<int, MaxLineColors> ByRank{atari::Colbk, atari::Colpf0, atari::Colpf1,
+                                                  atari::Colpf2, atari::Colpf3};
+  Changes = 0;
+  ShownAbove.fill(false);
+  for (TLineColor& Color : W.Colors) {
+    const auto Rank = std::size_t(std::find(Roles.Values.begin(), Roles.Values.end(), Color.Value) -
+                                  Roles.Values.begin());
+    Color.Register = ByRank[Rank];
+    Color.Also = NoRegister;
+    Changes += Held[std::size_t(Color.Register)] != Color.Value ? 1 : 0;
+    Held[std::size_t(Color.Register)] = Color.Value;
+    ShownAbove[std::size_t(Color.Register)] = true;
+  }
+}
+
+// Every line's colour registers, inverse cells and bitmap; ByRow names the rows that take the
+// row-by-row conversion's registers, the others choose theirs line by line. Then the check
+// with the viewer's screen and schedule.
+void BuildLines(TLinesConversion& L, const std::array<bool, atari::Rows>& ByRow, bool& TooMany,
+                bool& Conflict) {
   L.Lost.assign(L.Wanted.size(), false);
   L.Bitmap.assign(std::size_t(Lines) * screen::BytesPerLine, 0);
-  L.ColorTable.Reset();
-  // The left screen pixel of each pair, as the other conversions sample it; black beyond the
-  // picture.
-  for (int Y = 0; Y < Lines; ++Y)
-    for (int X = 0; X < Pixels; ++X) {
-      const TColor Color =
-          2 * X < Picture.Width() && Y < Picture.Height() ? Picture.Pixel(2 * X, Y) : clBlack;
-      L.ColorTable.AddColor(Color);
-      ++L.ColorTable[L.ColorTable.FindColor(Color)].Count;
-      L.Wanted[std::size_t(Y) * Pixels + std::size_t(X)] = AtariColorOf(RgbToAtari(Color));
-    }
-  for (int K = 0; K < L.ColorTable.Count(); ++K)
-    L.ColorTable[K].AtariColor = AtariColorOf(RgbToAtari(L.ColorTable[K].Color));
-  {
-    std::vector<int> Order(std::size_t(L.ColorTable.Count()));
-    std::iota(Order.begin(), Order.end(), 0);
-    std::stable_sort(Order.begin(), Order.end(),
-                     [&](int A, int B) { return L.ColorTable[A].Count > L.ColorTable[B].Count; });
-    for (std::size_t Place = 0; Place < Order.size(); ++Place)
-      L.ColorTable[Order[Place]].Rank = std::uint8_t(std::min<std::size_t>(Place, 255));
-  }
-
-  bool TooMany = false, Conflict = false;
+  L.Inverse.fill(0);
+  L.Registers.fill(0);
+  L.CellColors = {};
+  L.Changes.fill(0);
   THeld Held{};
   std::array<bool, lines::Registers> ShownAbove{};
   std::array<TLineWork, LinesPerRow> Work;
@@ -414,7 +447,14 @@ TLinesConversion ConvertLines(const TBitmap& Picture) {
       Work[std::size_t(Line)] = LineCensus(L.Wanted, Row * LinesPerRow + Line);
     if (Row + 1 < atari::Rows)
       NextRowFirst = LineCensus(L.Wanted, (Row + 1) * LinesPerRow);
-    const std::array<TCellState, Columns> Cells = TRowCells(Work).Decide();
+    const TRowRoles Roles = ByRow[std::size_t(Row)] ? RowRoles(L.Wanted, Row) : TRowRoles{};
+    std::array<TCellState, Columns> Cells{};
+    if (Roles.Legal)
+      for (int C = 0; C < Columns; ++C)
+        Cells[std::size_t(C)] =
+            Roles.Inverse[std::size_t(C)] ? TCellState::Inverse : TCellState::Normal;
+    else
+      Cells = TRowCells(Work).Decide();
     for (int C = 0; C < Columns; ++C)
       if (Cells[std::size_t(C)] == TCellState::Inverse)
         L.Inverse[std::size_t(Row) * Columns + std::size_t(C)] = screen::InverseCell;
@@ -425,7 +465,10 @@ TLinesConversion ConvertLines(const TBitmap& Picture) {
       const TLineWork* Next = Line + 1 < LinesPerRow  ? &Work[std::size_t(Line + 1)]
                               : Row + 1 < atari::Rows ? &NextRowFirst
                                                       : nullptr;
-      AssignRegisters(W, Cells, Held, ShownAbove, Next, L.Changes[std::size_t(Y)]);
+      if (Roles.Legal)
+        TakeRowRegisters(W, Roles, Held, ShownAbove, L.Changes[std::size_t(Y)]);
+      else
+        AssignRegisters(W, Cells, Held, ShownAbove, Next, L.Changes[std::size_t(Y)]);
       for (int T = 0; T < lines::Registers; ++T)
         L.Registers[std::size_t(T) * screen::RegisterTableSize + std::size_t(Y)] =
             Held[std::size_t(T)];
@@ -479,6 +522,81 @@ TLinesConversion ConvertLines(const TBitmap& Picture) {
   for (const TLostLine& Lost : Viewer.Lost)
     L.LineExact[std::size_t(Lost.Line)] = false;
   L.ExactLines = Schedule.ExactLines;
+}
+
+} // namespace
+
+TScreenData TLinesConversion::ScreenData() const {
+  TScreenData Data;
+  std::copy(Bitmap.begin(), Bitmap.end(), Data.Bitmap.begin());
+  Data.Lines = Lines;
+  Data.Inverse = Inverse;
+  Data.Registers = Registers;
+  return Data;
+}
+
+TBitmap TLinesConversion::UnusedPicture(const TBitmap& Picture) const {
+  TBitmap Unused(atari::PictureWidth, atari::PictureHeight);
+  for (int Y = 0; Y < std::min(Lines, Picture.Height()); ++Y)
+    for (int X = 0; X < Pixels && 2 * X + 1 < Picture.Width(); ++X)
+      if (Lost[std::size_t(Y) * Pixels + std::size_t(X)]) {
+        const TColor Color = Picture.Pixel(2 * X, Y);
+        Unused.SetPixel(2 * X, Y, Color);
+        Unused.SetPixel(2 * X + 1, Y, Color);
+      }
+  return Unused;
+}
+
+TLinesConversion ConvertLines(const TBitmap& Picture) {
+  TLinesConversion L;
+  L.Wanted.assign(std::size_t(Pixels) * Lines, 0);
+  L.Lost.assign(L.Wanted.size(), false);
+  L.Bitmap.assign(std::size_t(Lines) * screen::BytesPerLine, 0);
+  L.ColorTable.Reset();
+  // The left screen pixel of each pair, as the other conversions sample it; black beyond the
+  // picture.
+  for (int Y = 0; Y < Lines; ++Y)
+    for (int X = 0; X < Pixels; ++X) {
+      const TColor Color =
+          2 * X < Picture.Width() && Y < Picture.Height() ? Picture.Pixel(2 * X, Y) : clBlack;
+      L.ColorTable.AddColor(Color);
+      ++L.ColorTable[L.ColorTable.FindColor(Color)].Count;
+      L.Wanted[std::size_t(Y) * Pixels + std::size_t(X)] = AtariColorOf(RgbToAtari(Color));
+    }
+  for (int K = 0; K < L.ColorTable.Count(); ++K)
+    L.ColorTable[K].AtariColor = AtariColorOf(RgbToAtari(L.ColorTable[K].Color));
+  {
+    std::vector<int> Order(std::size_t(L.ColorTable.Count()));
+    std::iota(Order.begin(), Order.end(), 0);
+    std::stable_sort(Order.begin(), Order.end(),
+                     [&](int A, int B) { return L.ColorTable[A].Count > L.ColorTable[B].Count; });
+    for (std::size_t Place = 0; Place < Order.size(); ++Place)
+      L.ColorTable[Order[Place]].Rank = std::uint8_t(std::min<std::size_t>(Place, 255));
+  }
+
+  bool TooMany = false, Conflict = false;
+  BuildLines(L, {}, TooMany, Conflict);
+  if (!L.Exact()) {
+    // The lines' own registers did not fit the schedule. Rows the row-by-row conversion
+    // shows exactly keep their registers for all eight lines, as that conversion gives them,
+    // which its screen shows as the viewer schedules it; where that serves more lines, it
+    // stays.
+    std::array<bool, atari::Rows> ByRow{};
+    bool Any = false;
+    for (int Row = 0; Row < atari::Rows; ++Row)
+      Any = (ByRow[std::size_t(Row)] = RowRoles(L.Wanted, Row).Legal) || Any;
+    if (Any) {
+      TLinesConversion Other = L;
+      bool OtherTooMany = false, OtherConflict = false;
+      BuildLines(Other, ByRow, OtherTooMany, OtherConflict);
+      if (Other.ViewerExact > L.ViewerExact ||
+          (Other.ViewerExact == L.ViewerExact && Other.ExactLines > L.ExactLines)) {
+        L = std::move(Other);
+        TooMany = OtherTooMany;
+        Conflict = OtherConflict;
+      }
+    }
+  }
 
   if (TooMany)
     L.Warnings.push_back(LineColorsWarningText);

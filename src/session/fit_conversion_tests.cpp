@@ -1,11 +1,14 @@
 // The fit held against the conversion and the viewer's register schedule themselves: whatever
 // the fit makes of a real picture, "Analyze ROWs" shows every Atari pixel in the colour the fit
-// chose, and the viewer shows every line in all its colours.
+// chose, and the viewer shows every line in all its colours; the line fit's picture "Analyze
+// LINEs" shows exactly too.
 
 #include "atari/atari_screen.h"
 #include "atari/register_schedule.h"
 #include "fit/fit.h"
 #include "image/picture_file.h"
+#include "lines/line_conversion.h"
+#include "lines/line_fit.h"
 #include "rows/row_conversion.h"
 #include "support/test_files.h"
 
@@ -70,6 +73,33 @@ INSTANTIATE_TEST_SUITE_P(
                     TCase{"garden.png", TFitDither::Ordered, TPaletteChoice::Ntsc},
                     TCase{"frozenbubble.png", TFitDither::Diffusion, TPaletteChoice::Program},
                     TCase{"elephants.png", TFitDither::None, TPaletteChoice::Ntsc}));
+
+// The line fit never ends without a picture the line conversion shows exactly, and never
+// further from the picture than the row fit, pixel by pixel or from a little way off. The
+// wings' row fit was the one the line conversion could not show on every line: its registers
+// chosen line by line needed four changes before a row's first pixel.
+class LineFit : public testing::TestWithParam<TCase> {};
+
+TEST_P(LineFit, IsExactAndNeverBehindTheRowFit) {
+  const TCase& Case = GetParam();
+  const TBitmap Picture = LoadPictureFile(PictureFile(Case.Picture));
+  const TFitResult Rows = Fit(Picture, {Case.Dither, Case.Palette});
+  EXPECT_TRUE(ConvertLines(Rows.Picture).Exact());
+  const TFitResult Lines = FitLines(Picture, {Case.Dither, Case.Palette});
+  const TLinesConversion L = ConvertLines(Lines.Picture);
+  EXPECT_TRUE(L.Exact()) << L.ViewerExact << " pixels, " << L.ExactLines << " lines";
+  const auto Near = [](const TFitResult& R) {
+    return LowPassMeanDeltaE(R.Target, R.ShownRgb, atari::Pixels, atari::Lines);
+  };
+  EXPECT_LE(Lines.MeanDeltaE, Rows.MeanDeltaE);
+  EXPECT_LE(Near(Lines), Near(Rows));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    RealPictures, LineFit,
+    testing::Values(TCase{"twowings.png", TFitDither::None, TPaletteChoice::Pal},
+                    TCase{"storm.png", TFitDither::Diffusion, TPaletteChoice::Ntsc},
+                    TCase{"garden.png", TFitDither::Ordered, TPaletteChoice::Pal}));
 
 // Where each size of picture lands on the 384 x 240 screen, whose columns 0-23 and 360-383
 // (character columns 0-2 and 45-47) a television does not show.
