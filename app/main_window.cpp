@@ -356,8 +356,13 @@ void TMainWindow::PollWatch() {
     ShowWatchState();
     return;
   }
-  if (FWatch->Poll(FWatchClock()))
-    AnalyzeFile(FileName);
+  if (FWatch->Poll(FWatchClock())) {
+    // After a fit the save is fitted again, with the same choices; otherwise analysed.
+    FForm->PictureSaved(FileName);
+    Sync();
+    RefreshPreview();
+    ShowWatchState();
+  }
 }
 
 std::optional<std::string> TMainWindow::DroppedFile(const QMimeData* Data) {

@@ -168,7 +168,7 @@ std::vector<std::uint8_t> Neighbours(const TPaletteModel& Palette, std::uint8_t 
 // line, which keeps each cell's colours to those it had.
 // A dithered line (Nearby given) keeps its pattern: each group, the most pixels first, takes
 // the value among the few nearest to its own that makes the lines around it look closest from a
-// little way off.
+// little way off, of those no further from its pixels one by one.
 std::vector<std::uint8_t> RefitLines(const TPaletteModel& Palette, const std::vector<TLab>& Lab,
                                      const std::vector<std::uint8_t>& RowCodes,
                                      const std::vector<bool>& Frozen, bool Reassign,
@@ -246,6 +246,10 @@ std::vector<std::uint8_t> RefitLines(const TPaletteModel& Palette, const std::ve
           Try[G] = V;
           if (V == Final[G] ||
               (Y > 0 && NewValues(Try, Before) > std::max(Room(Y), NewValues(Final, Before))))
+            continue;
+          // Closer from a little way off, and no further pixel by pixel.
+          if (GroupCost(Palette, Lab, Y, Groups[G], V) >
+              GroupCost(Palette, Lab, Y, Groups[G], Final[G]))
             continue;
           if (const float Change = Nearby->Change(Groups[G].Members, Final[G], V);
               Change < BestChange) {
@@ -388,7 +392,10 @@ TFitResult FitLines(const TBitmap& Picture, const TFitOptions& Options) {
       const bool Closer = Candidate.MeanDeltaE <= Row.MeanDeltaE &&
                           LowPassMeanDeltaE(Candidate.Target, Candidate.ShownRgb, Pixels, Lines) <=
                               LowPassMeanDeltaE(Row.Target, Row.ShownRgb, Pixels, Lines);
-      return Closer ? Candidate : Row;
+      if (!Closer)
+        return Row;
+      Candidate.ByLines = true;
+      return Candidate;
     }
     const std::array<bool, atari::Rows> Was = Refitted;
     for (int Y = 0; Y < Lines; ++Y)
