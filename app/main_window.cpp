@@ -238,11 +238,8 @@ void TMainWindow::MakeFit() {
   connect(FFitPalette, &QComboBox::currentIndexChanged, this, [this](int Index) {
     FForm->FitChoice.Palette = FitPalettes[std::size_t(std::max(0, Index))];
   });
-  FFitNote = new QLabel(this);
-  FFitNote->setObjectName("FitNote");
-  FFitNote->setWordWrap(true);
-  FFitNote->setTextInteractionFlags(Qt::TextSelectableByMouse);
-  FFitNote->setGeometry(688, 466, 240, 48);
+  // Both figures and which fit was kept take more lines than there is room for: it scrolls.
+  FFitNote = MakeScrollingText(this, "FitNote", {688, 466, 240, 48}, Qt::AlignLeft);
   // Under the note, beside "Analyze LINEs": the fit for the line-by-line conversion.
   FFitLines = new QCheckBox("Fit line by line", this);
   FFitLines->setObjectName("FitLines");
