@@ -593,6 +593,52 @@ TEST_F(FitWindowTest, RefusedPictureIsFittedShownAndSaved) {
   EXPECT_FALSE(Window->SaveFitButton()->isEnabled());
 }
 
+// After a fit, "Watch" fits each save of the original again with the same choices, instead of
+// analysing it and refusing it for its colours; the preview opens in the fit's palette.
+TEST_F(FitWindowTest, WatchFitsAgainAfterAFit) {
+  const auto Sky = [](int Shift) {
+    TBitmap Picture(384, 240);
+    for (int Y = 0; Y < 240; ++Y)
+      for (int X = 0; X < 384; ++X)
+        Picture.SetPixel(X, Y,
+                         TColor((X / 2 + Shift) % 256 | (Y << 8) | ((X + Y) / 3 % 256) << 16));
+    return Picture;
+  };
+  const std::string File = WritePicture("sky.bmp", Sky(0));
+  AnalyzeBmp(File);
+  ASSERT_FALSE(Session().AnalysisDone);
+  Ui.PreviewShown = true;
+  Window->FitDither()->setCurrentIndex(1);
+  Window->FitPalette()->setCurrentIndex(1);
+  ASSERT_EQ(Window->Form().FitChoice.Palette, TPaletteChoice::Ntsc);
+  QTest::mouseClick(Window->FitButton(), Qt::LeftButton);
+  ASSERT_TRUE(Ui.Errors.empty()) << Ui.Errors.front();
+  ASSERT_FALSE(Ui.Previews.empty());
+  EXPECT_EQ(Ui.Previews.back().Palette, TPaletteChoice::Ntsc);
+  const TBitmap First = LoadPictureFile(Pictures.File("sky_fit.png"));
+
+  TFileWatch::TTime Now{};
+  Window->SetWatchClock([&Now] { return Now; });
+  QTest::mouseClick(Window->WatchButton(), Qt::LeftButton);
+  Window->PollWatch();
+  SaveBitmapFile(Sky(64), File);
+  for (int Ms : {100, 600, 1200, 2000}) {
+    Now = TFileWatch::TTime{} + std::chrono::milliseconds(Ms);
+    Window->PollWatch();
+  }
+
+  EXPECT_TRUE(Ui.Errors.empty()) << Ui.Errors.front();
+  EXPECT_EQ(Window->Form().State.StatusText.find("Number of unique colors"), std::string::npos)
+      << Window->Form().State.StatusText;
+  const TBitmap Second = LoadPictureFile(Pictures.File("sky_fit.png"));
+  EXPECT_FALSE(Second == First);
+  EXPECT_TRUE(S().Image1.Picture() == Second);
+  EXPECT_TRUE(Window->FitNote()->text().startsWith("fitted, mean"));
+  EXPECT_EQ(Window->Form().FitChoice.Dither, TFitDither::Ordered);
+  EXPECT_EQ(Ui.Previews.back().Palette, TPaletteChoice::Ntsc);
+  QTest::mouseClick(Window->WatchButton(), Qt::LeftButton);
+}
+
 // A sky of a new shade on every line, far more than 31 colours: "Analyze BMP" refuses it,
 // "Analyze LINEs" (Ctrl+L) converts it, every Atari pixel in its own colour, and an open
 // preview follows.

@@ -249,11 +249,8 @@ void TMainWindow::MakeFit() {
   connect(FFitPalette, &QComboBox::currentIndexChanged, this, [this](int Index) {
     FForm->FitChoice.Palette = FitPalettes[std::size_t(std::max(0, Index))];
   });
-  FFitNote = new QLabel(this);
-  FFitNote->setObjectName("FitNote");
-  FFitNote->setWordWrap(true);
-  FFitNote->setTextInteractionFlags(Qt::TextSelectableByMouse);
-  FFitNote->setGeometry(688, 466, 240, 48);
+  // Both figures and which fit was kept take more lines than there is room for: it scrolls.
+  FFitNote = MakeScrollingText(this, "FitNote", {688, 466, 240, 48}, Qt::AlignLeft);
   // Under the note, beside "Analyze LINEs": the fit for the line-by-line conversion.
   FFitLines = new QCheckBox("Fit line by line", this);
   FFitLines->setObjectName("FitLines");
@@ -367,8 +364,13 @@ void TMainWindow::PollWatch() {
     ShowWatchState();
     return;
   }
-  if (FWatch->Poll(FWatchClock()))
-    AnalyzeFile(FileName);
+  if (FWatch->Poll(FWatchClock())) {
+    // After a fit the save is fitted again, with the same choices; otherwise analysed.
+    FForm->PictureSaved(FileName);
+    Sync();
+    RefreshPreview();
+    ShowWatchState();
+  }
 }
 
 std::optional<std::string> TMainWindow::DroppedFile(const QMimeData* Data) {

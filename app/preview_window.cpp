@@ -16,6 +16,7 @@
 #include <QPixmap>
 #include <QPushButton>
 #include <QShortcut>
+#include <QSignalBlocker>
 #include <QVBoxLayout>
 
 namespace quorvel {
@@ -167,6 +168,15 @@ void TPreviewWindow::SetPreview(const TBitmap& Preview, const std::string& Figur
 }
 
 void TPreviewWindow::SetViews(const TPreviewViews& Views) {
+  if (Views.Source != FOpenedSource || Views.Palette != FOpenedPalette) {
+    FOpenedSource = Views.Source;
+    FOpenedPalette = Views.Palette;
+    for (std::size_t I = 0; I < PaletteWords.size(); ++I)
+      if (PaletteWords[I].Choice == Views.Palette) {
+        const QSignalBlocker Quiet(FPalette);
+        FPalette->setCurrentIndex(int(I));
+      }
+  }
   FDraw = Views.Draw;
   FDrawMarked = Views.DrawMarked;
   FLostLines = Views.Lost;

@@ -82,6 +82,10 @@ private:
   std::function<TBitmap(TPreviewChoice)> FDraw;
   std::function<TBitmap(TPreviewChoice)> FDrawMarked;
   std::vector<std::string> FLostLines, FAtariLostLines;
+  // The views last shown: a preview of another picture, or of one fitted for another palette,
+  // opens in its own palette; the same one shown again keeps the palette chosen.
+  std::string FOpenedSource;
+  TPaletteChoice FOpenedPalette = TPaletteChoice::Program;
   QCheckBox* FMarkLost;
   QCheckBox* FTelevision;
   QLabel* FLost;

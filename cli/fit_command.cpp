@@ -8,6 +8,7 @@
 #include "fit/fit.h"
 #include "messages.h"
 #include "session/session.h"
+#include "watch.h"
 
 #include <algorithm>
 #include <iostream>
@@ -30,7 +31,7 @@ std::string PaletteList() {
 
 std::string FitLine() {
   return "Usage: quorvel fit [--dither " + DitherList() + "] [--palette " + PaletteList() +
-         "] [--xex] PICTURE...";
+         "] [--xex] [--lines] [--watch] PICTURE...";
 }
 
 // An option and its words, padded to the column the help's descriptions start in.
@@ -43,7 +44,7 @@ std::string OptionWords(const std::string& Option, const std::string& Words) {
 std::string FitUsage() {
   return "Usage: quorvel fit [--dither " + DitherList() + "] [--palette " + PaletteList() +
          "] [--xex]\n"
-         "                   [--lines] PICTURE...\n"
+         "                   [--lines] [--watch] PICTURE...\n"
          "\n"
          "Makes each picture (any size: 384 x 240 as it is, 192 x 240 with every pixel doubled,\n"
          "a smaller one centred in the columns a television shows, a larger one scaled to cover\n"
@@ -60,12 +61,18 @@ std::string FitUsage() {
          "  --lines                           colours chosen line by line, and the fitted\n"
          "                                    picture converted line by line (\"Analyze LINEs\"),\n"
          "                                    its report NAME.txt too\n"
+         "  --watch                           then watch the pictures and fit each again, with\n"
+         "                                    the same choices, whenever it is saved\n"
          "  --xex                             also write the Atari viewer NAME.xex and NAME.fnt,\n"
          "                                    NAME.scr, NAME.asm, NAME_viewer.asm and\n"
          "                                    NAME_viewer.cfg\n"
          "\n"
-         "Prints \"PICTURE: fitted, mean delta-E A (floor B), N of 240 lines in all their "
-         "colours\".\n"
+         "Prints \"PICTURE: fitted, mean delta-E A (floor B), from a little way off C (floor D), N "
+         "of\n"
+         "240 lines in all their colours\": C and D with both pictures low-passed, as the eye "
+         "sees\n"
+         "them from a normal distance, where dithering mixes its colours. With --lines it says\n"
+         "\"fitted line by line\", or \"fitted row by row (line by line came no closer)\".\n"
          "Exit status: 0 when every picture was fitted, 1 when any was not, 2 for a usage error.\n";
 }
 
@@ -108,6 +115,7 @@ int RunFit(const std::vector<std::string>& Arguments, void (*PrintStatus)(const 
                      {{"--palette"}, true},
                      {{"--xex"}, false},
                      {{"--lines"}, false},
+                     {{"--watch"}, false},
                      {{"-h", "--help"}, false}},
                     Error))
     return UsageError(Error, FitLine(), "quorvel fit --help");
@@ -127,11 +135,19 @@ int RunFit(const std::vector<std::string>& Arguments, void (*PrintStatus)(const 
 
   // Names are made absolute once, so that the files named after a picture, and the report
   // that names it, do not depend on the current folder; the lines name it as given.
+  const std::vector<std::string>& Given = Parsed.Positional();
+  std::vector<std::string> Absolute;
+  for (const std::string& Picture : Given)
+    Absolute.push_back(ExpandFileName(Picture));
+  const auto FitPicture = [&](std::size_t I) {
+    return FitOne(Absolute[I], Given[I], Options, Parsed.IsSet("--lines"), Parsed.IsSet("--xex"),
+                  PrintStatus);
+  };
+  if (Parsed.IsSet("--watch"))
+    return ConvertAndWatch(Absolute, FitPicture);
   bool AllFitted = true;
-  for (const std::string& Picture : Parsed.Positional())
-    AllFitted = FitOne(ExpandFileName(Picture), Picture, Options, Parsed.IsSet("--lines"),
-                       Parsed.IsSet("--xex"), PrintStatus) &&
-                AllFitted;
+  for (std::size_t I = 0; I < Absolute.size(); ++I)
+    AllFitted = FitPicture(I) && AllFitted;
   return AllFitted ? ExitOk : ExitFailed;
 }
 

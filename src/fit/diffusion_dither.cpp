@@ -28,6 +28,12 @@ std::vector<int> Enclosing(const TRowWork& W, const std::vector<int>& Colors, fl
   Mean.B /= RowPixels;
   std::vector<int> Wide;
   for (const int C : Colors) {
+    // A colour that pixels of the row show as they are stays.
+    if (std::find(W.Exact.begin(), W.Exact.end(), C) != W.Exact.end() &&
+        std::find(Wide.begin(), Wide.end(), C) == Wide.end()) {
+      Wide.push_back(C);
+      continue;
+    }
     const TLab& L = W.Palette.Lab[std::size_t(C)];
     const TLab Far{Mean.L + Spread * (L.L - Mean.L), Mean.A + Spread * (L.A - Mean.A),
                    Mean.B + Spread * (L.B - Mean.B)};
@@ -234,10 +240,13 @@ void DiffusionDither(const TRowWork& W, TRowPlan& Plan, const TCellMasks& Allowe
       const TRgbF& E = Error[std::size_t(P)];
       const TRgbF V{std::clamp(C.R + E.R, 0.0f, 255.0f), std::clamp(C.G + E.G, 0.0f, 255.0f),
                     std::clamp(C.B + E.B, 0.0f, 255.0f)};
-      const int K = NearestLab(W.Palette, Plan, RgbToLab(V), Allowed[std::size_t(CellOf(P))]);
+      // A pixel that shows its colour as it is keeps it, and neither takes nor passes on error.
+      const unsigned Cell = Allowed[std::size_t(CellOf(P))];
+      const int Exact = W.ExactIn(Plan, P, Cell);
+      const int K = Exact >= 0 ? Exact : NearestLab(W.Palette, Plan, RgbToLab(V), Cell);
       Plan.Pixel[std::size_t(P)] = std::uint8_t(K);
       const TRgbF& S = W.Palette.Rgb[std::size_t(Plan.Color[std::size_t(K)])];
-      const TRgbF D{V.R - S.R, V.G - S.G, V.B - S.B};
+      const TRgbF D = Exact >= 0 ? TRgbF{} : TRgbF{V.R - S.R, V.G - S.G, V.B - S.B};
       const int Step = Left ? 1 : -1;
       const auto Spread = [&](int Dx, int Dy, float Weight) {
         const int Nx = X + Dx * Step;
@@ -266,6 +275,55 @@ float LowPassCost(const TRowWork& W, const TRowPlan& Plan) {
   return float(LowPassMeanDeltaE(Target, Shown, Pixels, LinesPerRow));
 }
 
+// The pixels that show a colour of the Atari as they are but not in the plan.
+int LostExact(const TRowWork& W, const TRowPlan& Plan) {
+  int Lost = 0;
+  for (int P = 0; P < RowPixels; ++P) {
+    const int V = W.Exact[std::size_t(P)];
+    Lost += V >= 0 && Plan.Color[Plan.Pixel[std::size_t(P)]] != V ? 1 : 0;
+  }
+  return Lost;
+}
+
+// The colours that pixels of the row show as they are, the most used first, each in place of
+// the set's colour nearest to it that is not one of them already: a set for diffusion need
+// not hold them, as its mixtures come close anyway, but they would be lost.
+void KeepExactColors(const TRowWork& W, std::vector<int>& Set) {
+  std::array<int, ColorValues> Count{};
+  for (const std::int16_t V : W.Exact)
+    if (V >= 0)
+      ++Count[std::size_t(V)];
+  std::vector<int> Values;
+  for (int V = 0; V < ColorValues; ++V)
+    if (Count[std::size_t(V)] >= 2)
+      Values.push_back(V);
+  std::stable_sort(Values.begin(), Values.end(),
+                   [&](int A, int B) { return Count[std::size_t(A)] > Count[std::size_t(B)]; });
+  std::vector<bool> Pinned(Set.size(), false);
+  for (const int V : Values) {
+    const auto In = std::find(Set.begin(), Set.end(), V);
+    if (In != Set.end()) {
+      Pinned[std::size_t(In - Set.begin())] = true;
+      continue;
+    }
+    int Replace = -1;
+    float Nearest = std::numeric_limits<float>::max();
+    for (std::size_t I = 0; I < Set.size(); ++I)
+      if (!Pinned[I]) {
+        const float D =
+            DeltaESquared(W.Palette.Lab[std::size_t(Set[I])], W.Palette.Lab[std::size_t(V)]);
+        if (D < Nearest) {
+          Nearest = D;
+          Replace = int(I);
+        }
+      }
+    if (Replace < 0)
+      return;
+    Set[std::size_t(Replace)] = V;
+    Pinned[std::size_t(Replace)] = true;
+  }
+}
+
 // The error the row's last line leaves for the row below, once the row is settled.
 void LastLineError(const TRowWork& W, const TRowPlan& Plan, std::vector<TRgbF>& Below) {
   std::fill(Below.begin(), Below.end(), TRgbF{});
@@ -284,7 +342,9 @@ void DitherDiffusion(const TRowWork& W, const TAssignment& Undithered, TRowPlan&
                      const std::vector<TRgbF>& Carry, std::vector<TRgbF>& Below) {
   // The nearest colours, the same spread ever wider, and the colours whose mixtures best
   // cover the row, each diffused; the row keeps what looks closest from a little way off,
-  // undithered included.
+  // undithered included, of those that keep the most pixels that show their colour as they
+  // are.
+  int BestLost = LostExact(W, Plan);
   float BestCost = LowPassCost(W, Plan);
   bool Dithered = false;
   std::vector<std::vector<int>> Sets;
@@ -293,26 +353,48 @@ void DitherDiffusion(const TRowWork& W, const TAssignment& Undithered, TRowPlan&
     Sets.push_back(Spread == 1.0f ? Near : Enclosing(W, Near, Spread));
   const TMixSearch Mixtures(W);
   Sets.push_back(Mixtures.Search(Sets));
+  for (std::vector<int>& Set : Sets)
+    KeepExactColors(W, Set);
   // Each set with the cells' colours chosen for the nearest colours and for the mixtures.
-  for (const std::vector<int>& Wide : Sets) {
+  std::vector<int> BestSet;
+  const auto Try = [&](const std::vector<int>& Wide, bool BothMasks) {
     const TAssignment Assigned = Assign(W, Wide);
     if (Assigned.Plan.Count == 0)
-      continue;
+      return;
     for (const TCellMasks& Allowed : {Assigned.Allowed, Mixtures.CellMasks(Wide)}) {
       TRowPlan Candidate = Assigned.Plan;
       if (Candidate.Count != int(Wide.size()) && Allowed != Assigned.Allowed)
         continue;
       std::vector<TRgbF> CandidateBelow(Pixels);
       DiffusionDither(W, Candidate, Allowed, Carry, CandidateBelow);
+      const int Lost = LostExact(W, Candidate);
       const float Cost = LowPassCost(W, Candidate);
-      if (Cost < BestCost) {
+      if (Lost < BestLost || (Lost == BestLost && Cost < BestCost)) {
+        BestLost = Lost;
         BestCost = Cost;
         Plan = Candidate;
         Below = CandidateBelow;
         Dithered = true;
+        BestSet = Wide;
       }
+      if (!BothMasks)
+        break;
     }
-  }
+  };
+  for (const std::vector<int>& Wide : Sets)
+    Try(Wide, true);
+  // Then each colour of the best set a shade lighter or darker, judged by the diffusion
+  // itself: the error it really leaves, not that of the nearest colours.
+  for (std::size_t I = 0; I < BestSet.size(); ++I)
+    for (const int Step : {-1, 1}) {
+      const int Value = BestSet[I] + Step;
+      if (Value < 0 || Value >= ColorValues || Value / 8 != BestSet[I] / 8 ||
+          std::find(BestSet.begin(), BestSet.end(), Value) != BestSet.end())
+        continue;
+      std::vector<int> Shaded = BestSet;
+      Shaded[I] = Value;
+      Try(Shaded, false);
+    }
   if (!Dithered)
     LastLineError(W, Plan, Below);
 }

@@ -31,6 +31,33 @@ namespace {
 using namespace fit;
 using atari::Lines;
 
+// The value (halved) of every Atari pixel in a part of the picture that already shows colours
+// of the Atari as they are, -1 elsewhere: a pixel in such a colour with at least half its
+// neighbours in such colours too. A photograph's lone pixel that happens to be one is no part.
+std::vector<int> ExactParts(const TPaletteModel& Palette, const std::vector<TRgbF>& Target) {
+  std::vector<int> Value(Target.size());
+  for (std::size_t I = 0; I < Target.size(); ++I)
+    Value[I] = ExactValue(Palette, Target[I]);
+  std::vector<int> Part(Target.size(), -1);
+  for (int Y = 0; Y < Lines; ++Y)
+    for (int X = 0; X < Pixels; ++X) {
+      const std::size_t I = std::size_t(Y) * Pixels + std::size_t(X);
+      if (Value[I] < 0)
+        continue;
+      int Around = 0, Exact = 0;
+      for (int Dy = -1; Dy <= 1; ++Dy)
+        for (int Dx = -1; Dx <= 1; ++Dx)
+          if ((Dx != 0 || Dy != 0) && X + Dx >= 0 && X + Dx < Pixels && Y + Dy >= 0 &&
+              Y + Dy < Lines) {
+            ++Around;
+            Exact += Value[std::size_t(Y + Dy) * Pixels + std::size_t(X + Dx)] >= 0 ? 1 : 0;
+          }
+      if (2 * Exact >= Around)
+        Part[I] = Value[I];
+    }
+  return Part;
+}
+
 TRowPlan FitRow(const TRowWork& W, const TFitOptions& Options, const THeld& Held, bool FirstRow,
                 std::vector<TRgbF>& Carry) {
   // Colours and cells for the undithered row, refined on the pixels they won while that helps.
@@ -94,6 +121,7 @@ TFitResult Fit(const TBitmap& Picture, const TFitOptions& Options) {
   const std::vector<TRgbF> Smooth = DitherMethod(Options.Dither).NeedsSmooth
                                         ? LowPass(Result.Target, Pixels, Lines)
                                         : Result.Target;
+  const std::vector<int> Exact = ExactParts(Palette, Result.Target);
   double Floor = 0;
   for (int Row = 0; Row < Rows; ++Row) {
     TRowWork W{Palette};
@@ -104,9 +132,15 @@ TFitResult Fit(const TBitmap& Picture, const TFitOptions& Options) {
       W.Lab[std::size_t(P)] = RgbToLab(Result.Target[I]);
       float Distance = 0;
       const int Best = NearestValue(Palette, W.Lab[std::size_t(P)], &Distance);
-      W.Floor[std::size_t(P)] = std::uint8_t(Best);
       Floor += Distance;
       Result.Floor[I] = Palette.Rgb[std::size_t(Best)];
+      const int Value = Exact[I];
+      W.Exact[std::size_t(P)] = std::int16_t(Value);
+      W.Floor[std::size_t(P)] = std::uint8_t(Value >= 0 ? Value : Best);
+      if (Value >= 0) {
+        W.Lab[std::size_t(P)] = Palette.Lab[std::size_t(Value)];
+        W.Rgb[std::size_t(P)] = Palette.Rgb[std::size_t(Value)];
+      }
     }
     const TRowPlan Plan = FitRow(W, Options, Held, Row == 0, Carry);
     const TRanking R = Rank(Plan);

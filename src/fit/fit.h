@@ -44,6 +44,8 @@ struct TFitResult {
   double MeanDeltaE = 0;
   double FloorDeltaE = 0;
   std::vector<TRgbF> Floor;
+  // Whether the line fit kept lines of its own; false where it kept the row fit's whole.
+  bool ByLines = false;
 };
 
 // How ToScreenSize brings a picture of Width x Height to the screen.

@@ -36,12 +36,16 @@ void OrderedDither(const TRowWork& W, TRowPlan& Plan, const TCellMasks& Allowed)
   Spacing = Plan.Count > 1 ? std::min(64.0f, Spacing / float(Plan.Count)) : 0;
   for (int P = 0; P < RowPixels; ++P) {
     // A row is as high as the matrix, so its lines are the matrix's.
+    const unsigned Cell = Allowed[std::size_t(CellOf(P))];
+    if (const int K = W.ExactIn(Plan, P, Cell); K >= 0) {
+      Plan.Pixel[std::size_t(P)] = std::uint8_t(K);
+      continue;
+    }
     const int X = P % Pixels, Y = P / Pixels;
     const float T = (float(Bayer[std::size_t(Y * 8 + X % 8)]) + 0.5f) / 64 - 0.5f;
     const TRgbF& C = W.Rgb[std::size_t(P)];
     const TRgbF V{C.R + T * Spacing, C.G + T * Spacing, C.B + T * Spacing};
-    Plan.Pixel[std::size_t(P)] =
-        std::uint8_t(NearestLab(W.Palette, Plan, RgbToLab(V), Allowed[std::size_t(CellOf(P))]));
+    Plan.Pixel[std::size_t(P)] = std::uint8_t(NearestLab(W.Palette, Plan, RgbToLab(V), Cell));
   }
 }
 

@@ -5,6 +5,8 @@
 #include "atari/register_schedule.h"
 
 #include <algorithm>
+#include <bit>
+#include <limits>
 #include <vector>
 
 namespace quorvel::fit {
@@ -15,40 +17,86 @@ namespace {
 // that changes there too.
 constexpr int FirstLineChanges = atari::WritesBeforePixels(0) - 1;
 
+constexpr float ExactWeight = 16;
+
+// The colour pixel P moves to: the nearest of Candidates already in its cell, or else the
+// nearest of Fallback; -1 for none.
+int MoveTarget(const TRowWork& W, const TRowPlan& Plan, const TCellMasks& Cell, int P,
+               unsigned Candidates, unsigned Fallback) {
+  const unsigned InCell = Cell[std::size_t(CellOf(P))] & Candidates;
+  return W.Nearest(Plan, P, InCell != 0 ? InCell : Fallback);
+}
+
+// Moves pixel P as MoveTarget says.
+void Move(const TRowWork& W, TRowPlan& Plan, const TCellMasks& Cell, int P, unsigned Candidates,
+          unsigned Fallback) {
+  const int K = MoveTarget(W, Plan, Cell, P, Candidates, Fallback);
+  if (K >= 0)
+    Plan.Pixel[std::size_t(P)] = std::uint8_t(K);
+}
+
+// The registers of the two rarest never share a cell, so the pixels of a colour leaving a
+// row's first line may go anywhere only to the three most frequent.
+unsigned FreeColors(const TRowPlan& Plan, const TRanking& R) {
+  unsigned Free = 0;
+  for (int I = 0; I < std::min(Plan.Count, 3); ++I)
+    Free |= 1u << R.ByRank[std::size_t(I)];
+  return Free;
+}
+
 // Whether the row's first line shows more changed registers than its budget allows; when it
-// does, the colours that must leave that line.
-unsigned FirstLineExcess(const TRowPlan& Plan, const TRanking& R, const THeld& Held) {
+// does, the colours that must leave that line: of all the ways to keep the budget, the one
+// whose pixels lose least going to their nearest colour that stays, so that a flat area (a
+// black border, say) keeps its colour rather than a few pixels of another.
+unsigned FirstLineExcess(const TRowWork& W, const TRowPlan& Plan, const TRanking& R,
+                         const TCellMasks& Cell, const THeld& Held) {
   std::array<int, MaxRowColors> OnFirst{};
   for (int P = 0; P < Pixels; ++P)
     ++OnFirst[Plan.Pixel[std::size_t(P)]];
-  std::vector<int> Changed;
+  unsigned Changed = 0;
+  int Count = 0;
   for (int K = 0; K < Plan.Count; ++K)
     if (OnFirst[std::size_t(K)] > 0 &&
-        Held[std::size_t(R.Rank[std::size_t(K)])] != 2 * Plan.Color[std::size_t(K)])
-      Changed.push_back(K);
-  if (int(Changed.size()) <= FirstLineChanges)
+        Held[std::size_t(R.Rank[std::size_t(K)])] != 2 * Plan.Color[std::size_t(K)]) {
+      Changed |= 1u << K;
+      ++Count;
+    }
+  if (Count <= FirstLineChanges)
     return 0;
-  std::stable_sort(Changed.begin(), Changed.end(),
-                   [&](int A, int B) { return OnFirst[std::size_t(A)] > OnFirst[std::size_t(B)]; });
-  unsigned Excess = 0;
-  for (std::size_t I = std::size_t(FirstLineChanges); I < Changed.size(); ++I)
-    Excess |= 1u << Changed[I];
-  return Excess;
-}
-
-// Moves pixel P to the nearest colour of Candidates already in its cell, or else to the
-// nearest of Fallback.
-void Move(const TRowWork& W, TRowPlan& Plan, const TCellMasks& Cell, int P, unsigned Candidates,
-          unsigned Fallback) {
-  const unsigned InCell = Cell[std::size_t(CellOf(P))] & Candidates;
-  const int K = W.Nearest(Plan, P, InCell != 0 ? InCell : Fallback);
-  if (K >= 0)
-    Plan.Pixel[std::size_t(P)] = std::uint8_t(K);
+  const unsigned All = (1u << Plan.Count) - 1;
+  unsigned Best = 0;
+  float BestLoss = std::numeric_limits<float>::max();
+  for (unsigned Leaving = Changed;; Leaving = (Leaving - 1) & Changed) {
+    if (Count - std::popcount(Leaving) <= FirstLineChanges) {
+      float Loss = 0;
+      for (int P = 0; P < Pixels && Loss < BestLoss; ++P) {
+        const int K = Plan.Pixel[std::size_t(P)];
+        if ((Leaving >> K) & 1u) {
+          const int To =
+              MoveTarget(W, Plan, Cell, P, All & ~Leaving, FreeColors(Plan, R) & ~Leaving);
+          // Each pixel moved counts; one that shows its colour as it is counts by how far it
+          // goes, many times: its loss is a flaw in a flat area, where the eye finds it at once.
+          Loss += To < 0 ? std::numeric_limits<float>::max()
+                  : W.Exact[std::size_t(P)] >= 0
+                      ? 1 + ExactWeight * W.Distance(P, Plan.Color[std::size_t(To)])
+                      : 1;
+        }
+      }
+      if (Loss < BestLoss) {
+        BestLoss = Loss;
+        Best = Leaving;
+      }
+    }
+    if (Leaving == 0)
+      break;
+  }
+  return Best;
 }
 
 } // namespace
 
 void Legalize(const TRowWork& W, TRowPlan& Plan, const THeld& Held, bool FirstRow) {
+  std::vector<int> Barred;
   for (int Round = 0; Round < 12; ++Round) {
     Compact(Plan);
     TRanking R = Rank(Plan);
@@ -94,13 +142,24 @@ void Legalize(const TRowWork& W, TRowPlan& Plan, const THeld& Held, bool FirstRo
     }
     if (FirstRow)
       return;
-    const unsigned Excess = FirstLineExcess(Plan, R, Held);
+    unsigned Excess = FirstLineExcess(W, Plan, R, Cell, Held);
     if (Excess == 0)
       return;
-    // Registers of the two rarest never share a cell; the three most frequent may go anywhere.
-    unsigned Free = 0;
-    for (int I = 0; I < std::min(Plan.Count, 3); ++I)
-      Free |= 1u << R.ByRank[std::size_t(I)];
+    // Moving pixels changes the ranks, and with them the registers that change: colours sent
+    // off the first line once stay off it, or two of them could take turns for ever.
+    for (int K = 0; K < Plan.Count; ++K) {
+      const int Value = Plan.Color[std::size_t(K)];
+      const bool Was = std::find(Barred.begin(), Barred.end(), Value) != Barred.end();
+      if ((Excess >> K) & 1u) {
+        if (!Was)
+          Barred.push_back(Value);
+      } else if (Was) {
+        Excess |= 1u << K;
+      }
+    }
+    if (Excess == All)
+      break;
+    const unsigned Free = FreeColors(Plan, R);
     for (int P = 0; P < Pixels; ++P)
       if ((Excess >> Plan.Pixel[std::size_t(P)]) & 1u)
         Move(W, Plan, Cell, P, All & ~Excess, Free & ~Excess);

@@ -61,6 +61,22 @@ struct TRowWork {
   std::array<std::uint8_t, RowPixels> Floor{};
   // The target low-passed over the whole picture: what a diffused row should look like.
   std::array<TRgbF, RowPixels> Smooth{};
+  // The value (halved) of each pixel that already shows a colour of the Atari as it is, -1
+  // for the others; such a pixel's Lab and Rgb are that value's, so that it is matched
+  // exactly, and no dithering touches it.
+  std::array<std::int16_t, RowPixels> Exact{};
+
+  // The plan's colour that pixel P shows as it is, where the plan has it and its cell allows
+  // it; -1 otherwise.
+  int ExactIn(const TRowPlan& Plan, int P, unsigned Allowed) const {
+    const int V = Exact[std::size_t(P)];
+    if (V < 0)
+      return -1;
+    for (int K = 0; K < Plan.Count; ++K)
+      if (Plan.Color[std::size_t(K)] == V)
+        return (Allowed >> K) & 1u ? K : -1;
+    return -1;
+  }
 
   float Distance(int P, int Value) const {
     return DeltaE(Lab[std::size_t(P)], Palette.Lab[std::size_t(Value)]);

@@ -353,6 +353,167 @@ std::uint8_t PairOf(int Register) {
   return std::uint8_t(Register == atari::Colpf3 ? 3 : Register);
 }
 
+// A character row's colours ranked as the row-by-row conversion ranks them (the most Atari
+// pixels first, of equal numbers the one met first, line by line from the top), and whether
+// that conversion shows the row exactly: five colours at most, the two rarest of five never
+// in one cell.
+struct TRowRoles {
+  bool Legal = false;
+  std::vector<std::uint8_t> Values; // by rank
+  std::array<bool, Columns> Inverse{};
+};
+
+TRowRoles RowRoles(const std::vector<std::uint8_t>& Wanted, int Row) {
+  TRowRoles R;
+  std::vector<int> Count;
+  for (int Line = 0; Line < LinesPerRow; ++Line)
+    for (int X = 0; X < Pixels; ++X) {
+      const std::uint8_t V =
+          Wanted[std::size_t(Row * LinesPerRow + Line) * Pixels + std::size_t(X)];
+      const auto It = std::find(R.Values.begin(), R.Values.end(), V);
+      if (It == R.Values.end()) {
+        if (R.Values.size() == std::size_t(MaxLineColors))
+          return R;
+        R.Values.push_back(V);
+        Count.push_back(1);
+      } else {
+        ++Count[std::size_t(It - R.Values.begin())];
+      }
+    }
+  // Met first already orders them; a stable sort by count keeps that among equals.
+  std::vector<int> Order(R.Values.size());
+  std::iota(Order.begin(), Order.end(), 0);
+  std::stable_sort(Order.begin(), Order.end(),
+                   [&](int A, int B) { return Count[std::size_t(A)] > Count[std::size_t(B)]; });
+  std::vector<std::uint8_t> Ranked;
+  for (const int I : Order)
+    Ranked.push_back(R.Values[std::size_t(I)]);
+  R.Values = std::move(Ranked);
+  if (R.Values.size() == std::size_t(MaxLineColors)) {
+    std::array<bool, Columns> Fourth{};
+    for (int Line = 0; Line < LinesPerRow; ++Line)
+      for (int X = 0; X < Pixels; ++X) {
+        const std::uint8_t V =
+            Wanted[std::size_t(Row * LinesPerRow + Line) * Pixels + std::size_t(X)];
+        const std::size_t C = std::size_t(X / atari::CellPixels);
+        Fourth[C] = Fourth[C] || V == R.Values[3];
+        R.Inverse[C] = R.Inverse[C] || V == R.Values[4];
+      }
+    for (int C = 0; C < Columns; ++C)
+      if (Fourth[std::size_t(C)] && R.Inverse[std::size_t(C)])
+        return R;
+  }
+  R.Legal = true;
+  return R;
+}
+
+// The registers of one line of a row that keeps the row-by-row conversion's: ranks 0-3 take
+// COLBK, COLPF0, COLPF1 and COLPF2, rank 4 COLPF3 in the inverse cells.
+void TakeRowRegisters(TLineWork& W, const TRowRoles& Roles, THeld& Held,
+                      std::array<bool, lines::Registers>& ShownAbove, int& Changes) {
+  constexpr std::array<int, MaxLineColors> ByRank{atari::Colbk, atari::Colpf0, atari::Colpf1,
+                                                  atari::Colpf2, atari::Colpf3};
+  Changes = 0;
+  ShownAbove.fill(false);
+  for (TLineColor& Color : W.Colors) {
+    const auto Rank = std::size_t(std::find(Roles.Values.begin(), Roles.Values.end(), Color.Value) -
+                                  Roles.Values.begin());
+    Color.Register = ByRank[Rank];
+    Color.Also = NoRegister;
+    Changes += Held[std::size_t(Color.Register)] != Color.Value ? 1 : 0;
+    Held[std::size_t(Color.Register)] = Color.Value;
+    ShownAbove[std::size_t(Color.Register)] = true;
+  }
+}
+
+// Every line's colour registers, inverse cells and bitmap; ByRow names the rows that take the
+// row-by-row conversion's registers, the others choose theirs line by line. Then the check
+// with the viewer's screen and schedule.
+void BuildLines(TLinesConversion& L, const std::array<bool, atari::Rows>& ByRow, bool& TooMany,
+                bool& Conflict) {
+  L.Lost.assign(L.Wanted.size(), false);
+  L.Bitmap.assign(std::size_t(Lines) * screen::BytesPerLine, 0);
+  L.Inverse.fill(0);
+  L.Registers.fill(0);
+  L.CellColors = {};
+  L.Changes.fill(0);
+  THeld Held{};
+  std::array<bool, lines::Registers> ShownAbove{};
+  std::array<TLineWork, LinesPerRow> Work;
+  TLineWork NextRowFirst = LineCensus(L.Wanted, 0);
+  for (int Row = 0; Row < atari::Rows; ++Row) {
+    Work[0] = std::move(NextRowFirst);
+    for (int Line = 1; Line < LinesPerRow; ++Line)
+      Work[std::size_t(Line)] = LineCensus(L.Wanted, Row * LinesPerRow + Line);
+    if (Row + 1 < atari::Rows)
+      NextRowFirst = LineCensus(L.Wanted, (Row + 1) * LinesPerRow);
+    const TRowRoles Roles = ByRow[std::size_t(Row)] ? RowRoles(L.Wanted, Row) : TRowRoles{};
+    std::array<TCellState, Columns> Cells{};
+    if (Roles.Legal)
+      for (int C = 0; C < Columns; ++C)
+        Cells[std::size_t(C)] =
+            Roles.Inverse[std::size_t(C)] ? TCellState::Inverse : TCellState::Normal;
+    else
+      Cells = TRowCells(Work).Decide();
+    for (int C = 0; C < Columns; ++C)
+      if (Cells[std::size_t(C)] == TCellState::Inverse)
+        L.Inverse[std::size_t(Row) * Columns + std::size_t(C)] = screen::InverseCell;
+
+    for (int Line = 0; Line < LinesPerRow; ++Line) {
+      const int Y = Row * LinesPerRow + Line;
+      TLineWork& W = Work[std::size_t(Line)];
+      const TLineWork* Next = Line + 1 < LinesPerRow  ? &Work[std::size_t(Line + 1)]
+                              : Row + 1 < atari::Rows ? &NextRowFirst
+                                                      : nullptr;
+      if (Roles.Legal)
+        TakeRowRegisters(W, Roles, Held, ShownAbove, L.Changes[std::size_t(Y)]);
+      else
+        AssignRegisters(W, Cells, Held, ShownAbove, Next, L.Changes[std::size_t(Y)]);
+      for (int T = 0; T < lines::Registers; ++T)
+        L.Registers[std::size_t(T) * screen::RegisterTableSize + std::size_t(Y)] =
+            Held[std::size_t(T)];
+      TooMany = TooMany || int(W.Colors.size()) > MaxLineColors;
+
+      for (int X = 0; X < Pixels; ++X) {
+        const int C = X / atari::CellPixels;
+        const int K = W.Index[std::size_t(X)];
+        const bool Inverse = Cells[std::size_t(C)] == TCellState::Inverse;
+        int Register = K < W.Top() ? W.Colors[std::size_t(K)].Register : NoRegister;
+        // Bit pair 11 shows the register of the cell's kind; a colour held only by the other
+        // one cannot show here.
+        if (Register == atari::Colpf2 && Inverse)
+          Register = W.Colors[std::size_t(K)].Also;
+        else if (Register == atari::Colpf3 && !Inverse)
+          Register = NoRegister;
+        if (Register == NoRegister) {
+          L.Lost[std::size_t(Y) * Pixels + std::size_t(X)] = true;
+          Conflict = Conflict || K < W.Top();
+          continue;
+        }
+        L.Bitmap[std::size_t(Y) * screen::BytesPerLine + std::size_t(C)] |=
+            std::uint8_t(PairOf(Register) << (6 - 2 * (X % atari::CellPixels)));
+      }
+      std::array<std::uint64_t, Columns> Seen{};
+      for (int X = 0; X < Pixels; ++X) {
+        const int C = X / atari::CellPixels;
+        const std::uint8_t V = L.Wanted[std::size_t(Y) * Pixels + std::size_t(X)];
+        // Four pixels a cell: a small list does.
+        std::uint64_t& S = Seen[std::size_t(C)];
+        bool Known = false;
+        for (int I = 0; I < L.CellColors[std::size_t(Y)][std::size_t(C)]; ++I)
+          Known = Known || ((S >> (8 * I)) & 0xFF) == V;
+        if (!Known) {
+          S |= std::uint64_t(V) << (8 * L.CellColors[std::size_t(Y)][std::size_t(C)]);
+          ++L.CellColors[std::size_t(Y)][std::size_t(C)];
+        }
+      }
+      L.Colors[std::size_t(Y)] = W.Colors;
+    }
+  }
+
+  CheckWithViewer(L);
+}
+
 } // namespace
 
 TScreenData TLinesConversion::ScreenData() const {
@@ -419,71 +580,28 @@ TLinesConversion ConvertLines(const TBitmap& Picture) {
   }
 
   bool TooMany = false, Conflict = false;
-  THeld Held{};
-  std::array<bool, lines::Registers> ShownAbove{};
-  std::array<TLineWork, LinesPerRow> Work;
-  TLineWork NextRowFirst = LineCensus(L.Wanted, 0);
-  for (int Row = 0; Row < atari::Rows; ++Row) {
-    Work[0] = std::move(NextRowFirst);
-    for (int Line = 1; Line < LinesPerRow; ++Line)
-      Work[std::size_t(Line)] = LineCensus(L.Wanted, Row * LinesPerRow + Line);
-    if (Row + 1 < atari::Rows)
-      NextRowFirst = LineCensus(L.Wanted, (Row + 1) * LinesPerRow);
-    const std::array<TCellState, Columns> Cells = TRowCells(Work).Decide();
-    for (int C = 0; C < Columns; ++C)
-      if (Cells[std::size_t(C)] == TCellState::Inverse)
-        L.Inverse[std::size_t(Row) * Columns + std::size_t(C)] = screen::InverseCell;
-
-    for (int Line = 0; Line < LinesPerRow; ++Line) {
-      const int Y = Row * LinesPerRow + Line;
-      TLineWork& W = Work[std::size_t(Line)];
-      const TLineWork* Next = Line + 1 < LinesPerRow  ? &Work[std::size_t(Line + 1)]
-                              : Row + 1 < atari::Rows ? &NextRowFirst
-                                                      : nullptr;
-      AssignRegisters(W, Cells, Held, ShownAbove, Next, L.Changes[std::size_t(Y)]);
-      for (int T = 0; T < lines::Registers; ++T)
-        L.Registers[std::size_t(T) * screen::RegisterTableSize + std::size_t(Y)] =
-            Held[std::size_t(T)];
-      TooMany = TooMany || int(W.Colors.size()) > MaxLineColors;
-
-      for (int X = 0; X < Pixels; ++X) {
-        const int C = X / atari::CellPixels;
-        const int K = W.Index[std::size_t(X)];
-        const bool Inverse = Cells[std::size_t(C)] == TCellState::Inverse;
-        int Register = K < W.Top() ? W.Colors[std::size_t(K)].Register : NoRegister;
-        // Bit pair 11 shows the register of the cell's kind; a colour held only by the other
-        // one cannot show here.
-        if (Register == atari::Colpf2 && Inverse)
-          Register = W.Colors[std::size_t(K)].Also;
-        else if (Register == atari::Colpf3 && !Inverse)
-          Register = NoRegister;
-        if (Register == NoRegister) {
-          L.Lost[std::size_t(Y) * Pixels + std::size_t(X)] = true;
-          Conflict = Conflict || K < W.Top();
-          continue;
-        }
-        L.Bitmap[std::size_t(Y) * screen::BytesPerLine + std::size_t(C)] |=
-            std::uint8_t(PairOf(Register) << (6 - 2 * (X % atari::CellPixels)));
+  BuildLines(L, {}, TooMany, Conflict);
+  if (!L.Exact()) {
+    // The lines' own registers did not fit the schedule. Rows the row-by-row conversion
+    // shows exactly keep their registers for all eight lines, as that conversion gives them,
+    // which its screen shows as the viewer schedules it; where that serves more lines, it
+    // stays.
+    std::array<bool, atari::Rows> ByRow{};
+    bool Any = false;
+    for (int Row = 0; Row < atari::Rows; ++Row)
+      Any = (ByRow[std::size_t(Row)] = RowRoles(L.Wanted, Row).Legal) || Any;
+    if (Any) {
+      TLinesConversion Other = L;
+      bool OtherTooMany = false, OtherConflict = false;
+      BuildLines(Other, ByRow, OtherTooMany, OtherConflict);
+      if (Other.ViewerExact > L.ViewerExact ||
+          (Other.ViewerExact == L.ViewerExact && Other.ExactLines > L.ExactLines)) {
+        L = std::move(Other);
+        TooMany = OtherTooMany;
+        Conflict = OtherConflict;
       }
-      std::array<std::uint64_t, Columns> Seen{};
-      for (int X = 0; X < Pixels; ++X) {
-        const int C = X / atari::CellPixels;
-        const std::uint8_t V = L.Wanted[std::size_t(Y) * Pixels + std::size_t(X)];
-        // Four pixels a cell: a small list does.
-        std::uint64_t& S = Seen[std::size_t(C)];
-        bool Known = false;
-        for (int I = 0; I < L.CellColors[std::size_t(Y)][std::size_t(C)]; ++I)
-          Known = Known || ((S >> (8 * I)) & 0xFF) == V;
-        if (!Known) {
-          S |= std::uint64_t(V) << (8 * L.CellColors[std::size_t(Y)][std::size_t(C)]);
-          ++L.CellColors[std::size_t(Y)][std::size_t(C)];
-        }
-      }
-      L.Colors[std::size_t(Y)] = W.Colors;
     }
   }
-
-  CheckWithViewer(L);
 
   if (TooMany)
     L.Warnings.push_back(LineColorsWarningText);

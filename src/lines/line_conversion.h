@@ -82,7 +82,9 @@ struct TLinesConversion {
 };
 
 // Converts the top left 384 x 240 pixels of Picture line by line; where the picture is smaller
-// the rest is black. Deterministic.
+// the rest is black. Where the registers chosen line by line do not fit the viewer's schedule,
+// the character rows the row-by-row conversion shows exactly keep that conversion's registers
+// on all their lines, so a picture it shows exactly this one does too. Deterministic.
 TLinesConversion ConvertLines(const TBitmap& Picture);
 
 // The figures of L (DataExact, ViewerExact, ExactLines, LineExact) worked out anew from its

@@ -47,35 +47,100 @@ int NewValues(const std::vector<std::uint8_t>& Values, const std::vector<std::ui
 }
 
 // What a dithered line is judged by: the lines around it seen from a little way off, against
-// the picture seen so.
+// the picture seen so. The low-pass reaches two lines and two pixels each way, so a change of
+// one line's pixels changes only those around them; the figure is kept for lines Y - 2 to
+// Y + 2 and only the changed part is worked out again.
 class TNearby {
 public:
-  TNearby(const TPaletteModel& Palette, const std::vector<TRgbF>& Target) : FPalette(Palette) {
-    const std::vector<TRgbF> Smooth = LowPass(Target, Pixels, Lines);
-    FTarget.reserve(Smooth.size());
-    for (const TRgbF& C : Smooth)
-      FTarget.push_back(RgbToLab(C));
+  TNearby(const TPaletteModel& Palette, const std::vector<TLab>& SmoothTarget)
+      : FPalette(Palette), FTarget(SmoothTarget) {}
+
+  // Line Y's turn, with the values Codes gives now.
+  void Begin(const std::vector<std::uint8_t>& Codes, int Y) {
+    FFirst = std::max(0, Y - 2);
+    FLast = std::min(Lines - 1, Y + 2);
+    const int From = std::max(0, Y - 4), To = std::min(Lines - 1, Y + 4);
+    std::vector<TRgbF> Strip;
+    for (std::size_t I = std::size_t(From) * Pixels; I < std::size_t(To + 1) * Pixels; ++I)
+      Strip.push_back(FPalette.Rgb[Codes[I] / 2]);
+    const std::vector<TRgbF> Smooth = LowPass(Strip, Pixels, To - From + 1);
+    FSmooth.assign(Smooth.begin() + std::ptrdiff_t(std::size_t(FFirst - From) * Pixels),
+                   Smooth.begin() + std::ptrdiff_t(std::size_t(FLast + 1 - From) * Pixels));
+    FCost.resize(FSmooth.size());
+    for (std::size_t I = 0; I < FSmooth.size(); ++I)
+      FCost[I] = DeltaE(FTarget[std::size_t(FFirst) * Pixels + I], RgbToLab(FSmooth[I]));
+    for (int Line = FFirst; Line <= FLast; ++Line) {
+      float W = 0;
+      for (int K = -2; K <= 2; ++K)
+        W += std::clamp(Line + K, 0, Lines - 1) == Y ? Kernel[std::size_t(K + 2)] : 0;
+      FDown[std::size_t(Line - FFirst)] = W;
+    }
   }
 
-  // The delta-E of lines Y - 2 to Y + 2, low-passed, with the values Codes gives: the
-  // low-pass reaches two lines, so lines Y - 4 to Y + 4 make them.
-  float Cost(const std::vector<std::uint8_t>& Codes, int Y) const {
-    const int First = std::max(0, Y - 4), Last = std::min(Lines - 1, Y + 4);
-    std::vector<TRgbF> Strip;
-    for (std::size_t I = std::size_t(First) * Pixels; I < std::size_t(Last + 1) * Pixels; ++I)
-      Strip.push_back(FPalette.Rgb[Codes[I] / 2]);
-    const std::vector<TRgbF> Smooth = LowPass(Strip, Pixels, Last - First + 1);
+  // How much the figure changes when Members, pixels of line Y, go from value From to To.
+  float Change(const std::vector<int>& Members, std::uint8_t From, std::uint8_t To) {
+    Spread(Members);
+    const TRgbF &A = FPalette.Rgb[From / 2], &B = FPalette.Rgb[To / 2];
+    const TRgbF D{B.R - A.R, B.G - A.G, B.B - A.B};
     float Total = 0;
-    for (int Line = std::max(0, Y - 2); Line <= std::min(Lines - 1, Y + 2); ++Line)
-      for (int X = 0; X < Pixels; ++X)
-        Total += DeltaE(FTarget[std::size_t(Line) * Pixels + std::size_t(X)],
-                        RgbToLab(Smooth[std::size_t(Line - First) * Pixels + std::size_t(X)]));
+    for (int Line = FFirst; Line <= FLast; ++Line)
+      for (int X = FLeft; X <= FRight; ++X) {
+        const float W = FDown[std::size_t(Line - FFirst)] * FAcross[std::size_t(X)];
+        if (W == 0)
+          continue;
+        const std::size_t I = std::size_t(Line - FFirst) * Pixels + std::size_t(X);
+        const TRgbF& S = FSmooth[I];
+        Total += DeltaE(FTarget[std::size_t(FFirst) * Pixels + I],
+                        RgbToLab({S.R + W * D.R, S.G + W * D.G, S.B + W * D.B})) -
+                 FCost[I];
+      }
     return Total;
   }
 
+  void Apply(const std::vector<int>& Members, std::uint8_t From, std::uint8_t To) {
+    Spread(Members);
+    const TRgbF &A = FPalette.Rgb[From / 2], &B = FPalette.Rgb[To / 2];
+    const TRgbF D{B.R - A.R, B.G - A.G, B.B - A.B};
+    for (int Line = FFirst; Line <= FLast; ++Line)
+      for (int X = FLeft; X <= FRight; ++X) {
+        const float W = FDown[std::size_t(Line - FFirst)] * FAcross[std::size_t(X)];
+        const std::size_t I = std::size_t(Line - FFirst) * Pixels + std::size_t(X);
+        TRgbF& S = FSmooth[I];
+        S = {S.R + W * D.R, S.G + W * D.G, S.B + W * D.B};
+        FCost[I] = DeltaE(FTarget[std::size_t(FFirst) * Pixels + I], RgbToLab(S));
+      }
+  }
+
 private:
+  static constexpr std::array<float, 5> Kernel{1 / 16.0f, 4 / 16.0f, 6 / 16.0f, 4 / 16.0f,
+                                               1 / 16.0f};
+
+  // The weight each pixel of the line takes from Members across, edges repeated as the
+  // low-pass repeats them.
+  void Spread(const std::vector<int>& Members) {
+    FAcross.fill(0);
+    std::array<bool, Pixels> In{};
+    for (const int X : Members)
+      In[std::size_t(X)] = true;
+    FLeft = Pixels;
+    FRight = -1;
+    for (const int X : Members) {
+      FLeft = std::min(FLeft, std::max(0, X - 2));
+      FRight = std::max(FRight, std::min(Pixels - 1, X + 2));
+    }
+    for (int X = FLeft; X <= FRight; ++X)
+      for (int K = -2; K <= 2; ++K)
+        if (In[std::size_t(std::clamp(X + K, 0, Pixels - 1))])
+          FAcross[std::size_t(X)] += Kernel[std::size_t(K + 2)];
+  }
+
   const TPaletteModel& FPalette;
-  std::vector<TLab> FTarget;
+  const std::vector<TLab>& FTarget;
+  int FFirst = 0, FLast = 0, FLeft = 0, FRight = -1;
+  std::vector<TRgbF> FSmooth;
+  std::vector<float> FCost;
+  std::array<float, 5> FDown{};
+  std::array<float, Pixels> FAcross{};
 };
 
 // The few values nearest to Value, itself first.
@@ -103,11 +168,11 @@ std::vector<std::uint8_t> Neighbours(const TPaletteModel& Palette, std::uint8_t 
 // line, which keeps each cell's colours to those it had.
 // A dithered line (Nearby given) keeps its pattern: each group, the most pixels first, takes
 // the value among the few nearest to its own that makes the lines around it look closest from a
-// little way off.
+// little way off, of those no further from its pixels one by one.
 std::vector<std::uint8_t> RefitLines(const TPaletteModel& Palette, const std::vector<TLab>& Lab,
                                      const std::vector<std::uint8_t>& RowCodes,
                                      const std::vector<bool>& Frozen, bool Reassign,
-                                     const TNearby* Nearby) {
+                                     TNearby* Nearby) {
   std::vector<std::uint8_t> Codes = RowCodes;
   std::vector<std::pair<std::uint8_t, std::uint8_t>> Previous; // row value, value on the line above
   std::vector<std::uint8_t> Before;
@@ -172,20 +237,31 @@ std::vector<std::uint8_t> RefitLines(const TPaletteModel& Palette, const std::ve
         return Groups[A].Members.size() > Groups[B].Members.size();
       });
       Write(Final);
-      float BestCost = Nearby->Cost(Codes, Y);
-      for (std::size_t G : BySize)
+      Nearby->Begin(Codes, Y);
+      for (std::size_t G : BySize) {
+        std::uint8_t BestValue = Final[G];
+        float BestChange = -1e-3f;
         for (std::uint8_t V : Neighbours(Palette, Final[G])) {
           std::vector<std::uint8_t> Try = Final;
           Try[G] = V;
           if (V == Final[G] ||
               (Y > 0 && NewValues(Try, Before) > std::max(Room(Y), NewValues(Final, Before))))
             continue;
-          Write(Try);
-          if (const float Cost = Nearby->Cost(Codes, Y); Cost < BestCost) {
-            BestCost = Cost;
-            Final = std::move(Try);
+          // Closer from a little way off, and no further pixel by pixel.
+          if (GroupCost(Palette, Lab, Y, Groups[G], V) >
+              GroupCost(Palette, Lab, Y, Groups[G], Final[G]))
+            continue;
+          if (const float Change = Nearby->Change(Groups[G].Members, Final[G], V);
+              Change < BestChange) {
+            BestChange = Change;
+            BestValue = V;
           }
         }
+        if (BestValue != Final[G]) {
+          Nearby->Apply(Groups[G].Members, Final[G], BestValue);
+          Final[G] = BestValue;
+        }
+      }
     }
     Previous.clear();
     Before.clear();
@@ -237,11 +313,22 @@ TFitResult WithCodes(const TFitResult& Row, const TPaletteModel& Palette,
   return R;
 }
 
-// How close a fit is: pixel by pixel undithered, from a little way off dithered.
-double Distance(const TFitResult& R, const TFitOptions& Options) {
-  return Options.Dither == TFitDither::None
-             ? R.MeanDeltaE
-             : LowPassMeanDeltaE(R.Target, R.ShownRgb, Pixels, Lines);
+// Per character row, a fit's delta-E, pixel by pixel and seen from a little way off, each a
+// sum over the row's Atari pixels.
+struct TRowFigures {
+  std::array<double, atari::Rows> Pixel{}, Near{};
+};
+
+TRowFigures RowFigures(const TFitResult& R, const std::vector<TLab>& Lab,
+                       const std::vector<TLab>& SmoothLab) {
+  TRowFigures F;
+  const std::vector<TRgbF> Smooth = LowPass(R.ShownRgb, Pixels, Lines);
+  for (std::size_t I = 0; I < R.ShownRgb.size(); ++I) {
+    const std::size_t Row = I / (std::size_t(Pixels) * LinesPerRow);
+    F.Pixel[Row] += DeltaE(Lab[I], RgbToLab(R.ShownRgb[I]));
+    F.Near[Row] += DeltaE(SmoothLab[I], RgbToLab(Smooth[I]));
+  }
+  return F;
 }
 
 } // namespace
@@ -249,24 +336,26 @@ double Distance(const TFitResult& R, const TFitOptions& Options) {
 TFitResult FitLines(const TBitmap& Picture, const TFitOptions& Options) {
   TFitResult Row = Fit(Picture, Options);
   const TPaletteModel Palette = MakePalette(Options.Palette);
-  std::vector<TLab> Lab(Row.Target.size());
-  for (std::size_t I = 0; I < Lab.size(); ++I)
+  std::vector<TLab> Lab(Row.Target.size()), SmoothLab(Row.Target.size());
+  const std::vector<TRgbF> SmoothTarget = LowPass(Row.Target, Pixels, Lines);
+  for (std::size_t I = 0; I < Lab.size(); ++I) {
     Lab[I] = RgbToLab(Row.Target[I]);
+    SmoothLab[I] = RgbToLab(SmoothTarget[I]);
+  }
 
   // Lines the viewer cannot show as refitted, with the line before them, go back to the row
-  // fit's values, until the viewer shows every line.
+  // fit's values, a few rounds.
   std::vector<bool> Frozen(std::size_t(Lines), false);
   const bool Dithered = Options.Dither != TFitDither::None;
   std::optional<TNearby> Nearby;
   if (Dithered)
-    Nearby.emplace(Palette, Row.Target);
-  for (int Round = 0; Round < 8; ++Round) {
-    TFitResult Candidate = WithCodes(
-        Row, Palette,
-        RefitLines(Palette, Lab, Row.Codes, Frozen, !Dithered, Nearby ? &*Nearby : nullptr));
-    const TLinesConversion L = ConvertLines(Candidate.Picture);
+    Nearby.emplace(Palette, SmoothLab);
+  std::vector<std::uint8_t> Codes;
+  for (int Round = 0; Round < 4; ++Round) {
+    Codes = RefitLines(Palette, Lab, Row.Codes, Frozen, !Dithered, Nearby ? &*Nearby : nullptr);
+    const TLinesConversion L = ConvertLines(WithCodes(Row, Palette, Codes).Picture);
     if (L.Exact())
-      return Distance(Candidate, Options) <= Distance(Row, Options) ? Candidate : Row;
+      break;
     for (int Y = 0; Y < Lines; ++Y)
       if (!L.LineExact[std::size_t(Y)]) {
         Frozen[std::size_t(Y)] = true;
@@ -274,7 +363,50 @@ TFitResult FitLines(const TBitmap& Picture, const TFitOptions& Options) {
           Frozen[std::size_t(Y - 1)] = true;
       }
   }
-  return Row;
+
+  // A character row keeps the refitted lines only where they are closer both pixel by pixel
+  // and from a little way off; the others keep the row fit's. Rows the viewer then does not
+  // show exactly go back to the row fit's too, until it shows every line: the row fit alone
+  // it always does.
+  const TRowFigures Before = RowFigures(Row, Lab, SmoothLab);
+  const TRowFigures After = RowFigures(WithCodes(Row, Palette, Codes), Lab, SmoothLab);
+  std::array<bool, atari::Rows> Refitted{};
+  for (int R = 0; R < atari::Rows; ++R)
+    Refitted[std::size_t(R)] = After.Pixel[std::size_t(R)] < Before.Pixel[std::size_t(R)] &&
+                               After.Near[std::size_t(R)] <= Before.Near[std::size_t(R)];
+  const std::size_t RowSize = std::size_t(Pixels) * LinesPerRow;
+  for (;;) {
+    std::vector<std::uint8_t> Mixed = Row.Codes;
+    bool Any = false;
+    for (int R = 0; R < atari::Rows; ++R)
+      if (Refitted[std::size_t(R)]) {
+        Any = true;
+        std::copy_n(Codes.begin() + std::ptrdiff_t(std::size_t(R) * RowSize), RowSize,
+                    Mixed.begin() + std::ptrdiff_t(std::size_t(R) * RowSize));
+      }
+    if (!Any)
+      return Row;
+    TFitResult Candidate = WithCodes(Row, Palette, std::move(Mixed));
+    const TLinesConversion L = ConvertLines(Candidate.Picture);
+    if (L.Exact()) {
+      const bool Closer = Candidate.MeanDeltaE <= Row.MeanDeltaE &&
+                          LowPassMeanDeltaE(Candidate.Target, Candidate.ShownRgb, Pixels, Lines) <=
+                              LowPassMeanDeltaE(Row.Target, Row.ShownRgb, Pixels, Lines);
+      if (!Closer)
+        return Row;
+      Candidate.ByLines = true;
+      return Candidate;
+    }
+    const std::array<bool, atari::Rows> Was = Refitted;
+    for (int Y = 0; Y < Lines; ++Y)
+      if (!L.LineExact[std::size_t(Y)]) {
+        Refitted[std::size_t(Y / LinesPerRow)] = false;
+        if (Y % LinesPerRow == 0 && Y > 0)
+          Refitted[std::size_t(Y / LinesPerRow - 1)] = false;
+      }
+    if (Refitted == Was)
+      return Row;
+  }
 }
 
 } // namespace quorvel

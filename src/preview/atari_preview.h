@@ -53,6 +53,8 @@ struct TPreviewViews {
   // (DescribeLostCount); empty where it lost none.
   std::string LostCount;
   std::string AtariLostCount;
+  // The palette the preview opens in: the one a fitted picture was fitted for.
+  TPaletteChoice Palette = TPaletteChoice::Program;
 };
 
 // The screen that a display program makes of the three data files, in the geometry of the

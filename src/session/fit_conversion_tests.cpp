@@ -1,11 +1,16 @@
 // The fit held against the conversion and the viewer's register schedule themselves: whatever
 // the fit makes of a real picture, "Analyze ROWs" shows every Atari pixel in the colour the fit
-// chose, and the viewer shows every line in all its colours.
+// chose, and the viewer shows every line in all its colours; the line fit's picture "Analyze
+// LINEs" shows exactly too.
 
 #include "atari/atari_screen.h"
 #include "atari/register_schedule.h"
+#include "color/atari_palette.h"
+#include "color/color_table.h"
 #include "fit/fit.h"
 #include "image/picture_file.h"
+#include "lines/line_conversion.h"
+#include "lines/line_fit.h"
 #include "rows/row_conversion.h"
 #include "support/test_files.h"
 
@@ -70,6 +75,69 @@ INSTANTIATE_TEST_SUITE_P(
                     TCase{"garden.png", TFitDither::Ordered, TPaletteChoice::Ntsc},
                     TCase{"frozenbubble.png", TFitDither::Diffusion, TPaletteChoice::Program},
                     TCase{"elephants.png", TFitDither::None, TPaletteChoice::Ntsc}));
+
+// The line fit never ends without a picture the line conversion shows exactly, and never
+// further from the picture than the row fit, pixel by pixel or from a little way off. The
+// wings' row fit was the one the line conversion could not show on every line: its registers
+// chosen line by line needed four changes before a row's first pixel.
+class LineFit : public testing::TestWithParam<TCase> {};
+
+TEST_P(LineFit, IsExactAndNeverBehindTheRowFit) {
+  const TCase& Case = GetParam();
+  const TBitmap Picture = LoadPictureFile(PictureFile(Case.Picture));
+  const TFitResult Rows = Fit(Picture, {Case.Dither, Case.Palette});
+  EXPECT_TRUE(ConvertLines(Rows.Picture).Exact());
+  const TFitResult Lines = FitLines(Picture, {Case.Dither, Case.Palette});
+  const TLinesConversion L = ConvertLines(Lines.Picture);
+  EXPECT_TRUE(L.Exact()) << L.ViewerExact << " pixels, " << L.ExactLines << " lines";
+  const auto Near = [](const TFitResult& R) {
+    return LowPassMeanDeltaE(R.Target, R.ShownRgb, atari::Pixels, atari::Lines);
+  };
+  EXPECT_LE(Lines.MeanDeltaE, Rows.MeanDeltaE);
+  EXPECT_LE(Near(Lines), Near(Rows));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    RealPictures, LineFit,
+    testing::Values(TCase{"twowings.png", TFitDither::None, TPaletteChoice::Pal},
+                    TCase{"storm.png", TFitDither::Diffusion, TPaletteChoice::Ntsc},
+                    TCase{"garden.png", TFitDither::Ordered, TPaletteChoice::Pal}));
+
+// Parts that already show colours of the Atari as they are stay exactly so under every
+// dithering: a black-and-white checker and a flat area of the program's colour beside a
+// photograph, and the black border of a smaller photograph, also on the lines that start a
+// character row, where the register budget is tightest.
+TEST(Fit, LeavesExactPartsAlone) {
+  const TBitmap Photo = LoadPictureFile(PictureFile("storm.png"));
+  const TColor Flat = AtariPalette[0x94];
+  TBitmap Beside(384, 240);
+  for (int Y = 0; Y < 240; ++Y)
+    for (int X = 0; X < 384; ++X)
+      Beside.SetPixel(X, Y,
+                      X < 192   ? Photo.Pixel(X, Y)
+                      : Y < 160 ? ((X / 2 + Y) % 2 == 0 ? TColor(0xFFFFFF) : TColor(0))
+                                : Flat);
+  TBitmap Smaller(320, 200);
+  for (int Y = 0; Y < 200; ++Y)
+    for (int X = 0; X < 320; ++X)
+      Smaller.SetPixel(X, Y, Photo.Pixel(X + 32, Y + 20));
+  const auto ValueOf = [](TColor Color) { return AtariColorOf(RgbToAtari(Color)); };
+  for (const TFitDither Dither : {TFitDither::None, TFitDither::Ordered, TFitDither::Diffusion}) {
+    const TFitResult A = Fit(Beside, {Dither, TPaletteChoice::Pal});
+    int Changed = 0;
+    for (int Y = 0; Y < 240; ++Y)
+      for (int X = 96; X < 192; ++X)
+        Changed += A.Codes[std::size_t(Y * 192 + X)] != ValueOf(Beside.Pixel(2 * X, Y));
+    EXPECT_EQ(Changed, 0) << "beside the photograph, dithering " << int(Dither);
+    const TFitResult B = Fit(Smaller, {Dither, TPaletteChoice::Pal});
+    int Border = 0;
+    for (int Y = 0; Y < 240; ++Y)
+      for (int X = 0; X < 192; ++X)
+        if (Y < 20 || Y >= 220 || X < 16 || X >= 176)
+          Border += B.Codes[std::size_t(Y * 192 + X)] != 0;
+    EXPECT_EQ(Border, 0) << "the border, dithering " << int(Dither);
+  }
+}
 
 // Where each size of picture lands on the 384 x 240 screen, whose columns 0-23 and 360-383
 // (character columns 0-2 and 45-47) a television does not show.

@@ -226,6 +226,7 @@ TAnalysisResult AnalyzeFile(TSession& S, const std::string& FileName, TAnalysisK
 
     S.PreviewFile = ChangeFileExt(FileName, screen::BitmapExtension);
     S.PreviewSource = FileName;
+    S.PreviewPalette = TPaletteChoice::Program;
     S.PreviewPicture = TBitmap();
     if (Keeps.PreviewCopy) {
       // The preview compares only what the screen shows, so a huge picture is not kept twice.
@@ -332,6 +333,7 @@ TRowsResult AnalyzeRows(TSession& S, const std::string& Folder,
     S.PreviewFile = Base + screen::BitmapExtension;
     S.PreviewPicture = std::move(Cut);
     S.PreviewSource = Picture;
+    S.PreviewPalette = TPaletteChoice::Program;
   });
   return Result;
 }
@@ -370,6 +372,7 @@ TCommandResult AnalyzeLines(TSession& S, const std::string& Folder) {
     S.PreviewFile = Base + screen::BitmapExtension;
     S.PreviewPicture = std::move(Cut);
     S.PreviewSource = Picture;
+    S.PreviewPalette = TPaletteChoice::Program;
   });
   return Result;
 }
@@ -453,6 +456,7 @@ TPreviewResult AtariPreview(const TSession& S) {
     const TScreenData Data = ScreenWithPlayers(S, Compared, Unplaced);
     Result.Views = MakePreviewViews(Data, *Compared, PreviewFileName(S.PictureFile));
     Result.Views.Source = S.PreviewSource;
+    Result.Views.Palette = S.PreviewPalette;
   });
   return Result;
 }
@@ -507,9 +511,14 @@ std::string Figure(double Value) {
 } // namespace
 
 std::string TFitCommandResult::Summary() const {
-  return std::string(Kept ? "kept as it is" : "fitted") + ", mean \u0394E " + Figure(MeanDeltaE) +
-         " (floor " + Figure(FloorDeltaE) + "), " + std::to_string(ExactLines) + " of " +
-         std::to_string(atari::Lines) + " lines in all their colours";
+  const std::string How = Kept          ? "kept as it is"
+                          : !AskedLines ? "fitted"
+                          : ByLines     ? "fitted line by line"
+                                        : "fitted row by row (line by line came no closer)";
+  return How + ", mean \u0394E " + Figure(MeanDeltaE) + " (floor " + Figure(FloorDeltaE) +
+         "), from a little way off " + Figure(NearDeltaE) + " (floor " + Figure(NearFloorDeltaE) +
+         "), " + std::to_string(ExactLines) + " of " + std::to_string(atari::Lines) +
+         " lines in all their colours";
 }
 
 std::string FittedFileName(const std::string& PictureFile) {
@@ -553,7 +562,8 @@ TFitCommandResult FitPicture(TSession& S, const TFitOptions& Options, bool ByLin
       std::vector<TRgbF> Shown(Codes.size());
       for (std::size_t I = 0; I < Codes.size(); ++I)
         Shown[I] = ToRgbF(Palette[Codes[I]]);
-      return MeanDeltaE(Target, Shown, atari::Pixels, atari::Lines);
+      Result.MeanDeltaE = MeanDeltaE(Target, Shown, atari::Pixels, atari::Lines);
+      Result.NearDeltaE = LowPassMeanDeltaE(Target, Shown, atari::Pixels, atari::Lines);
     };
     Result.Kept =
         Original.Width() == PictureWidth && Original.Height() == PictureHeight && Check(Original);
@@ -561,8 +571,9 @@ TFitCommandResult FitPicture(TSession& S, const TFitOptions& Options, bool ByLin
       Fitted = Original;
       Target = AtariPixels(Original);
       Floor = NearestColors(Target, Options.Palette);
-      Result.MeanDeltaE = ViewerDeltaE();
+      ViewerDeltaE();
     }
+    Result.AskedLines = ByLines;
     // Line by line, a picture of one colour a line obeys the rules in any colours: it is kept
     // only where the fit comes no closer.
     if (!Result.Kept || ByLines) {
@@ -572,14 +583,16 @@ TFitCommandResult FitPicture(TSession& S, const TFitOptions& Options, bool ByLin
         Fitted = std::move(Made.Picture);
         Target = std::move(Made.Target);
         Floor = std::move(Made.Floor);
+        Result.ByLines = Made.ByLines;
         if (!Check(Fitted))
           throw std::runtime_error("The fitted picture is not one the Atari shows exactly; "
                                    "nothing was written.");
-        Result.MeanDeltaE = ViewerDeltaE();
+        ViewerDeltaE();
       }
     }
 
     Result.FloorDeltaE = MeanDeltaE(Target, Floor, atari::Pixels, atari::Lines);
+    Result.NearFloorDeltaE = LowPassMeanDeltaE(Target, Floor, atari::Pixels, atari::Lines);
     Result.ExactLines = Schedule.ExactLines;
 
     const std::string FittedFile = FittedFileName(S.PictureFile);
@@ -607,6 +620,7 @@ TFitCommandResult FitPicture(TSession& S, const TFitOptions& Options, bool ByLin
     ForgetPlayers(S);
     S.PreviewPicture = std::move(Fitted);
     S.PreviewSource = FittedFile;
+    S.PreviewPalette = Options.Palette;
   });
   return Result;
 }

@@ -86,6 +86,8 @@ struct TSession {
     std::vector<TPlacedRow> Rows;
     TScreenMatch Match;
   } Players;
+  // The palette the preview opens in: the fit's, after a fit.
+  TPaletteChoice PreviewPalette = TPaletteChoice::Program;
 };
 
 // What "Analyze BMP" did; Colors is the number of distinct colours the picture holds (more than
@@ -188,10 +190,18 @@ std::vector<TMarkedColor> MarkedColors(const TSession& S);
 // schedule themselves; one they do not show exactly is refused, not written.
 struct TFitCommandResult : TCommandResult {
   bool Kept = false; // the picture already fitted and is kept as it is
+  // Asked line by line: whether the line fit kept lines of its own (or the row fit's whole).
+  bool AskedLines = false;
+  bool ByLines = false;
+  // Pixel by pixel, and both pictures low-passed: what the eye sees from a little way off,
+  // where dithering mixes its colours.
   double MeanDeltaE = 0;
   double FloorDeltaE = 0;
+  double NearDeltaE = 0;
+  double NearFloorDeltaE = 0;
   int ExactLines = 0;
-  // "fitted, mean ΔE 4.21 (floor 3.90), 240 of 240 lines in all their colours"
+  // "fitted, mean ΔE 4.21 (floor 3.90), from a little way off 2.10 (floor 3.52), 240 of 240
+  // lines in all their colours"; line by line it says which fit it kept.
   std::string Summary() const;
 };
 // With ByLines the fit chooses colours line by line (FitLines) and the fitted picture is

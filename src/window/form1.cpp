@@ -133,6 +133,7 @@ TAnalysisResult TForm1::AnalyzeBmp() {
   ChooseOptions(S, ConvertOptionsShown(W));
   ChoosePlayers(S, PlayersForExtraColors);
   ResetForAnalysis(S);
+  FFitLast = false;
   W.RowCounts.fill(0);
   W.Analyzed = BlackScreen();
   W.AnalyzedFrom.clear();
@@ -211,6 +212,12 @@ bool TForm1::AnalyzeFile(const std::string& FileName) {
   const bool Ran = Run([this] { Button1Click(); });
   FGivenFile.reset();
   return Ran;
+}
+
+bool TForm1::PictureSaved(const std::string& FileName) {
+  if (!FFitLast || FileName != Session.PictureFile)
+    return AnalyzeFile(FileName);
+  return Run([this] { ButtonFitClick(); });
 }
 
 TCommandResult TForm1::SaveUnusedColors() {
@@ -356,6 +363,7 @@ TCommandResult TForm1::FitToAtari() {
     W.Analyzed = Session.Fitted;
     W.AnalyzedFrom = Session.PictureFile;
     W.FitNote = Result.Summary();
+    FFitLast = true;
     W.ButtonSaveFit.Enabled = true;
     W.ButtonPreview.Enabled = true;
     W.ButtonExport.Enabled = true;

@@ -59,6 +59,9 @@ public:
   // "Analyze BMP" as if the dialog had returned FileName: a file dropped on the window, the
   // same file again, or a watched file saved again. Answers whether the handler ran to its end.
   bool AnalyzeFile(const std::string& FileName);
+  // A watched picture saved again: after a fit of it, fitted again with the same choices;
+  // otherwise analysed again as AnalyzeFile does. Answers whether the handler ran to its end.
+  bool PictureSaved(const std::string& FileName);
   void Button2Click();
   void Button3Click();
   void ButtonLinesClick();
@@ -80,6 +83,9 @@ public:
   bool Run(const std::function<void()>& Handler);
 
 private:
+  // Whether "Fit to Atari" ran to its end since "Analyze BMP" last began: a save of the
+  // watched picture then fits it again.
+  bool FFitLast = false;
   bool ChoosePicture();
   // A command begins: the status text is emptied for what the command says.
   void BeginStatus();

@@ -29,6 +29,8 @@ public:
     // The picture file the preview names, and where its lost pixels are.
     std::string Source;
     std::vector<std::string> Lost;
+    // The palette it opens in.
+    TPaletteChoice Palette = TPaletteChoice::Program;
   };
 
   std::deque<std::optional<std::string>> Answers;
@@ -74,12 +76,12 @@ public:
   void Repaint() override { ++Repaints; }
   void ShowPreview(const TBitmap& Preview, const std::string& Figure,
                    const std::string& SaveName) override {
-    Previews.push_back({Preview, Figure, SaveName, "", nullptr, "", {}});
+    Previews.push_back({Preview, Figure, SaveName, "", nullptr, "", {}, TPaletteChoice::Program});
     PreviewShown = true;
   }
   void ShowAtariPreview(const TPreviewViews& Views) override {
     Previews.push_back({Views.Draw(TPreviewChoice{}), Views.Figure, Views.SaveName,
-                        Views.AtariFigure, Views.Draw, Views.Source, Views.Lost});
+                        Views.AtariFigure, Views.Draw, Views.Source, Views.Lost, Views.Palette});
     PreviewShown = true;
   }
   bool PreviewOpen() const override { return PreviewShown; }

@@ -266,13 +266,15 @@ INSTANTIATE_TEST_SUITE_P(
                      {"convert", "--rwos", "pic.bmp"},
                      2,
                      std::string("quorvel: Unknown option 'rwos'.\n") + ConvertUsage},
-        TMessageCase{"MistypedFitOption",
-                     SaveSix,
-                     {"fit", "--dihter", "none", "pic.bmp"},
-                     2,
-                     "quorvel: Unknown option 'dihter'.\nUsage: quorvel fit [--dither "
-                     "none|ordered|diffusion] [--palette pal|ntsc|program] [--xex] PICTURE...\n"
-                     "See quorvel fit --help.\n"},
+        TMessageCase{
+            "MistypedFitOption",
+            SaveSix,
+            {"fit", "--dihter", "none", "pic.bmp"},
+            2,
+            "quorvel: Unknown option 'dihter'.\nUsage: quorvel fit [--dither "
+            "none|ordered|diffusion] [--palette pal|ntsc|program] [--xex] [--lines] [--watch] "
+            "PICTURE...\n"
+            "See quorvel fit --help.\n"},
         TMessageCase{
             "OneColor",
             [](const TTempDir& D) { SaveBitmapFile(OnScreen(TBitmap(8, 8)), D.File("pic.bmp")); },
@@ -802,6 +804,27 @@ TEST(CliWatch, ConvertsAgainAfterASaveAndEndsWellOnAnInterrupt) {
   EXPECT_EQ(CountOf(Run.Out(), Line), 2) << Run.Out();
   EXPECT_TRUE(Contains(Run.Err(), "pic.bmp: Number of unique colors in cell > 4")) << Run.Err();
   EXPECT_FALSE(Contains(Run.Err(), "not valid")) << Run.Err();
+}
+
+// `fit --watch` fits the picture again after a save, with the same choices: line by line here,
+// as the line that names the fit it kept says.
+TEST(CliWatch, FitsAgainAfterASaveWithTheSameChoices) {
+  TTempDir Dir;
+  SaveBitmapFile(SixColors(), Dir.File("pic.bmp"));
+  TBackgroundRun Run(Dir.Path(), {"fit", "--lines", "--watch", "pic.bmp"});
+  const std::string Line = " lines in all their colours";
+  ASSERT_TRUE(Eventually([&] { return CountOf(Run.Out(), Line) == 1; })) << Run.Err();
+
+  SaveBitmapFile(FiveInACell(), Dir.File("pic.tmp"));
+  fs::rename(Dir.File("pic.tmp"), Dir.File("pic.bmp"));
+  ASSERT_TRUE(Eventually([&] { return CountOf(Run.Out(), Line) == 2; })) << Run.Err();
+  EXPECT_EQ(CountOf(Run.Out(), "pic.bmp: fitted line by line, ") +
+                CountOf(Run.Out(), "pic.bmp: fitted row by row (line by line came no closer), "),
+            2)
+      << Run.Out();
+  EXPECT_TRUE(fs::exists(Dir.File("pic_fit.png")));
+  EXPECT_EQ(Run.Stop(SIGINT), 0);
+  EXPECT_FALSE(Contains(Run.Err(), "Number of unique colors")) << Run.Err();
 }
 
 // A pipe put in place of the watched picture is waited for like a missing file: the watch

@@ -3,11 +3,13 @@
 // that cannot be read.
 
 #include "image/picture_file.h"
+#include "palette/drawing_palette.h"
 #include "support/run_quorvel.h"
 #include "support/test_files.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <regex>
 #include <string>
@@ -28,6 +30,8 @@ TEST(CliFit, WritesTheFittedPictureAndKeepsOneThatFits) {
   EXPECT_TRUE(
       std::regex_match(First.Out, std::regex(".*storm\\.png: fitted, mean \xCE\x94"
                                              "E [0-9]+\\.[0-9]{2} \\(floor [0-9]+\\.[0-9]{2}\\), "
+                                             "from a little way off [0-9]+\\.[0-9]{2} "
+                                             "\\(floor [0-9]+\\.[0-9]{2}\\), "
                                              "240 of 240 lines in all their colours\n")))
       << First.Out;
   EXPECT_TRUE(First.Err.empty()) << First.Err;
@@ -76,6 +80,31 @@ TEST(CliFit, ConvertRowsOfTheFittedPictureGivesTheSameFiles) {
             std::string::npos);
 }
 
+// The fitted picture is drawn in the palette to draw with for the television it was fitted
+// for, so it looks like that screen; each of its colours still converts to the value the fit
+// chose, which the row-by-row conversion of the fitted picture shows: the fit's own files.
+TEST(CliFit, DrawsTheFittedPictureInTheTelevisionsColours) {
+  for (const TPaletteChoice Television : {TPaletteChoice::Pal, TPaletteChoice::Ntsc}) {
+    const char* Word = Television == TPaletteChoice::Pal ? "pal" : "ntsc";
+    TTempDir Folder;
+    fs::copy_file(std::string(QUORVEL_PICTURES) + "/ladybird.png", Folder.Path() / "ladybird.png");
+    ASSERT_EQ(RunQuorvel(Folder.Path(), {"fit", "--palette", Word, "ladybird.png"}).Status, 0);
+    const TBitmap Fitted = LoadPictureFile(Folder.File("ladybird_fit.png"));
+    const TDrawingPalette Drawing = MakeDrawingPalette(Television);
+    int Outside = 0;
+    for (int Y = 0; Y < Fitted.Height(); ++Y)
+      for (int X = 0; X < Fitted.Width(); ++X)
+        Outside += std::find(Drawing.begin(), Drawing.end(), Fitted.Pixel(X, Y)) == Drawing.end();
+    EXPECT_EQ(Outside, 0) << Word;
+    const test::TRun Rows = RunQuorvel(Folder.Path(), {"convert", "--rows", "ladybird_fit.png"});
+    ASSERT_EQ(Rows.Status, 0) << Rows.Err;
+    for (const char* Extension : {".mic", ".inv", ".col"})
+      EXPECT_EQ(ReadBytes(Folder.File(std::string("ladybird") + Extension)),
+                ReadBytes(Folder.File(std::string("ladybird_fit") + Extension)))
+          << Word << Extension;
+  }
+}
+
 double MeanDeltaE(const std::string& Out) {
   std::smatch Match;
   EXPECT_TRUE(std::regex_search(Out, Match,
@@ -100,6 +129,11 @@ TEST(CliFit, LinesIsAsCloseAsRowsExactAndTheSameEveryTime) {
   EXPECT_NE(Lines.Out.find("240 of 240 lines in all their colours"), std::string::npos)
       << Lines.Out;
   EXPECT_LE(MeanDeltaE(Lines.Out), MeanDeltaE(Rows.Out));
+  // Which fit it kept, said.
+  EXPECT_TRUE(std::regex_search(
+      Lines.Out,
+      std::regex("fitted (line by line|row by row \\(line by line came no closer\\)), ")))
+      << Lines.Out;
 
   const char* Files[] = {"storm_fit.png", "storm.mic", "storm.inv", "storm.col", "storm.txt"};
   std::vector<std::vector<unsigned char>> First;
