@@ -1,20 +1,46 @@
-#include "main_window.h"
 #include "files/file_writer.h"
+#include "main_window.h"
 #include "qt_ui.h"
 #include "window/scripted_ui.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QPushButton>
 
 #include <cstdio>
 
 namespace {
 
+// Where every named control of the window is, one "Name Left Top Width Height" line each, sorted:
+// two systems' windows hold their controls in the same places when these lines are alike.
+bool SaveLayout(const QWidget& Window, const QString& FileName) {
+  QStringList Lines;
+  for (const QWidget* Widget : Window.findChildren<QWidget*>()) {
+    // Names beginning "qt_" are Qt's own parts of a control.
+    if (Widget->objectName().isEmpty() || Widget->objectName().startsWith("qt_") ||
+        !Widget->isVisibleTo(&Window))
+      continue;
+    const QPoint At = Widget->mapTo(&Window, QPoint(0, 0));
+    Lines << QString("%1 %2 %3 %4 %5")
+                 .arg(Widget->objectName())
+                 .arg(At.x())
+                 .arg(At.y())
+                 .arg(Widget->width())
+                 .arg(Widget->height());
+  }
+  Lines.sort();
+  QFile File(FileName);
+  return File.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
+         File.write((Lines.join('\n') + '\n').toUtf8()) >= 0 && File.flush();
+}
+
 // For pictures of the window, and left out of any help: "--screenshot FILE" saves the window
 // as it first shows and ends the program, after "Analyze BMP" with PICTURE chosen where
-// "--open PICTURE" is given, with "Watch" on where "--watch" is given. Nobody is there to
-// answer a box, so boxes go to stderr.
-int SaveScreenshot(const QString& FileName, const QString& Picture, bool Watch) {
+// "--open PICTURE" is given, with "Watch" on where "--watch" is given, and the places of its
+// controls where "--layout FILE" is given. Nobody is there to answer a box, so boxes go to
+// stderr.
+int SaveScreenshot(const QString& FileName, const QString& Picture, bool Watch,
+                   const QString& LayoutFile) {
   quorvel::TScriptedUi Ui;
   quorvel::TMainWindow Window(Ui, quorvel::FromQtPath(QCoreApplication::applicationDirPath()));
   Window.show();
@@ -31,6 +57,10 @@ int SaveScreenshot(const QString& FileName, const QString& Picture, bool Watch) 
     std::fprintf(stderr, "%s\n", Error.c_str());
   if (!Window.grab().save(FileName)) {
     std::fprintf(stderr, "Cannot write \"%s\"\n", qPrintable(FileName));
+    return 1;
+  }
+  if (!LayoutFile.isEmpty() && !SaveLayout(Window, LayoutFile)) {
+    std::fprintf(stderr, "Cannot write \"%s\"\n", qPrintable(LayoutFile));
     return 1;
   }
   return Ui.Errors.empty() ? 0 : 1;
@@ -51,7 +81,7 @@ int main(int argc, char* argv[]) {
   const QStringList Arguments = QCoreApplication::arguments();
   if (Arguments.contains("--screenshot"))
     return SaveScreenshot(OptionValue(Arguments, "--screenshot"), OptionValue(Arguments, "--open"),
-                          Arguments.contains("--watch"));
+                          Arguments.contains("--watch"), OptionValue(Arguments, "--layout"));
 
   quorvel::TQtUi Ui;
   quorvel::TMainWindow Window(Ui, quorvel::FromQtPath(QCoreApplication::applicationDirPath()));
