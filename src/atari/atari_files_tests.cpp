@@ -326,8 +326,9 @@ TEST(ExportForAtari, TheViewersSourceAssemblesToTheViewer) {
     // The players' memory beside the others where there are players, nothing more where not.
     EXPECT_EQ(Export.Files.size(), Case.Data.Players.Empty() ? 6u : 7u);
     EXPECT_EQ(fs::exists(Dir.File("my picture.pmg")), !Case.Data.Players.Empty());
-    if (!Case.Data.Players.Empty())
+    if (!Case.Data.Players.Empty()) {
       EXPECT_EQ(ReadBytes(Dir.File("my picture.pmg")), PlayerFileBytes(Case.Data.Players));
+    }
     const std::string Source = ReadText(Dir.File("my picture_viewer.asm"));
     const std::string Header = Source.substr(0, Source.find("\n\n"));
     EXPECT_NE(Header.find(";   ca65 my picture_viewer.asm\n"), std::string::npos) << Header;
