@@ -59,7 +59,8 @@ TEST_F(PlayersTest, RowsOfNineColoursShowEveryPixelWithPlayers) {
     TSession S;
     ChoosePlayers(S, true);
     ASSERT_TRUE(AnalyzeFile(S, File).Completed());
-    const TCommandResult Result = Lines ? AnalyzeLines(S, Dir.Path()) : AnalyzeRows(S, Dir.Path());
+    const TCommandResult Result =
+        Lines ? AnalyzeLines(S, Dir.Path().string()) : AnalyzeRows(S, Dir.Path().string());
     ASSERT_TRUE(Result.Completed()) << Result.Message;
     EXPECT_TRUE(S.Players.Placed);
     EXPECT_EQ(S.Players.Rows.size(), 30u);
@@ -80,7 +81,7 @@ TEST_F(PlayersTest, RowsOfNineColoursShowEveryPixelWithPlayers) {
   // Without players the same picture loses pixels.
   TSession Without;
   ASSERT_TRUE(AnalyzeFile(Without, File).Completed());
-  ASSERT_TRUE(AnalyzeRows(Without, Dir.Path()).Completed());
+  ASSERT_TRUE(AnalyzeRows(Without, Dir.Path().string()).Completed());
   EXPECT_FALSE(Without.Players.Placed);
   EXPECT_TRUE(Without.PreviewPlayers.Empty());
   EXPECT_NE(AtariPreview(Without).Views.Figure,
@@ -94,9 +95,9 @@ TEST_F(PlayersTest, APictureThatFitsWritesTheSameFilesWithPlayers) {
     ChoosePlayers(S, Players);
     EXPECT_TRUE(AnalyzeFile(S, File).Completed());
     if (Step == 1) {
-      EXPECT_TRUE(AnalyzeRows(S, Dir.Path()).Completed());
+      EXPECT_TRUE(AnalyzeRows(S, Dir.Path().string()).Completed());
     } else if (Step == 2) {
-      EXPECT_TRUE(AnalyzeLines(S, Dir.Path()).Completed());
+      EXPECT_TRUE(AnalyzeLines(S, Dir.Path().string()).Completed());
     }
     EXPECT_TRUE(S.Players.Rows.empty());
     EXPECT_TRUE(S.PreviewPlayers.Empty());
@@ -125,7 +126,7 @@ TEST_F(PlayersTest, TheExportPlacesTheColourMapsMarks) {
   ChooseReplacement(Session, ColorOf(B));
   MarkColor(Session, Figure, 5, false);
   EXPECT_EQ(Session.Shown.Pixel(176, 41), ColorOf(B));
-  ASSERT_TRUE(AnalyzeRows(Session, Dir.Path()).Completed());
+  ASSERT_TRUE(AnalyzeRows(Session, Dir.Path().string()).Completed());
   const TExportResult Export = ExportForAtari(Session);
   ASSERT_TRUE(Export.Completed()) << Export.Message;
   EXPECT_TRUE(Export.Unplaced.empty());
