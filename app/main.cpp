@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QPushButton>
 
 #include <cstdio>
@@ -71,6 +72,12 @@ QString OptionValue(const QStringList& Arguments, const QString& Name) {
   return At >= 0 && At + 1 < Arguments.size() ? Arguments[At + 1] : QString();
 }
 
+// Analysing a picture makes its folder the current one: the files asked for are named from
+// where the program started.
+QString OutputPath(const QString& FileName) {
+  return FileName.isEmpty() ? FileName : QFileInfo(FileName).absoluteFilePath();
+}
+
 } // namespace
 
 int main(int argc, char* argv[]) {
@@ -80,8 +87,9 @@ int main(int argc, char* argv[]) {
   quorvel::ConfigureApplication();
   const QStringList Arguments = QCoreApplication::arguments();
   if (Arguments.contains("--screenshot"))
-    return SaveScreenshot(OptionValue(Arguments, "--screenshot"), OptionValue(Arguments, "--open"),
-                          Arguments.contains("--watch"), OptionValue(Arguments, "--layout"));
+    return SaveScreenshot(OutputPath(OptionValue(Arguments, "--screenshot")),
+                          OptionValue(Arguments, "--open"), Arguments.contains("--watch"),
+                          OutputPath(OptionValue(Arguments, "--layout")));
 
   quorvel::TQtUi Ui;
   quorvel::TMainWindow Window(Ui, quorvel::FromQtPath(QCoreApplication::applicationDirPath()));

@@ -56,6 +56,16 @@ QLabel* MakeScrollingText(QWidget* Parent, const char* Name, const TBounds& Boun
   return Text;
 }
 
+// Where the system's font is wider than the room a control was given (Windows' fonts under
+// Wine), its caption is drawn a little smaller rather than run under its neighbour.
+void FitCaption(QAbstractButton* Button) {
+  QFont Font = Button->font();
+  while (Font.pointSizeF() > 6 && Button->sizeHint().width() > Button->width()) {
+    Font.setPointSizeF(Font.pointSizeF() - 0.5);
+    Button->setFont(Font);
+  }
+}
+
 } // namespace
 
 TMainWindow::TMainWindow(TUserInterface& Ui, const std::string& ProgramFolder)
@@ -110,6 +120,7 @@ TMainWindow::TMainWindow(TUserInterface& Ui, const std::string& ProgramFolder)
   FPlayers->setGeometry(541, 304, 149, 33);
   // Its whole caption in the room there.
   FPlayers->setStyleSheet("QCheckBox { spacing: 2px; }");
+  FitCaption(FPlayers);
   FPlayers->setToolTip("\"Analyze BMP\", \"Analyze ROWs\" and \"Analyze LINEs\" move the colours "
                        "a row cannot show to players and missiles under it");
   connect(FPlayers, &QCheckBox::toggled, this,

@@ -50,7 +50,11 @@ TEST_F(SavePaletteButton, SitsAfterTheChoicesWithoutMovingThem) {
   EXPECT_TRUE(Window.SavePaletteButton()->isEnabled());
   EXPECT_EQ(Window.RenderBox()->geometry(), Bare.RenderBox()->geometry());
   EXPECT_EQ(Window.PaletteBox()->geometry(), Bare.PaletteBox()->geometry());
-  EXPECT_EQ(Window.SaveButton()->geometry(), Bare.SaveButton()->geometry());
+  // Where the choices and the button need more room than the picture (wider fonts), the
+  // window grows: Save keeps its place at the right edge.
+  EXPECT_EQ(Window.SaveButton()->size(), Bare.SaveButton()->size());
+  EXPECT_EQ(Window.SaveButton()->y(), Bare.SaveButton()->y());
+  EXPECT_EQ(Window.width() - Window.SaveButton()->x(), Bare.width() - Bare.SaveButton()->x());
   EXPECT_GT(Window.SavePaletteButton()->geometry().left(), Window.PaletteBox()->geometry().right());
 }
 
