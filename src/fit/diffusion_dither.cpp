@@ -267,14 +267,6 @@ void DiffusionDither(const TRowWork& W, TRowPlan& Plan, const TCellMasks& Allowe
     Below[std::size_t(X)] = Error[std::size_t(RowPixels + X)];
 }
 
-// How far the row looks from the target from a little way off: both low-passed within the row.
-float LowPassCost(const TRowWork& W, const TRowPlan& Plan) {
-  std::vector<TRgbF> Target(W.Rgb.begin(), W.Rgb.end()), Shown(RowPixels);
-  for (int P = 0; P < RowPixels; ++P)
-    Shown[std::size_t(P)] = W.Palette.Rgb[std::size_t(Plan.Color[Plan.Pixel[std::size_t(P)]])];
-  return float(LowPassMeanDeltaE(Target, Shown, Pixels, LinesPerRow));
-}
-
 // The pixels that show a colour of the Atari as they are but not in the plan.
 int LostExact(const TRowWork& W, const TRowPlan& Plan) {
   int Lost = 0;

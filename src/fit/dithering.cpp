@@ -2,6 +2,9 @@
 
 #include "fit/dithering.h"
 
+#include "color/lab.h"
+
+#include <limits>
 #include <stdexcept>
 
 namespace quorvel::fit {
@@ -9,9 +12,9 @@ namespace quorvel::fit {
 namespace {
 
 constexpr TDitherMethod Methods[] = {
-    {TFitDither::None, true, false, DitherNone},
-    {TFitDither::Ordered, true, false, DitherOrdered},
-    {TFitDither::Diffusion, false, true, DitherDiffusion},
+    {TFitDither::None, true, false, DitherNone, nullptr},
+    {TFitDither::Ordered, true, false, DitherOrdered, OrderedError},
+    {TFitDither::Diffusion, false, true, DitherDiffusion, nullptr},
 };
 static_assert(std::size(Methods) == DitherWords.size(), "every way of dithering has its words");
 
@@ -26,6 +29,17 @@ const TDitherMethod& DitherMethod(TFitDither Choice) {
 
 void DitherNone(const TRowWork& /*W*/, const TAssignment& /*Undithered*/, TRowPlan& /*Plan*/,
                 const std::vector<TRgbF>& /*Carry*/, std::vector<TRgbF>& /*Below*/) {}
+
+float LowPassCost(const TRowWork& W, const TRowPlan& Plan) {
+  std::vector<TRgbF> Shown(RowPixels);
+  for (int P = 0; P < RowPixels; ++P)
+    Shown[std::size_t(P)] = W.Palette.Rgb[std::size_t(Plan.Color[Plan.Pixel[std::size_t(P)]])];
+  Shown = LowPass(Shown, Pixels, LinesPerRow);
+  double Sum = 0;
+  for (int P = 0; P < RowPixels; ++P)
+    Sum += DeltaE(W.NearLab[std::size_t(P)], RgbToLab(Shown[std::size_t(P)]));
+  return float(Sum / RowPixels);
+}
 
 int NearestLab(const TPaletteModel& Palette, const TRowPlan& Plan, const TLab& Lab,
                unsigned Allowed) {

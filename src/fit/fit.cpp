@@ -58,6 +58,10 @@ std::vector<int> ExactParts(const TPaletteModel& Palette, const std::vector<TRgb
   return Part;
 }
 
+// How widely and how long a row's colours are refined for the error the dithering leaves.
+constexpr int PolishNeighbours = 4;
+constexpr int PolishRounds = 2;
+
 TRowPlan FitRow(const TRowWork& W, const TFitOptions& Options, const THeld& Held, bool FirstRow,
                 std::vector<TRgbF>& Carry) {
   // Colours and cells for the undithered row, refined on the pixels they won while that helps.
@@ -83,6 +87,8 @@ TRowPlan FitRow(const TRowWork& W, const TFitOptions& Options, const THeld& Held
     if (Refined.Cost < Best.Cost)
       Best = Refined;
   }
+  if (Method.Judge != nullptr)
+    Best = Polish(W, Best, Method.Judge, PolishNeighbours, PolishRounds);
 
   TRowPlan Plan = Best.Plan;
   std::vector<TRgbF> Below(Pixels);
@@ -141,6 +147,12 @@ TFitResult Fit(const TBitmap& Picture, const TFitOptions& Options) {
         W.Lab[std::size_t(P)] = Palette.Lab[std::size_t(Value)];
         W.Rgb[std::size_t(P)] = Palette.Rgb[std::size_t(Value)];
       }
+    }
+    {
+      const std::vector<TRgbF> Near =
+          LowPass(std::vector<TRgbF>(W.Rgb.begin(), W.Rgb.end()), Pixels, LinesPerRow);
+      for (int P = 0; P < RowPixels; ++P)
+        W.NearLab[std::size_t(P)] = RgbToLab(Near[std::size_t(P)]);
     }
     const TRowPlan Plan = FitRow(W, Options, Held, Row == 0, Carry);
     const TRanking R = Rank(Plan);

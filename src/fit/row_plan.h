@@ -61,6 +61,8 @@ struct TRowWork {
   std::array<std::uint8_t, RowPixels> Floor{};
   // The target low-passed over the whole picture: what a diffused row should look like.
   std::array<TRgbF, RowPixels> Smooth{};
+  // The target low-passed within the row alone, in Lab: what a dithered row is held against.
+  std::array<TLab, RowPixels> NearLab{};
   // The value (halved) of each pixel that already shows a colour of the Atari as it is, -1
   // for the others; such a pixel's Lab and Rgb are that value's, so that it is matched
   // exactly, and no dithering touches it.
