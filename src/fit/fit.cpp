@@ -62,8 +62,7 @@ std::vector<int> ExactParts(const TPaletteModel& Palette, const std::vector<TRgb
 constexpr int PolishNeighbours = 4;
 constexpr int PolishRounds = 2;
 
-TRowPlan FitRow(const TRowWork& W, const TFitOptions& Options, const THeld& Held, bool FirstRow,
-                std::vector<TRgbF>& Carry) {
+TRowPlan FitRow(const TRowWork& W, const TFitOptions& Options, std::vector<TRgbF>& Carry) {
   // Colours and cells for the undithered row, refined on the pixels they won while that helps.
   // Several starts: the greedy choice and, where the undithered row is what shows, medoids of
   // five and of four colours; each refined, the least delta-E kept.
@@ -93,7 +92,7 @@ TRowPlan FitRow(const TRowWork& W, const TFitOptions& Options, const THeld& Held
   TRowPlan Plan = Best.Plan;
   std::vector<TRgbF> Below(Pixels);
   Method.Dither(W, Best, Plan, Carry, Below);
-  Legalize(W, Plan, Held, FirstRow);
+  Legalize(W, Plan);
   Carry = Below;
   return Plan;
 }
@@ -154,7 +153,9 @@ TFitResult Fit(const TBitmap& Picture, const TFitOptions& Options) {
       for (int P = 0; P < RowPixels; ++P)
         W.NearLab[std::size_t(P)] = RgbToLab(Near[std::size_t(P)]);
     }
-    const TRowPlan Plan = FitRow(W, Options, Held, Row == 0, Carry);
+    W.Held = Held;
+    W.FirstRow = Row == 0;
+    const TRowPlan Plan = FitRow(W, Options, Carry);
     const TRanking R = Rank(Plan);
     for (int K = 0; K < Plan.Count; ++K)
       Held[std::size_t(R.Rank[std::size_t(K)])] = 2 * Plan.Color[std::size_t(K)];

@@ -50,6 +50,10 @@ void Compact(TRowPlan& Plan);
 
 using TCellMasks = std::array<unsigned, Columns>;
 
+// The registers' values as the viewer holds them between rows: the value of each register on
+// the last row that showed it; 0 before any did.
+using THeld = std::array<int, atari::ColorRegisters>;
+
 // The plan's colours in each cell, one bit each.
 TCellMasks CellColors(const TRowPlan& Plan);
 
@@ -67,6 +71,10 @@ struct TRowWork {
   // for the others; such a pixel's Lab and Rgb are that value's, so that it is matched
   // exactly, and no dithering touches it.
   std::array<std::int16_t, RowPixels> Exact{};
+  // The registers as the rows above left them, which the row's first line may change only
+  // within its budget; the picture's first row has no budget to keep.
+  THeld Held{};
+  bool FirstRow = true;
 
   // The plan's colour that pixel P shows as it is, where the plan has it and its cell allows
   // it; -1 otherwise.
