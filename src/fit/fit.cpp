@@ -59,7 +59,7 @@ std::vector<int> ExactParts(const TPaletteModel& Palette, const std::vector<TRgb
 }
 
 // How widely and how long a row's colours are refined for the error the dithering leaves.
-constexpr int PolishNeighbours = 4;
+constexpr int PolishNeighbours = 3;
 constexpr int PolishRounds = 2;
 
 TRowPlan FitRow(const TRowWork& W, const TFitOptions& Options, std::vector<TRgbF>& Carry) {
