@@ -356,6 +356,8 @@ void DitherDiffusion(const TRowWork& W, const TAssignment& Undithered, TRowPlan&
     Sets.push_back(Spread == 1.0f ? Near : Enclosing(W, Near, Spread));
   const TMixSearch Mixtures(W);
   Sets.push_back(Mixtures.Search(Sets));
+  if (!W.AboveColors.empty())
+    Sets.push_back(W.AboveColors);
   for (std::vector<int>& Set : Sets)
     KeepExactColors(W, Set);
   // Each set with the cells' colours chosen for the nearest colours and for the mixtures.

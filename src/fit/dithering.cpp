@@ -4,6 +4,7 @@
 
 #include "color/lab.h"
 
+#include <algorithm>
 #include <limits>
 #include <stdexcept>
 
@@ -31,14 +32,29 @@ void DitherNone(const TRowWork& /*W*/, const TAssignment& /*Undithered*/, TRowPl
                 const std::vector<TRgbF>& /*Carry*/, std::vector<TRgbF>& /*Below*/) {}
 
 float LowPassCost(const TRowWork& W, const TRowPlan& Plan) {
-  std::vector<TRgbF> Shown(RowPixels);
+  const std::size_t Above = std::min(std::size_t(W.Above) * Pixels, W.AboveShown.size());
+  std::vector<TRgbF> Shown(Above + RowPixels);
+  std::copy_n(W.AboveShown.begin(), Above, Shown.begin());
   for (int P = 0; P < RowPixels; ++P)
-    Shown[std::size_t(P)] = W.Palette.Rgb[std::size_t(Plan.Color[Plan.Pixel[std::size_t(P)]])];
-  Shown = LowPass(Shown, Pixels, LinesPerRow);
+    Shown[Above + std::size_t(P)] =
+        W.Palette.Rgb[std::size_t(Plan.Color[Plan.Pixel[std::size_t(P)]])];
+  Shown = LowPass(Shown, Pixels, W.Above + LinesPerRow);
   double Sum = 0;
-  for (int P = 0; P < RowPixels; ++P)
-    Sum += DeltaE(W.NearLab[std::size_t(P)], RgbToLab(Shown[std::size_t(P)]));
+  for (std::size_t I = 0; I < Shown.size(); ++I)
+    Sum += DeltaE(W.NearLab[I], RgbToLab(Shown[I]));
   return float(Sum / RowPixels);
+}
+
+void SeeNear(TRowWork& W, const TRgbF* AboveTarget, const TRgbF* AboveShown, int Above) {
+  W.Above = std::clamp(Above, 0, SeamLines);
+  const std::size_t Count = std::min(std::size_t(W.Above) * Pixels, W.AboveShown.size());
+  std::vector<TRgbF> Target(Count + RowPixels);
+  std::copy_n(AboveTarget, Count, Target.begin());
+  std::copy_n(W.Rgb.begin(), RowPixels, Target.begin() + std::ptrdiff_t(Count));
+  std::copy_n(AboveShown, Count, W.AboveShown.begin());
+  Target = LowPass(Target, Pixels, W.Above + LinesPerRow);
+  for (std::size_t I = 0; I < Target.size(); ++I)
+    W.NearLab[I] = RgbToLab(Target[I]);
 }
 
 int NearestLab(const TPaletteModel& Palette, const TRowPlan& Plan, const TLab& Lab,

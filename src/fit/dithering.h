@@ -43,8 +43,13 @@ void DitherDiffusion(const TRowWork& W, const TAssignment& Undithered, TRowPlan&
 // How far the ordered-dithered row looks from its target from a little way off.
 float OrderedError(const TRowWork& W, const TAssignment& Assigned);
 
-// How far the row looks from the target from a little way off: both low-passed within the row.
+// How far the row looks from the target from a little way off: both low-passed over the row and
+// the lines just above it.
 float LowPassCost(const TRowWork& W, const TRowPlan& Plan);
+
+// Sets the lines above the row, Above of them (up to SeamLines, the last line last), as the
+// target has them and as they are shown, and with them the target seen from a little way off.
+void SeeNear(TRowWork& W, const TRgbF* AboveTarget, const TRgbF* AboveShown, int Above);
 
 // The plan's colour of Allowed (a mask over its colours) nearest to Lab; the first of them
 // when Allowed holds none.

@@ -26,10 +26,7 @@ TRowWork RealRow(const TPaletteModel& Palette, const std::string& Name, int Row)
     W.Floor[std::size_t(P)] = std::uint8_t(NearestValue(Palette, W.Lab[std::size_t(P)]));
     W.Exact[std::size_t(P)] = -1;
   }
-  const std::vector<TRgbF> Near =
-      LowPass(std::vector<TRgbF>(W.Rgb.begin(), W.Rgb.end()), Pixels, LinesPerRow);
-  for (int P = 0; P < RowPixels; ++P)
-    W.NearLab[std::size_t(P)] = RgbToLab(Near[std::size_t(P)]);
+  SeeNear(W, nullptr, nullptr, 0);
   return W;
 }
 
