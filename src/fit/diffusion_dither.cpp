@@ -4,6 +4,7 @@
 #include "fit/dithering.h"
 
 #include "color/lab.h"
+#include "fit/row_legality.h"
 
 #include <algorithm>
 #include <cmath>
@@ -225,9 +226,12 @@ private:
 
 // Floyd-Steinberg in serpentine order inside each cell's allowed colours, the error in sRGB.
 // Carry holds the error that reaches the row's first line from the row above; the error of
-// the row's last line is left in Below.
+// the row's last line is left in Below. The colours of OffFirstLine (a mask) stay off the
+// row's first line, where they would break its register budget.
 void DiffusionDither(const TRowWork& W, TRowPlan& Plan, const TCellMasks& Allowed,
-                     const std::vector<TRgbF>& Carry, std::vector<TRgbF>& Below) {
+                     const std::vector<TRgbF>& Carry, std::vector<TRgbF>& Below,
+                     unsigned OffFirstLine = 0) {
+  const unsigned All = (1u << Plan.Count) - 1;
   std::vector<TRgbF> Error(std::size_t(RowPixels + Pixels));
   for (int X = 0; X < Pixels; ++X)
     Error[std::size_t(X)] = Carry[std::size_t(X)];
@@ -241,7 +245,14 @@ void DiffusionDither(const TRowWork& W, TRowPlan& Plan, const TCellMasks& Allowe
       const TRgbF V{std::clamp(C.R + E.R, 0.0f, 255.0f), std::clamp(C.G + E.G, 0.0f, 255.0f),
                     std::clamp(C.B + E.B, 0.0f, 255.0f)};
       // A pixel that shows its colour as it is keeps it, and neither takes nor passes on error.
-      const unsigned Cell = Allowed[std::size_t(CellOf(P))];
+      unsigned Cell = Allowed[std::size_t(CellOf(P))];
+      if (L == 0 && OffFirstLine != 0) {
+        // Where the cell keeps none of its own, any colour that may stay: settling the row
+        // mends the cells' rule if that breaks it.
+        const unsigned Kept =
+            (Cell & ~OffFirstLine) != 0 ? Cell & ~OffFirstLine : All & ~OffFirstLine;
+        Cell = Kept != 0 ? Kept : Cell;
+      }
       const int Exact = W.ExactIn(Plan, P, Cell);
       const int K = Exact >= 0 ? Exact : NearestLab(W.Palette, Plan, RgbToLab(V), Cell);
       Plan.Pixel[std::size_t(P)] = std::uint8_t(K);
@@ -265,14 +276,6 @@ void DiffusionDither(const TRowWork& W, TRowPlan& Plan, const TCellMasks& Allowe
   }
   for (int X = 0; X < Pixels; ++X)
     Below[std::size_t(X)] = Error[std::size_t(RowPixels + X)];
-}
-
-// How far the row looks from the target from a little way off: both low-passed within the row.
-float LowPassCost(const TRowWork& W, const TRowPlan& Plan) {
-  std::vector<TRgbF> Target(W.Rgb.begin(), W.Rgb.end()), Shown(RowPixels);
-  for (int P = 0; P < RowPixels; ++P)
-    Shown[std::size_t(P)] = W.Palette.Rgb[std::size_t(Plan.Color[Plan.Pixel[std::size_t(P)]])];
-  return float(LowPassMeanDeltaE(Target, Shown, Pixels, LinesPerRow));
 }
 
 // The pixels that show a colour of the Atari as they are but not in the plan.
@@ -353,10 +356,14 @@ void DitherDiffusion(const TRowWork& W, const TAssignment& Undithered, TRowPlan&
     Sets.push_back(Spread == 1.0f ? Near : Enclosing(W, Near, Spread));
   const TMixSearch Mixtures(W);
   Sets.push_back(Mixtures.Search(Sets));
+  if (!W.AboveColors.empty())
+    Sets.push_back(W.AboveColors);
   for (std::vector<int>& Set : Sets)
     KeepExactColors(W, Set);
   // Each set with the cells' colours chosen for the nearest colours and for the mixtures.
   std::vector<int> BestSet;
+  TRowPlan BestStart;
+  TCellMasks BestAllowed{};
   const auto Try = [&](const std::vector<int>& Wide, bool BothMasks) {
     const TAssignment Assigned = Assign(W, Wide);
     if (Assigned.Plan.Count == 0)
@@ -376,6 +383,8 @@ void DitherDiffusion(const TRowWork& W, const TAssignment& Undithered, TRowPlan&
         Below = CandidateBelow;
         Dithered = true;
         BestSet = Wide;
+        BestStart = Assigned.Plan;
+        BestAllowed = Allowed;
       }
       if (!BothMasks)
         break;
@@ -395,8 +404,30 @@ void DitherDiffusion(const TRowWork& W, const TAssignment& Undithered, TRowPlan&
       Shaded[I] = Value;
       Try(Shaded, false);
     }
-  if (!Dithered)
+  if (!Dithered) {
     LastLineError(W, Plan, Below);
+    return;
+  }
+  // The colours the row's first line cannot show within its budget are kept off it while
+  // diffusing, so that their error spreads rather than leaving a streak along the seam.
+  unsigned OffFirstLine = 0;
+  for (int Round = 0; Round < 2; ++Round) {
+    const unsigned Leaving = FirstLineLeaving(W, Plan);
+    if (Leaving == 0 || (OffFirstLine | Leaving) == OffFirstLine)
+      break;
+    OffFirstLine |= Leaving;
+    TRowPlan Candidate = BestStart;
+    std::vector<TRgbF> CandidateBelow(Pixels);
+    DiffusionDither(W, Candidate, BestAllowed, Carry, CandidateBelow, OffFirstLine);
+    // Kept where the row, once settled, looks closer than it would have.
+    TRowPlan Settled = Plan, CandidateSettled = Candidate;
+    Legalize(W, Settled);
+    Legalize(W, CandidateSettled);
+    if (LowPassCost(W, CandidateSettled) >= LowPassCost(W, Settled))
+      break;
+    Plan = Candidate;
+    Below = CandidateBelow;
+  }
 }
 
 } // namespace quorvel::fit

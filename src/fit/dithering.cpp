@@ -2,6 +2,10 @@
 
 #include "fit/dithering.h"
 
+#include "color/lab.h"
+
+#include <algorithm>
+#include <limits>
 #include <stdexcept>
 
 namespace quorvel::fit {
@@ -9,9 +13,9 @@ namespace quorvel::fit {
 namespace {
 
 constexpr TDitherMethod Methods[] = {
-    {TFitDither::None, true, false, DitherNone},
-    {TFitDither::Ordered, true, false, DitherOrdered},
-    {TFitDither::Diffusion, false, true, DitherDiffusion},
+    {TFitDither::None, true, false, DitherNone, nullptr},
+    {TFitDither::Ordered, true, false, DitherOrdered, OrderedError},
+    {TFitDither::Diffusion, false, true, DitherDiffusion, nullptr},
 };
 static_assert(std::size(Methods) == DitherWords.size(), "every way of dithering has its words");
 
@@ -26,6 +30,32 @@ const TDitherMethod& DitherMethod(TFitDither Choice) {
 
 void DitherNone(const TRowWork& /*W*/, const TAssignment& /*Undithered*/, TRowPlan& /*Plan*/,
                 const std::vector<TRgbF>& /*Carry*/, std::vector<TRgbF>& /*Below*/) {}
+
+float LowPassCost(const TRowWork& W, const TRowPlan& Plan) {
+  const std::size_t Above = std::min(std::size_t(W.Above) * Pixels, W.AboveShown.size());
+  std::vector<TRgbF> Shown(Above + RowPixels);
+  std::copy_n(W.AboveShown.begin(), Above, Shown.begin());
+  for (int P = 0; P < RowPixels; ++P)
+    Shown[Above + std::size_t(P)] =
+        W.Palette.Rgb[std::size_t(Plan.Color[Plan.Pixel[std::size_t(P)]])];
+  Shown = LowPass(Shown, Pixels, W.Above + LinesPerRow);
+  double Sum = 0;
+  for (std::size_t I = 0; I < Shown.size(); ++I)
+    Sum += DeltaE(W.NearLab[I], RgbToLab(Shown[I]));
+  return float(Sum / RowPixels);
+}
+
+void SeeNear(TRowWork& W, const TRgbF* AboveTarget, const TRgbF* AboveShown, int Above) {
+  W.Above = std::clamp(Above, 0, SeamLines);
+  const std::size_t Count = std::min(std::size_t(W.Above) * Pixels, W.AboveShown.size());
+  std::vector<TRgbF> Target(Count + RowPixels);
+  std::copy_n(AboveTarget, Count, Target.begin());
+  std::copy_n(W.Rgb.begin(), RowPixels, Target.begin() + std::ptrdiff_t(Count));
+  std::copy_n(AboveShown, Count, W.AboveShown.begin());
+  Target = LowPass(Target, Pixels, W.Above + LinesPerRow);
+  for (std::size_t I = 0; I < Target.size(); ++I)
+    W.NearLab[I] = RgbToLab(Target[I]);
+}
 
 int NearestLab(const TPaletteModel& Palette, const TRowPlan& Plan, const TLab& Lab,
                unsigned Allowed) {

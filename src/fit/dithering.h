@@ -25,6 +25,10 @@ struct TDitherMethod {
   // Whether the rows need the target seen from a little way off (TRowWork::Smooth).
   bool NeedsSmooth;
   TDitherRow Dither;
+  // What the row's colours are refined for (Polish), where the row's colours are chosen
+  // undithered: the error the dithered row really leaves. None where the method seeks its
+  // colours itself.
+  TJudge Judge;
 };
 
 const TDitherMethod& DitherMethod(TFitDither Choice);
@@ -35,6 +39,17 @@ void DitherOrdered(const TRowWork& W, const TAssignment& Undithered, TRowPlan& P
                    const std::vector<TRgbF>& Carry, std::vector<TRgbF>& Below);
 void DitherDiffusion(const TRowWork& W, const TAssignment& Undithered, TRowPlan& Plan,
                      const std::vector<TRgbF>& Carry, std::vector<TRgbF>& Below);
+
+// How far the ordered-dithered row looks from its target from a little way off.
+float OrderedError(const TRowWork& W, const TAssignment& Assigned);
+
+// How far the row looks from the target from a little way off: both low-passed over the row and
+// the lines just above it.
+float LowPassCost(const TRowWork& W, const TRowPlan& Plan);
+
+// Sets the lines above the row, Above of them (up to SeamLines, the last line last), as the
+// target has them and as they are shown, and with them the target seen from a little way off.
+void SeeNear(TRowWork& W, const TRgbF* AboveTarget, const TRgbF* AboveShown, int Above);
 
 // The plan's colour of Allowed (a mask over its colours) nearest to Lab; the first of them
 // when Allowed holds none.

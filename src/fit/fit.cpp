@@ -58,11 +58,15 @@ std::vector<int> ExactParts(const TPaletteModel& Palette, const std::vector<TRgb
   return Part;
 }
 
-TRowPlan FitRow(const TRowWork& W, const TFitOptions& Options, const THeld& Held, bool FirstRow,
-                std::vector<TRgbF>& Carry) {
+// How widely and how long a row's colours are refined for the error the dithering leaves.
+constexpr int PolishNeighbours = 3;
+constexpr int PolishRounds = 2;
+
+TRowPlan FitRow(const TRowWork& W, const TFitOptions& Options, std::vector<TRgbF>& Carry) {
   // Colours and cells for the undithered row, refined on the pixels they won while that helps.
-  // Several starts: the greedy choice and, where the undithered row is what shows, medoids of
-  // five and of four colours; each refined, the least delta-E kept.
+  // Several starts: the greedy choice, where the undithered row is what shows medoids of five
+  // and of four colours, and the row above's colours, which need no register change on the
+  // row's first line; each refined, the least delta-E kept.
   const TDitherMethod& Method = DitherMethod(Options.Dither);
   std::vector<std::vector<int>> Starts{ChooseColors(W)};
   if (Method.SeeksMedoids) {
@@ -70,6 +74,8 @@ TRowPlan FitRow(const TRowWork& W, const TFitOptions& Options, const THeld& Held
     Starts.push_back(Medoids(Candidates, MaxRowColors));
     Starts.push_back(Medoids(Candidates, MaxRowColors - 1));
   }
+  if (!W.AboveColors.empty())
+    Starts.push_back(W.AboveColors);
   TAssignment Best;
   Best.Cost = std::numeric_limits<float>::max();
   for (const std::vector<int>& Start : Starts) {
@@ -83,11 +89,13 @@ TRowPlan FitRow(const TRowWork& W, const TFitOptions& Options, const THeld& Held
     if (Refined.Cost < Best.Cost)
       Best = Refined;
   }
+  if (Method.Judge != nullptr)
+    Best = Polish(W, Best, Method.Judge, PolishNeighbours, PolishRounds);
 
   TRowPlan Plan = Best.Plan;
   std::vector<TRgbF> Below(Pixels);
   Method.Dither(W, Best, Plan, Carry, Below);
-  Legalize(W, Plan, Held, FirstRow);
+  Legalize(W, Plan);
   Carry = Below;
   return Plan;
 }
@@ -117,6 +125,7 @@ TFitResult Fit(const TBitmap& Picture, const TFitOptions& Options) {
   Result.Floor.resize(Result.Target.size());
 
   THeld Held{};
+  std::vector<int> AboveColors;
   std::vector<TRgbF> Carry(Pixels);
   const std::vector<TRgbF> Smooth = DitherMethod(Options.Dither).NeedsSmooth
                                         ? LowPass(Result.Target, Pixels, Lines)
@@ -142,7 +151,16 @@ TFitResult Fit(const TBitmap& Picture, const TFitOptions& Options) {
         W.Rgb[std::size_t(P)] = Palette.Rgb[std::size_t(Value)];
       }
     }
-    const TRowPlan Plan = FitRow(W, Options, Held, Row == 0, Carry);
+    {
+      const int Above = std::min(Row * LinesPerRow, SeamLines);
+      const std::size_t From = std::size_t(Row) * RowPixels - std::size_t(Above) * Pixels;
+      SeeNear(W, Result.Target.data() + From, Result.ShownRgb.data() + From, Above);
+    }
+    W.Held = Held;
+    W.FirstRow = Row == 0;
+    W.AboveColors = AboveColors;
+    const TRowPlan Plan = FitRow(W, Options, Carry);
+    AboveColors.assign(Plan.Color.begin(), Plan.Color.begin() + Plan.Count);
     const TRanking R = Rank(Plan);
     for (int K = 0; K < Plan.Count; ++K)
       Held[std::size_t(R.Rank[std::size_t(K)])] = 2 * Plan.Color[std::size_t(K)];

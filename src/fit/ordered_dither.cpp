@@ -51,6 +51,12 @@ void OrderedDither(const TRowWork& W, TRowPlan& Plan, const TCellMasks& Allowed)
 
 } // namespace
 
+float OrderedError(const TRowWork& W, const TAssignment& Assigned) {
+  TRowPlan Plan = Assigned.Plan;
+  OrderedDither(W, Plan, Assigned.Allowed);
+  return LowPassCost(W, Plan);
+}
+
 void DitherOrdered(const TRowWork& W, const TAssignment& Undithered, TRowPlan& Plan,
                    const std::vector<TRgbF>& /*Carry*/, std::vector<TRgbF>& /*Below*/) {
   OrderedDither(W, Plan, Undithered.Allowed);

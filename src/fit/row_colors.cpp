@@ -365,6 +365,54 @@ TAssignment Assign(const TRowWork& W, const std::vector<int>& Colors) {
   return Best;
 }
 
+std::vector<int> NearValues(const TPaletteModel& Palette, int Value, int Count) {
+  std::array<int, ColorValues> Order;
+  std::iota(Order.begin(), Order.end(), 0);
+  const TLab& From = Palette.Lab[std::size_t(Value)];
+  const auto Closer = [&](int A, int B) {
+    const float Da = DeltaESquared(From, Palette.Lab[std::size_t(A)]);
+    const float Db = DeltaESquared(From, Palette.Lab[std::size_t(B)]);
+    return Da != Db ? Da < Db : A < B;
+  };
+  const int Sorted = std::min(Count + 1, ColorValues);
+  std::partial_sort(Order.begin(), Order.begin() + Sorted, Order.end(), Closer);
+  std::vector<int> Near;
+  for (int I = 0; I < Sorted && int(Near.size()) < Count; ++I)
+    if (Order[std::size_t(I)] != Value)
+      Near.push_back(Order[std::size_t(I)]);
+  return Near;
+}
+
+TAssignment Polish(const TRowWork& W, TAssignment Start, TJudge Judge, int Neighbours, int Rounds) {
+  if (Start.Plan.Count == 0)
+    return Start;
+  float Current = Judge(W, Start);
+  std::vector<int> Colors(Start.Plan.Color.begin(), Start.Plan.Color.begin() + Start.Plan.Count);
+  for (int Round = 0; Round < Rounds; ++Round) {
+    bool Improved = false;
+    for (std::size_t I = 0; I < Colors.size(); ++I)
+      for (const int V : NearValues(W.Palette, Colors[I], Neighbours)) {
+        if (std::find(Colors.begin(), Colors.end(), V) != Colors.end())
+          continue;
+        std::vector<int> Trial = Colors;
+        Trial[I] = V;
+        const TAssignment Assigned = Assign(W, Trial);
+        if (Assigned.Plan.Count == 0)
+          continue;
+        if (const float Cost = Judge(W, Assigned); Cost + 1e-3f < Current) {
+          Current = Cost;
+          Colors = Trial;
+          Start = Assigned;
+          Improved = true;
+          break;
+        }
+      }
+    if (!Improved)
+      break;
+  }
+  return Start;
+}
+
 std::vector<int> Refit(const TRowWork& W, const TRowPlan& Plan) {
   constexpr int Candidates = 10;
   std::vector<int> Colors;

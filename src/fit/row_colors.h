@@ -42,6 +42,18 @@ struct TAssignment {
 
 TAssignment Assign(const TRowWork& W, const std::vector<int>& Colors);
 
+// The palette values nearest to Value (itself left out), the nearest first.
+std::vector<int> NearValues(const TPaletteModel& Palette, int Value, int Count);
+
+// How far a row in these colours and cells ends up from its target once dithered; lower is
+// closer.
+using TJudge = float (*)(const TRowWork& W, const TAssignment& Assigned);
+
+// Refines the colours by single swaps: each colour in turn tries the few values nearest to
+// it, the cells chosen anew, and keeps the first that Judge finds closer, for a few rounds.
+// Judge sees the row as it will really be shown, which the nearest-colour error alone misses.
+TAssignment Polish(const TRowWork& W, TAssignment Start, TJudge Judge, int Neighbours, int Rounds);
+
 // The palette colour of least total delta-E for the pixels of each of the plan's colours,
 // sought among the colours nearest to their mean.
 std::vector<int> Refit(const TRowWork& W, const TRowPlan& Plan);

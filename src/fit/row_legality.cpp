@@ -95,7 +95,15 @@ unsigned FirstLineExcess(const TRowWork& W, const TRowPlan& Plan, const TRanking
 
 } // namespace
 
-void Legalize(const TRowWork& W, TRowPlan& Plan, const THeld& Held, bool FirstRow) {
+unsigned FirstLineLeaving(const TRowWork& W, const TRowPlan& Plan) {
+  if (W.FirstRow || Plan.Count == 0)
+    return 0;
+  return FirstLineExcess(W, Plan, Rank(Plan), CellColors(Plan), W.Held);
+}
+
+void Legalize(const TRowWork& W, TRowPlan& Plan) {
+  const THeld& Held = W.Held;
+  const bool FirstRow = W.FirstRow;
   std::vector<int> Barred;
   for (int Round = 0; Round < 12; ++Round) {
     Compact(Plan);

@@ -8,13 +8,15 @@
 
 namespace quorvel::fit {
 
-// The registers' values as the viewer holds them between rows: the value of each register on
-// the last row that showed it; 0 before any did.
-using THeld = std::array<int, atari::ColorRegisters>;
-
 // Makes the row one the conversion shows exactly and the viewer without a deferred write,
 // changing as few pixels as it can; a row it cannot settle that way keeps four colours and one
 // colour on its first line, which always fits.
-void Legalize(const TRowWork& W, TRowPlan& Plan, const THeld& Held, bool FirstRow);
+void Legalize(const TRowWork& W, TRowPlan& Plan);
+
+// The plan's colours (a mask) that must leave the row's first line for its register budget as
+// the plan's pixels rank them: those whose pixels lose least going to a colour that stays. A
+// dithering that keeps them off that line from the start spreads their error as it goes,
+// where settling the row afterwards only moves each pixel to its nearest.
+unsigned FirstLineLeaving(const TRowWork& W, const TRowPlan& Plan);
 
 } // namespace quorvel::fit

@@ -9,6 +9,7 @@
 #include <array>
 #include <cstdint>
 #include <limits>
+#include <vector>
 
 namespace quorvel::fit {
 
@@ -22,6 +23,8 @@ using atari::Rows;
 // The colours a character row shows exactly: four through bit pairs, a fifth in inverse cells.
 constexpr int MaxRowColors = 5;
 constexpr int RowPixels = Pixels * LinesPerRow;
+// The lines of the row above that a row is judged with, from a little way off.
+constexpr int SeamLines = 2;
 
 inline int CellOf(int P) {
   return (P % Pixels) / CellPixels;
@@ -50,6 +53,10 @@ void Compact(TRowPlan& Plan);
 
 using TCellMasks = std::array<unsigned, Columns>;
 
+// The registers' values as the viewer holds them between rows: the value of each register on
+// the last row that showed it; 0 before any did.
+using THeld = std::array<int, atari::ColorRegisters>;
+
 // The plan's colours in each cell, one bit each.
 TCellMasks CellColors(const TRowPlan& Plan);
 
@@ -61,10 +68,25 @@ struct TRowWork {
   std::array<std::uint8_t, RowPixels> Floor{};
   // The target low-passed over the whole picture: what a diffused row should look like.
   std::array<TRgbF, RowPixels> Smooth{};
+  // The last lines of the row above as they are shown (Above of them, none on the first row):
+  // a dithered row is seen from a little way off together with them, so that its colours
+  // carry on from the row above rather than start a band of their own.
+  std::array<TRgbF, SeamLines * Pixels> AboveShown{};
+  int Above = 0;
+  // The colours of the row above (none on the first row): a set to try, which keeps a smooth
+  // area from changing its mixture at every seam.
+  std::vector<int> AboveColors{};
+  // The target over those lines and the row, low-passed, in Lab: what a dithered row is held
+  // against (SeeNear sets it).
+  std::array<TLab, (SeamLines + LinesPerRow) * Pixels> NearLab{};
   // The value (halved) of each pixel that already shows a colour of the Atari as it is, -1
   // for the others; such a pixel's Lab and Rgb are that value's, so that it is matched
   // exactly, and no dithering touches it.
   std::array<std::int16_t, RowPixels> Exact{};
+  // The registers as the rows above left them, which the row's first line may change only
+  // within its budget; the picture's first row has no budget to keep.
+  THeld Held{};
+  bool FirstRow = true;
 
   // The plan's colour that pixel P shows as it is, where the plan has it and its cell allows
   // it; -1 otherwise.

@@ -169,8 +169,15 @@ public:
     png_set_keep_unknown_chunks(FPng, PNG_HANDLE_CHUNK_NEVER, nullptr, -1);
     png_set_chunk_malloc_max(FPng, MaxChunkBytes);
     png_set_chunk_cache_max(FPng, 128);
+#ifdef PNG_IGNORE_ADLER32
+    // Every chunk's CRC already guards the compressed pixels; the second checksum, over the
+    // inflated ones, costs a tenth of a large picture's read and finds nothing the CRC missed.
+    png_set_option(FPng, PNG_IGNORE_ADLER32, PNG_OPTION_ON);
+#endif
   }
-  ~TPngReader() { png_destroy_read_struct(&FPng, &FInfo, nullptr); }
+  ~TPngReader() {
+    png_destroy_read_struct(&FPng, &FInfo, nullptr);
+  }
   TPngReader(const TPngReader&) = delete;
   TPngReader& operator=(const TPngReader&) = delete;
 
