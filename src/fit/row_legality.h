@@ -14,7 +14,9 @@ using THeld = std::array<int, atari::ColorRegisters>;
 
 // Makes the row one the conversion shows exactly and the viewer without a deferred write,
 // changing as few pixels as it can; a row it cannot settle that way keeps four colours and one
-// colour on its first line, which always fits.
-void Legalize(const TRowWork& W, TRowPlan& Plan, const THeld& Held, bool FirstRow);
+// colour on its first line, which always fits. With PlayerDma the budget is the smaller one
+// the viewer has while it shows players.
+void Legalize(const TRowWork& W, TRowPlan& Plan, const THeld& Held, bool FirstRow,
+              bool PlayerDma = false);
 
 } // namespace quorvel::fit

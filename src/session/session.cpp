@@ -10,6 +10,7 @@
 #include "lines/line_fit.h"
 #include "preview/png_file.h"
 #include "report/report.h"
+#include "session/players_fit.h"
 
 #include <cstdio>
 
@@ -576,15 +577,34 @@ TFitCommandResult FitPicture(TSession& S, const TFitOptions& Options, bool ByLin
     Result.AskedLines = ByLines;
     // Line by line, a picture of one colour a line obeys the rules in any colours: it is kept
     // only where the fit comes no closer.
+    // With players the playfield is converted and the layer laid over it; FitWithPlayers has
+    // held that screen to the viewer already.
+    TPlayerLayer Players;
+    TBitmap Playfield;
+    const bool WithPlayers = Options.Players && !ByLines;
+    TFitOptions Chosen = Options;
+    Chosen.Players = WithPlayers;
     if (!Result.Kept || ByLines) {
-      TFitResult Made = ByLines ? FitLines(Original, Options) : Fit(Original, Options);
+      TPlayersFit WithLayer;
+      if (WithPlayers)
+        WithLayer = FitWithPlayers(Original, Chosen);
+      TFitResult Made = WithPlayers ? std::move(WithLayer.Fitted)
+                        : ByLines   ? FitLines(Original, Chosen)
+                                    : Fit(Original, Chosen);
       if (!Result.Kept || Made.MeanDeltaE < Result.MeanDeltaE) {
         Result.Kept = false;
         Fitted = std::move(Made.Picture);
         Target = std::move(Made.Target);
         Floor = std::move(Made.Floor);
         Result.ByLines = Made.ByLines;
-        if (!Check(Fitted))
+        if (!Made.Players.Empty()) {
+          Players = Made.Players;
+          Playfield = std::move(Made.Playfield);
+          Rows = std::move(WithLayer.Rows);
+          Screen = std::move(WithLayer.Screen);
+          Schedule = std::move(WithLayer.Schedule);
+        }
+        if (Players.Empty() ? !Check(Fitted) : !WithLayer.Exact)
           throw std::runtime_error("The fitted picture is not one the Atari shows exactly; "
                                    "nothing was written.");
         ViewerDeltaE();
@@ -606,7 +626,9 @@ TFitCommandResult FitPicture(TSession& S, const TFitOptions& Options, bool ByLin
       Files = LinesFiles(Lines, Base, FittedFile);
     } else {
       Files = RowsFiles(Rows, Base);
-      const std::string Report = RowsReportText(Fitted, Rows, TConvertOptions{}, FittedFile);
+      const std::string Report = RowsReportText(Players.Empty() ? Fitted : Playfield, Rows,
+                                                TConvertOptions{}, FittedFile) +
+                                 PlayersReportText(PlacedRows(Players));
       Files.push_back({Base + report::Extension, {Report.begin(), Report.end()}});
     }
     const std::vector<std::string> Data = WriteFileGroup(Files);
@@ -618,6 +640,13 @@ TFitCommandResult FitPicture(TSession& S, const TFitOptions& Options, bool ByLin
     S.Unused = ByLines ? Lines.UnusedPicture(Fitted) : std::move(Rows.Unused);
     S.PreviewFile = ChangeFileExt(S.PictureFile, screen::BitmapExtension);
     ForgetPlayers(S);
+    if (!Players.Empty()) {
+      TPlacement Placement;
+      Placement.Data.Players = Players;
+      Placement.Rows = PlacedRows(Players);
+      Placement.Match = MatchCodes(RenderDataCodes(Screen), WantedCodes(Fitted), atari::Lines);
+      KeepPlayers(S, Placement);
+    }
     S.PreviewPicture = std::move(Fitted);
     S.PreviewSource = FittedFile;
     S.PreviewPalette = Options.Palette;

@@ -1,0 +1,124 @@
+#include "session/players_fit.h"
+
+#include "atari/screen_match.h"
+
+#include <set>
+
+namespace quorvel {
+
+namespace {
+
+bool RowHasPlayers(const TPlayerLayer& Layer, int Row) {
+  for (int L = 0; L < atari::LinesPerRow; ++L) {
+    const TPlayerLine& Line = Layer.Lines[std::size_t(Row * atari::LinesPerRow + L)];
+    for (int P = 0; P < atari::Players; ++P)
+      if (Line.PlayerBits[std::size_t(P)] != 0 || (Line.MissileBits[std::size_t(P)] & 3) != 0)
+        return true;
+  }
+  return false;
+}
+
+} // namespace
+
+bool PlayersShowExactly(const TBitmap& Picture, const TBitmap& Playfield, const TPlayerLayer& Layer,
+                        TRowsConversion& Rows, TAtariScreen& Screen, TRegisterSchedule& Schedule) {
+  Rows = ConvertRows(Playfield, TConvertOptions{});
+  if (!Rows.Complete())
+    return false;
+  TScreenData Data = Rows.ScreenData();
+  Data.Players = Layer;
+  Screen = BuildAtariScreen(Data);
+  Schedule = ScheduleRegisters(Screen);
+  return ViewerShowsExactly(Picture, Screen, Schedule);
+}
+
+std::vector<TPlacedRow> PlacedRows(const TPlayerLayer& Layer) {
+  std::vector<TPlacedRow> Rows;
+  for (int Row = 0; Row < atari::Rows; ++Row) {
+    TPlacedRow Placed{Row, {}};
+    for (int P = 0; P < atari::Players; ++P) {
+      TPlacedChannel Channel;
+      Channel.Number = P;
+      std::set<int> PlayerCells, MissileCells;
+      for (int L = 0; L < atari::LinesPerRow; ++L) {
+        const TPlayerLine& Line = Layer.Lines[std::size_t(Row * atari::LinesPerRow + L)];
+        for (int C = 0; C < atari::Columns; ++C) {
+          const int Bit = C - Line.PlayerCell[std::size_t(P)];
+          if (Bit >= 0 && Bit < atari::PlayerCells &&
+              (Line.PlayerBits[std::size_t(P)] & (0x80 >> Bit)) != 0)
+            PlayerCells.insert(C);
+          const int MissileBit = C - Line.MissileCell[std::size_t(P)];
+          if (MissileBit >= 0 && MissileBit < atari::MissileCells &&
+              (Line.MissileBits[std::size_t(P)] & (0x02 >> MissileBit)) != 0)
+            MissileCells.insert(C);
+        }
+        if (!PlayerCells.empty() || !MissileCells.empty()) {
+          Channel.Color = Line.Colors[std::size_t(P)];
+          Channel.PlayerCell = PlayerCells.empty() ? -1 : Line.PlayerCell[std::size_t(P)];
+          Channel.MissileCell = MissileCells.empty() ? -1 : Line.MissileCell[std::size_t(P)];
+        }
+      }
+      if (PlayerCells.empty() && MissileCells.empty())
+        continue;
+      Channel.PlayerCells.assign(PlayerCells.begin(), PlayerCells.end());
+      Channel.MissileCells.assign(MissileCells.begin(), MissileCells.end());
+      Placed.Channels.push_back(std::move(Channel));
+    }
+    if (!Placed.Channels.empty())
+      Rows.push_back(std::move(Placed));
+  }
+  return Rows;
+}
+
+TPlayersFit FitWithPlayers(const TBitmap& Picture, const TFitOptions& Options) {
+  TPlayersFit Result;
+  Result.Fitted = Fit(Picture, Options);
+  TFitResult& F = Result.Fitted;
+  const bool Placed = !F.Players.Empty();
+  // Each round, the rows of the lines the viewer gets wrong go back to the fit without their
+  // players; where such a line's row has none, the players of the rows beside it took its
+  // room. The rows' playfield stays as it was, so the rows kept stay as they are.
+  while (!F.Players.Empty()) {
+    Result.Exact = PlayersShowExactly(F.Picture, F.Playfield, F.Players, Result.Rows, Result.Screen,
+                                      Result.Schedule);
+    if (Result.Exact)
+      break;
+    const TScreenMatch Match = MatchCodes(RenderViewerCodes(Result.Screen, Result.Schedule),
+                                          WantedCodes(F.Picture), atari::Lines);
+    std::set<int> Dropped;
+    for (const TLostLine& Lost : Match.Lost) {
+      const int Row = Lost.Line / atari::LinesPerRow;
+      if (RowHasPlayers(F.Players, Row)) {
+        Dropped.insert(Row);
+        continue;
+      }
+      for (const int Beside : {Row - 1, Row + 1})
+        if (Beside >= 0 && Beside < atari::Rows && RowHasPlayers(F.Players, Beside))
+          Dropped.insert(Beside);
+    }
+    // A fault no row's players explain (the data files themselves): no players at all.
+    if (Dropped.empty())
+      for (int Row = 0; Row < atari::Rows; ++Row)
+        Dropped.insert(Row);
+    for (const int Row : Dropped)
+      DropPlayers(F, Row);
+  }
+  if (F.Players.Empty()) {
+    // Settled for the smaller budget players leave: without any, the fit for the larger one.
+    if (Placed) {
+      TFitOptions Plain = Options;
+      Plain.Players = false;
+      F = Fit(Picture, Plain);
+    }
+    Result.Rows = ConvertRows(F.Picture, TConvertOptions{});
+    if (!Result.Rows.Complete())
+      return Result;
+    Result.Screen = BuildAtariScreen(Result.Rows.ScreenData());
+    Result.Schedule = ScheduleRegisters(Result.Screen);
+    Result.Exact = ViewerShowsExactly(F.Picture, Result.Screen, Result.Schedule);
+  }
+  F.MeanDeltaE = MeanDeltaE(F.Target, F.ShownRgb, atari::Pixels, atari::Lines);
+  return Result;
+}
+
+} // namespace quorvel
