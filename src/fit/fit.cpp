@@ -175,7 +175,8 @@ TFitResult Fit(const TBitmap& Picture, const TFitOptions& Options) {
         SetPixel(Result.PlainPicture, Palette, First + std::size_t(P), Value);
       }
       // The players keep the row's colours in their ranks, so Held stays as it is.
-      const TRowPlayers Players = AddRowPlayers(W, Plan, Above, Row == 0);
+      const TRowPlayers Players =
+          AddRowPlayers(W, Plan, Above, Row == 0, Options.Dither != TFitDither::None);
       for (int L = 0; L < LinesPerRow; ++L)
         Result.Players.Lines[std::size_t(Row * LinesPerRow + L)] = Players.Lines[std::size_t(L)];
       Above = Players.Lines.back();

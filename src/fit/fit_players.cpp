@@ -41,8 +41,15 @@ constexpr int CandidateColors = 12;
 // its colour and position from the row above is taken.
 constexpr float WriteCost = 4;
 
+// Where the row is dithered its pixels are judged together: a cell-line by how far the mean of
+// its four colours is from the mean of the picture there, which is what the eye sees of them;
+// a pixel far from the picture may be just what the mixture needs. Undithered, pixel by pixel.
 struct TState {
+  bool Mixed = false;
   std::array<float, RowPixels> Error{};
+  std::array<TRgbF, RowPixels> Rgb{};
+  std::array<TLab, CellLines> Target{};
+  std::array<float, CellLines> CellError{};
   std::array<bool, CellLines> Covered{};
 };
 
@@ -54,18 +61,77 @@ int PixelOf(int Line, int Cell, int I) {
   return Line * Pixels + Cell * CellPixels + I;
 }
 
-// What cell-line (Line, Cell) gains by showing the colour at Distance from each pixel.
-float Gain(const TRowPlan& Plan, int Background, const TState& S,
-           const std::vector<float>& Distance, int Line, int Cell) {
+// The mean of four colours, as far from Target as it is, weighed as four pixels.
+float MixError(const std::array<TRgbF, CellPixels>& Rgb, const TLab& Target) {
+  TRgbF Sum;
+  for (const TRgbF& C : Rgb) {
+    Sum.R += C.R;
+    Sum.G += C.G;
+    Sum.B += C.B;
+  }
+  const float N = float(CellPixels);
+  return N * DeltaE(Target, RgbToLab({Sum.R / N, Sum.G / N, Sum.B / N}));
+}
+
+// What showing Value on cell-line (Line, Cell) brings: the gain, and the pixels (bit I for
+// pixel I) that take it. The background's pixels must; of the others, undithered, those it
+// is closer to, and dithered, the ones nearest to it as far as the mixture gains.
+struct TCellChange {
+  float Gain = 0;
+  unsigned Takes = 0;
+};
+
+TCellChange Change(const TRowWork& W, const TRowPlan& Plan, int Background, const TState& S,
+                   const std::vector<float>& Distance, int Value, int Line, int Cell) {
+  TCellChange Best;
   if (Line == LastLine || S.Covered[std::size_t(CellLine(Line, Cell))])
-    return 0;
-  float G = 0;
+    return Best;
+  if (!S.Mixed) {
+    for (int I = 0; I < CellPixels; ++I) {
+      const int P = PixelOf(Line, Cell, I);
+      const float Now = S.Error[std::size_t(P)], D = Distance[std::size_t(P)];
+      if (Plan.Pixel[std::size_t(P)] == Background || D < Now) {
+        Best.Gain += Now - D;
+        Best.Takes |= 1u << I;
+      }
+    }
+    return Best;
+  }
+  const TLab& Target = S.Target[std::size_t(CellLine(Line, Cell))];
+  const float Now = S.CellError[std::size_t(CellLine(Line, Cell))];
+  std::array<TRgbF, CellPixels> Rgb{};
+  std::array<int, CellPixels> Order{};
+  int Free = 0;
+  unsigned Takes = 0;
   for (int I = 0; I < CellPixels; ++I) {
     const int P = PixelOf(Line, Cell, I);
-    const float Now = S.Error[std::size_t(P)], D = Distance[std::size_t(P)];
-    G += Plan.Pixel[std::size_t(P)] == Background ? Now - D : std::max(0.f, Now - D);
+    Rgb[std::size_t(I)] = S.Rgb[std::size_t(P)];
+    if (Plan.Pixel[std::size_t(P)] == Background) {
+      Rgb[std::size_t(I)] = W.Palette.Rgb[std::size_t(Value)];
+      Takes |= 1u << I;
+    } else {
+      Order[std::size_t(Free++)] = I;
+    }
   }
-  return G;
+  // At most four: sorted in place by insertion.
+  const auto Nearer = [&](int A, int B) {
+    return Distance[std::size_t(PixelOf(Line, Cell, A))] <
+           Distance[std::size_t(PixelOf(Line, Cell, B))];
+  };
+  for (int I = 1; I < Free; ++I)
+    for (int J = I; J > 0 && Nearer(Order[std::size_t(J)], Order[std::size_t(J - 1)]); --J)
+      std::swap(Order[std::size_t(J)], Order[std::size_t(J - 1)]);
+  Best.Gain = -1e9f;
+  for (int K = 0;; ++K) {
+    const float G = Now - MixError(Rgb, Target);
+    if (G > Best.Gain)
+      Best = {G, Takes};
+    if (K == Free)
+      break;
+    Rgb[std::size_t(Order[std::size_t(K)])] = W.Palette.Rgb[std::size_t(Value)];
+    Takes |= 1u << Order[std::size_t(K)];
+  }
+  return Best;
 }
 
 struct TChoice {
@@ -114,7 +180,7 @@ bool SameRanking(const TRowPlan& Plan, const TRanking& Before) {
 } // namespace
 
 TRowPlayers AddRowPlayers(const TRowWork& W, TRowPlan& Plan, const TPlayerLine& Above,
-                          bool FirstRow) {
+                          bool FirstRow, bool Dithered) {
   TRowPlayers Result;
   for (int P = 0; P < RowPixels; ++P)
     Result.Shown[std::size_t(P)] = Plan.Color[Plan.Pixel[std::size_t(P)]];
@@ -129,8 +195,32 @@ TRowPlayers AddRowPlayers(const TRowWork& W, TRowPlan& Plan, const TPlayerLine& 
   const int Background = Ranking.ByRank[0];
 
   TState S;
-  for (int P = 0; P < RowPixels; ++P)
+  S.Mixed = Dithered;
+  for (int P = 0; P < RowPixels; ++P) {
     S.Error[std::size_t(P)] = W.Distance(P, Result.Shown[std::size_t(P)]);
+    S.Rgb[std::size_t(P)] = W.Palette.Rgb[std::size_t(Result.Shown[std::size_t(P)])];
+  }
+  // The cell-lines' targets and errors, and each one's nearest colour, which the worst served
+  // bring as candidates.
+  std::array<int, CellLines> Nearest{};
+  const auto MixOf = [&](int Line, int Cell, const auto& Colors) {
+    std::array<TRgbF, CellPixels> Rgb{};
+    for (int I = 0; I < CellPixels; ++I)
+      Rgb[std::size_t(I)] = Colors[std::size_t(PixelOf(Line, Cell, I))];
+    return Rgb;
+  };
+  if (Dithered)
+    for (int L = 0; L < LinesPerRow; ++L)
+      for (int C = 0; C < Columns; ++C) {
+        const std::array<TRgbF, CellPixels> Target = MixOf(L, C, W.Rgb);
+        TRgbF Sum;
+        for (const TRgbF& T : Target)
+          Sum = {Sum.R + T.R / CellPixels, Sum.G + T.G / CellPixels, Sum.B + T.B / CellPixels};
+        const std::size_t I = std::size_t(CellLine(L, C));
+        S.Target[I] = RgbToLab(Sum);
+        S.CellError[I] = MixError(MixOf(L, C, S.Rgb), S.Target[I]);
+        Nearest[I] = NearestValue(W.Palette, S.Target[I]);
+      }
 
   struct TPlaced {
     TChoice Choice;
@@ -144,9 +234,15 @@ TRowPlayers AddRowPlayers(const TRowWork& W, TRowPlan& Plan, const TPlayerLine& 
     // The colours the row serves worst: each pixel's nearest colour, weighed by its error; and
     // the colours the players hold, which cost no write.
     std::array<float, ColorValues> Worst{};
-    for (int P = 0; P < RowPixels; ++P)
-      if (!S.Covered[std::size_t(CellLine(P / Pixels, CellOf(P)))])
-        Worst[W.Floor[std::size_t(P)]] += S.Error[std::size_t(P)];
+    if (Dithered) {
+      for (int I = 0; I < CellLines; ++I)
+        if (!S.Covered[std::size_t(I)])
+          Worst[std::size_t(Nearest[std::size_t(I)])] += S.CellError[std::size_t(I)];
+    } else {
+      for (int P = 0; P < RowPixels; ++P)
+        if (!S.Covered[std::size_t(CellLine(P / Pixels, CellOf(P)))])
+          Worst[W.Floor[std::size_t(P)]] += S.Error[std::size_t(P)];
+    }
     std::vector<int> Candidates;
     for (int V = 0; V < ColorValues; ++V)
       if (Worst[std::size_t(V)] > MinGain)
@@ -168,7 +264,8 @@ TRowPlayers AddRowPlayers(const TRowWork& W, TRowPlan& Plan, const TPlayerLine& 
       std::array<float, Columns> CellGain{};
       for (int L = 0; L < LinesPerRow; ++L)
         for (int C = 0; C < Columns; ++C)
-          CellGain[std::size_t(C)] += std::max(0.f, Gain(Plan, Background, S, Distance, L, C));
+          CellGain[std::size_t(C)] +=
+              std::max(0.f, Change(W, Plan, Background, S, Distance, Value, L, C).Gain);
       const int Widest = BestWindow(CellGain, PlayerCells, Columns);
       // On each free player: where it is, or the best window; with the best missile, or none.
       for (int Slot = 0; Slot < atari::Players; ++Slot) {
@@ -209,7 +306,7 @@ TRowPlayers AddRowPlayers(const TRowWork& W, TRowPlan& Plan, const TPlayerLine& 
     TPlaced Here{Best, {}, {}};
     struct TCover {
       int Line, Cell;
-      float Gain;
+      TCellChange Change;
     };
     std::vector<TCover> Covers;
     const auto InPlayer = [&](int C) {
@@ -221,19 +318,20 @@ TRowPlayers AddRowPlayers(const TRowWork& W, TRowPlan& Plan, const TPlayerLine& 
     for (int L = 0; L < LinesPerRow; ++L)
       for (int C = 0; C < Columns; ++C)
         if (InPlayer(C) || InMissile(C)) {
-          const float G = Gain(Plan, Background, S, Distance, L, C);
-          if (G > 0)
+          const TCellChange G = Change(W, Plan, Background, S, Distance, Best.Value, L, C);
+          if (G.Gain > 0)
             Covers.push_back({L, C, G});
         }
-    std::stable_sort(Covers.begin(), Covers.end(),
-                     [](const TCover& A, const TCover& B) { return A.Gain > B.Gain; });
+    std::stable_sort(Covers.begin(), Covers.end(), [](const TCover& A, const TCover& B) {
+      return A.Change.Gain > B.Change.Gain;
+    });
     float Gained = 0;
     for (const TCover& Cover : Covers) {
       std::array<std::uint8_t, CellPixels> Was{};
       for (int I = 0; I < CellPixels; ++I) {
         const int P = PixelOf(Cover.Line, Cover.Cell, I);
         Was[std::size_t(I)] = Plan.Pixel[std::size_t(P)];
-        if (Distance[std::size_t(P)] < S.Error[std::size_t(P)])
+        if ((Cover.Change.Takes >> I) & 1u)
           Plan.Pixel[std::size_t(P)] = std::uint8_t(Background);
       }
       if (!SameRanking(Plan, Ranking)) {
@@ -245,11 +343,12 @@ TRowPlayers AddRowPlayers(const TRowWork& W, TRowPlan& Plan, const TPlayerLine& 
         const int P = PixelOf(Cover.Line, Cover.Cell, I);
         if (Plan.Pixel[std::size_t(P)] == Background) {
           S.Error[std::size_t(P)] = Distance[std::size_t(P)];
+          S.Rgb[std::size_t(P)] = W.Palette.Rgb[std::size_t(Best.Value)];
           Result.Shown[std::size_t(P)] = Best.Value;
         }
       }
       S.Covered[std::size_t(CellLine(Cover.Line, Cover.Cell))] = true;
-      Gained += Cover.Gain;
+      Gained += Cover.Change.Gain;
       if (InPlayer(Cover.Cell))
         Here.PlayerBits[std::size_t(Cover.Line)] |=
             std::uint8_t(0x80 >> (Cover.Cell - Best.PlayerCell));

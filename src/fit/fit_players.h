@@ -24,8 +24,9 @@ struct TRowPlayers {
 // row's background colour in Plan; the row keeps its colours and their ranking, so its
 // registers, and the budget the row was settled for, stay as they were. Above is the last line
 // of the row above: a player that keeps its colour and position from there costs no write. The
-// first row's players are set in vertical blank, where every write finds room.
+// first row's players are set in vertical blank, where every write finds room. A dithered row
+// is judged by the mixtures of its cells' colours, not pixel by pixel.
 TRowPlayers AddRowPlayers(const TRowWork& W, TRowPlan& Plan, const TPlayerLine& Above,
-                          bool FirstRow);
+                          bool FirstRow, bool Dithered);
 
 } // namespace quorvel::fit

@@ -1,7 +1,9 @@
 #include "session/players_fit.h"
 
 #include "atari/screen_match.h"
+#include "color/lab.h"
 
+#include <array>
 #include <set>
 
 namespace quorvel {
@@ -16,6 +18,27 @@ bool RowHasPlayers(const TPlayerLayer& Layer, int Row) {
         return true;
   }
   return false;
+}
+
+// Each row's delta-E summed over its pixels, shown against the picture: pixel by pixel, or
+// for a dithered fit both low-passed, as the eye sees its mixtures.
+std::array<double, atari::Rows> RowErrors(const TFitResult& F, const std::vector<TRgbF>& Shown,
+                                          bool Mixed) {
+  const std::vector<TRgbF> Seen = Mixed ? LowPass(Shown, atari::Pixels, atari::Lines) : Shown;
+  const std::vector<TRgbF> Target =
+      Mixed ? LowPass(F.Target, atari::Pixels, atari::Lines) : F.Target;
+  std::array<double, atari::Rows> Sum{};
+  for (std::size_t I = 0; I < Seen.size(); ++I)
+    Sum[I / (std::size_t(atari::Pixels) * atari::LinesPerRow)] +=
+        DeltaE(RgbToLab(Target[I]), RgbToLab(Seen[I]));
+  return Sum;
+}
+
+double Mean(const std::array<double, atari::Rows>& Rows) {
+  double Sum = 0;
+  for (const double Row : Rows)
+    Sum += Row;
+  return Sum / (double(atari::Pixels) * atari::Lines);
 }
 
 } // namespace
@@ -75,6 +98,16 @@ TPlayersFit FitWithPlayers(const TBitmap& Picture, const TFitOptions& Options) {
   Result.Fitted = Fit(Picture, Options);
   TFitResult& F = Result.Fitted;
   const bool Placed = !F.Players.Empty();
+  // A row whose players bring it no closer (a dithered row's mixtures can lose what the
+  // dithering won) goes without them.
+  const bool Mixed = Options.Dither != TFitDither::None;
+  if (Placed) {
+    const std::array<double, atari::Rows> With = RowErrors(F, F.ShownRgb, Mixed);
+    const std::array<double, atari::Rows> Without = RowErrors(F, F.PlainRgb, Mixed);
+    for (int Row = 0; Row < atari::Rows; ++Row)
+      if (With[std::size_t(Row)] >= Without[std::size_t(Row)])
+        DropPlayers(F, Row);
+  }
   // Each round, the rows of the lines the viewer gets wrong go back to the fit without their
   // players; where such a line's row has none, the players of the rows beside it took its
   // room. The rows' playfield stays as it was, so the rows kept stay as they are.
@@ -103,13 +136,17 @@ TPlayersFit FitWithPlayers(const TBitmap& Picture, const TFitOptions& Options) {
     for (const int Row : Dropped)
       DropPlayers(F, Row);
   }
+  // Settled for the smaller budget players leave, the rows' own colours may lose more than the
+  // players bring: the fit without them, for the larger budget, is kept where it is as close.
+  if (Placed) {
+    TFitOptions Plain = Options;
+    Plain.Players = false;
+    TFitResult Without = Fit(Picture, Plain);
+    if (F.Players.Empty() ||
+        Mean(RowErrors(Without, Without.ShownRgb, Mixed)) <= Mean(RowErrors(F, F.ShownRgb, Mixed)))
+      F = std::move(Without);
+  }
   if (F.Players.Empty()) {
-    // Settled for the smaller budget players leave: without any, the fit for the larger one.
-    if (Placed) {
-      TFitOptions Plain = Options;
-      Plain.Players = false;
-      F = Fit(Picture, Plain);
-    }
     Result.Rows = ConvertRows(F.Picture, TConvertOptions{});
     if (!Result.Rows.Complete())
       return Result;

@@ -22,10 +22,12 @@ struct TPlayersFit {
   bool Exact = false;
 };
 
-// Fits Picture with Options.Players on. Rows whose lines the viewer cannot show with their
-// players (their writes find no room) go back to the fit without players, until it shows
-// every line; where no row keeps any, the result is the fit without players, byte for byte.
-// Fitted.Players is then empty and Rows converts Fitted.Picture.
+// Fits Picture with Options.Players on. Rows the players bring no closer (pixel by pixel, or
+// low-passed where dithered), and rows whose lines the viewer cannot show with their players
+// (their writes find no room), go back to the fit without players, until it shows every line.
+// Where no row keeps any, or the fit without players is as close, the result is the fit
+// without players, byte for byte: Fitted.Players is then empty and Rows converts
+// Fitted.Picture.
 TPlayersFit FitWithPlayers(const TBitmap& Picture, const TFitOptions& Options);
 
 // The screen Playfield's row-by-row conversion makes with Layer over it, and whether the
