@@ -98,10 +98,11 @@ TPlayersFit FitWithPlayers(const TBitmap& Picture, const TFitOptions& Options) {
   Result.Fitted = Fit(Picture, Options);
   TFitResult& F = Result.Fitted;
   const bool Placed = !F.Players.Empty();
-  // A row whose players bring it no closer (a dithered row's mixtures can lose what the
-  // dithering won) goes without them.
+  // A dithered row whose players bring it no closer from a little way off (its mixtures can
+  // lose what the dithering won) goes without them. Undithered, a player only ever takes
+  // pixels it brings closer.
   const bool Mixed = Options.Dither != TFitDither::None;
-  if (Placed) {
+  if (Placed && Mixed) {
     const std::array<double, atari::Rows> With = RowErrors(F, F.ShownRgb, Mixed);
     const std::array<double, atari::Rows> Without = RowErrors(F, F.PlainRgb, Mixed);
     for (int Row = 0; Row < atari::Rows; ++Row)
@@ -136,9 +137,11 @@ TPlayersFit FitWithPlayers(const TBitmap& Picture, const TFitOptions& Options) {
     for (const int Row : Dropped)
       DropPlayers(F, Row);
   }
-  // Settled for the smaller budget players leave, the rows' own colours may lose more than the
-  // players bring: the fit without them, for the larger budget, is kept where it is as close.
-  if (Placed) {
+  // Settled for the smaller budget players leave, a dithered fit's rows may lose more from a
+  // little way off than the players bring: the fit without them, for the larger budget, is
+  // kept where it is as close. (Undithered, the figure against the picture as it is would not
+  // do: it counts a drawing's colours that the fit takes as the Atari's own as missed.)
+  if (Placed && (F.Players.Empty() || Mixed)) {
     TFitOptions Plain = Options;
     Plain.Players = false;
     TFitResult Without = Fit(Picture, Plain);

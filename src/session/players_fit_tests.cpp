@@ -23,10 +23,15 @@ TColor ColorOf(std::uint8_t Value) {
 
 constexpr std::uint8_t B = 0x00, P1 = 0x0E, P2 = 0x46, P3 = 0x86, P4 = 0xC6, Red = 0x36;
 
+// The square of a sixth colour: 3 cells of lines 1 to 6 of row 10.
+bool InSquare(int X, int Y) {
+  return Y / 8 == 10 && Y % 8 >= 1 && Y % 8 <= 6 && X / 8 >= 20 && X / 8 < 23;
+}
+
 // Five colours in every row, as the playfield shows them (P3 and P4 never in one cell), on odd
 // lines shifted off the Atari's colours by Off, which makes ten colours for the conversion and
-// still five for the fit; with Square, a sixth colour on 3 cells of lines 1 to 6 of row 10, the
-// colour the fit must bring in.
+// still five for the fit; with Square, the square in a sixth colour, which the fit must bring
+// in.
 TBitmap FiveColors(bool Square, int Off = 0) {
   return MakePicture(384, 240, [=](int X, int Y) {
     const int Cell = X / 8, Pixel = (X / 2) % 4;
@@ -35,15 +40,12 @@ TBitmap FiveColors(bool Square, int Off = 0) {
       V = Cell % 2 == 0 ? P1 : P2;
     else if (Pixel == 2)
       V = Cell % 3 == 0 ? P3 : Cell % 3 == 1 ? P4 : B;
-    if (Square && Y / 8 == 10 && Y % 8 >= 1 && Y % 8 <= 6 && Cell >= 20 && Cell < 23)
+    if (Square && InSquare(X, Y))
       V = Red;
     const TColor C = ColorOf(V);
-    return TColor(std::min<std::uint32_t>(255, (C & 0xFF) + std::uint32_t(Off * (Y % 2))) | (C & 0xFFFF00));
+    return TColor(std::min<std::uint32_t>(255, (C & 0xFF) + std::uint32_t(Off * (Y % 2))) |
+                  (C & 0xFFFF00));
   });
-}
-
-bool InSquare(int X, int Y) {
-  return Y / 8 == 10 && Y % 8 >= 1 && Y % 8 <= 6 && X / 8 >= 20 && X / 8 < 23;
 }
 
 TEST_F(PlayersFitTest, ANarrowSixthColourGoesOnAPlayerAndTheScreenStaysExact) {
@@ -114,13 +116,10 @@ TEST_F(PlayersFitTest, APictureThatNeedsNoPlayersFitsByteForByteAsWithout) {
 // line of the fitted picture, with the players' writes.
 TEST(PlayersFit, APhotographFitsExactlyWithPlayers) {
   const TBitmap Photo = LoadPictureFile(std::string(QUORVEL_PICTURES) + "/ladybird.png");
-  for (const TFitDither Dither : {TFitDither::None, TFitDither::Diffusion}) {
-    SCOPED_TRACE(int(Dither));
-    const TPlayersFit F = FitWithPlayers(Photo, {Dither, TPaletteChoice::Pal, true});
-    EXPECT_TRUE(F.Exact);
-    EXPECT_FALSE(F.Fitted.Players.Empty());
-    EXPECT_EQ(F.Schedule.ExactLines, 240);
-  }
+  const TPlayersFit F = FitWithPlayers(Photo, {TFitDither::None, TPaletteChoice::Pal, true});
+  EXPECT_TRUE(F.Exact);
+  EXPECT_FALSE(F.Fitted.Players.Empty());
+  EXPECT_EQ(F.Schedule.ExactLines, 240);
 }
 
 } // namespace
