@@ -63,7 +63,8 @@ std::string FitUsage() {
          "                                    its report NAME.txt too\n"
          "  --players                         up to four more colours a row on players and\n"
          "                                    missiles, where the row's own serve worst; the\n"
-         "                                    report names them, and --xex writes NAME.pmg\n"
+         "                                    report names them, and --xex writes NAME.pmg.\n"
+         "                                    With --lines the closer of the two fits is kept\n"
          "  --watch                           then watch the pictures and fit each again, with\n"
          "                                    the same choices, whenever it is saved\n"
          "  --xex                             also write the Atari viewer NAME.xex and NAME.fnt,\n"
@@ -75,7 +76,8 @@ std::string FitUsage() {
          "240 lines in all their colours\": C and D with both pictures low-passed, as the eye "
          "sees\n"
          "them from a normal distance, where dithering mixes its colours. With --lines it says\n"
-         "\"fitted line by line\", or \"fitted row by row (line by line came no closer)\".\n"
+         "\"fitted line by line\", or \"fitted row by row (line by line came no closer)\"; with\n"
+         "players it ends \", players in N rows\".\n"
          "Exit status: 0 when every picture was fitted, 1 when any was not, 2 for a usage error.\n";
 }
 

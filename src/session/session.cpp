@@ -519,7 +519,8 @@ std::string TFitCommandResult::Summary() const {
   return How + ", mean \u0394E " + Figure(MeanDeltaE) + " (floor " + Figure(FloorDeltaE) +
          "), from a little way off " + Figure(NearDeltaE) + " (floor " + Figure(NearFloorDeltaE) +
          "), " + std::to_string(ExactLines) + " of " + std::to_string(atari::Lines) +
-         " lines in all their colours";
+         " lines in all their colours" +
+         (PlayerRows > 0 ? ", players in " + std::to_string(PlayerRows) + " rows" : "");
 }
 
 std::string FittedFileName(const std::string& PictureFile) {
@@ -579,18 +580,26 @@ TFitCommandResult FitPicture(TSession& S, const TFitOptions& Options, bool ByLin
     // only where the fit comes no closer.
     // With players the playfield is converted and the layer laid over it; FitWithPlayers has
     // held that screen to the viewer already.
+    // Asked both line by line and with players, the two fits are made and the closer kept:
+    // the line fit's registers change on every line, which leaves players no room.
     TPlayerLayer Players;
     TBitmap Playfield;
-    const bool WithPlayers = Options.Players && !ByLines;
-    TFitOptions Chosen = Options;
-    Chosen.Players = WithPlayers;
+    TFitOptions Plain = Options;
+    Plain.Players = false;
     if (!Result.Kept || ByLines) {
       TPlayersFit WithLayer;
-      if (WithPlayers)
-        WithLayer = FitWithPlayers(Original, Chosen);
-      TFitResult Made = WithPlayers ? std::move(WithLayer.Fitted)
-                        : ByLines   ? FitLines(Original, Chosen)
-                                    : Fit(Original, Chosen);
+      if (Options.Players)
+        WithLayer = FitWithPlayers(Original, Options);
+      TFitResult Made = !ByLines
+                            ? Options.Players ? std::move(WithLayer.Fitted) : Fit(Original, Plain)
+                            : FitLines(Original, Plain);
+      if (ByLines && !WithLayer.Fitted.Players.Empty() &&
+          (Options.Dither == TFitDither::None
+               ? WithLayer.Fitted.MeanDeltaE < Made.MeanDeltaE
+               : LowPassMeanDeltaE(WithLayer.Fitted.Target, WithLayer.Fitted.ShownRgb,
+                                   atari::Pixels, atari::Lines) <
+                     LowPassMeanDeltaE(Made.Target, Made.ShownRgb, atari::Pixels, atari::Lines)))
+        Made = std::move(WithLayer.Fitted);
       if (!Result.Kept || Made.MeanDeltaE < Result.MeanDeltaE) {
         Result.Kept = false;
         Fitted = std::move(Made.Picture);
@@ -622,7 +631,8 @@ TFitCommandResult FitPicture(TSession& S, const TFitOptions& Options, bool ByLin
     // the fitted picture leaves them.
     const std::string Base = ChangeFileExt(S.PictureFile, "");
     std::vector<TNamedBytes> Files;
-    if (ByLines) {
+    const bool LineFiles = ByLines && Players.Empty();
+    if (LineFiles) {
       Files = LinesFiles(Lines, Base, FittedFile);
     } else {
       Files = RowsFiles(Rows, Base);
@@ -637,13 +647,14 @@ TFitCommandResult FitPicture(TSession& S, const TFitOptions& Options, bool ByLin
     S.Fitted = Fitted;
     S.Shown = Fitted;
     S.ShownFrom = S.PictureFile;
-    S.Unused = ByLines ? Lines.UnusedPicture(Fitted) : std::move(Rows.Unused);
+    S.Unused = LineFiles ? Lines.UnusedPicture(Fitted) : std::move(Rows.Unused);
     S.PreviewFile = ChangeFileExt(S.PictureFile, screen::BitmapExtension);
     ForgetPlayers(S);
     if (!Players.Empty()) {
       TPlacement Placement;
       Placement.Data.Players = Players;
       Placement.Rows = PlacedRows(Players);
+      Result.PlayerRows = int(Placement.Rows.size());
       Placement.Match = MatchCodes(RenderDataCodes(Screen), WantedCodes(Fitted), atari::Lines);
       KeepPlayers(S, Placement);
     }
