@@ -48,16 +48,24 @@ TBitmap FiveColors(bool Square, int Off = 0) {
   });
 }
 
+// "Fit to Atari" of File in a new session, with or without players; the result into Result.
+TSession FitFile(const std::string& File, bool Players, TFitCommandResult& Result) {
+  TSession S;
+  ChoosePicture(S, File);
+  TFitOptions Options;
+  Options.Players = Players;
+  Result = FitPicture(S, Options);
+  EXPECT_TRUE(Result.Completed()) << Result.Message;
+  return S;
+}
+
 TEST_F(PlayersFitTest, ANarrowSixthColourGoesOnAPlayerAndTheScreenStaysExact) {
   const std::string File = Save(FiveColors(true));
   const auto Fitted = [&](bool Players) {
-    TSession S;
-    ChoosePicture(S, File);
-    TFitOptions Options;
-    Options.Players = Players;
-    const TFitCommandResult Result = FitPicture(S, Options);
-    EXPECT_TRUE(Result.Completed()) << Result.Message;
+    TFitCommandResult Result;
+    TSession S = FitFile(File, Players, Result);
     EXPECT_EQ(Result.ExactLines, 240);
+    EXPECT_EQ(Result.Summary().ends_with(", players in 1 row"), Players) << Result.Summary();
     return S;
   };
   // The files on disk are the last fit's: each is looked at before the next.
@@ -96,13 +104,10 @@ TEST_F(PlayersFitTest, APictureThatNeedsNoPlayersFitsByteForByteAsWithout) {
   // Near the Atari's colours but not all on them, so the fit does fit it.
   const std::string File = Save(FiveColors(false, 6));
   const auto Files = [&](bool Players) {
-    TSession S;
-    ChoosePicture(S, File);
-    TFitOptions Options;
-    Options.Players = Players;
-    const TFitCommandResult Result = FitPicture(S, Options);
-    EXPECT_TRUE(Result.Completed()) << Result.Message;
+    TFitCommandResult Result;
+    const TSession S = FitFile(File, Players, Result);
     EXPECT_FALSE(Result.Kept);
+    EXPECT_EQ(Result.PlayerRows, 0);
     EXPECT_TRUE(S.PreviewPlayers.Empty());
     std::vector<std::vector<unsigned char>> Bytes;
     for (const char* Extension : {"_fit.png", ".mic", ".inv", ".col", ".txt"})

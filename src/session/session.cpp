@@ -520,7 +520,9 @@ std::string TFitCommandResult::Summary() const {
          "), from a little way off " + Figure(NearDeltaE) + " (floor " + Figure(NearFloorDeltaE) +
          "), " + std::to_string(ExactLines) + " of " + std::to_string(atari::Lines) +
          " lines in all their colours" +
-         (PlayerRows > 0 ? ", players in " + std::to_string(PlayerRows) + " rows" : "");
+         (PlayerRows > 0
+              ? ", players in " + std::to_string(PlayerRows) + (PlayerRows == 1 ? " row" : " rows")
+              : "");
 }
 
 std::string FittedFileName(const std::string& PictureFile) {
