@@ -97,17 +97,29 @@ TPlayersFit FitWithPlayers(const TBitmap& Picture, const TFitOptions& Options) {
   TPlayersFit Result;
   Result.Fitted = Fit(Picture, Options);
   TFitResult& F = Result.Fitted;
-  const bool Placed = !F.Players.Empty();
+  // Whether F is the fit without players, settled for the larger budget.
+  bool Plain = F.Players.Empty();
+  TFitOptions Without = Options;
+  Without.Players = false;
   // A dithered row whose players bring it no closer from a little way off (its mixtures can
-  // lose what the dithering won) goes without them. Undithered, a player only ever takes
-  // pixels it brings closer.
+  // lose what the dithering won) goes without them; and settled for the smaller budget players
+  // leave, a dithered fit's rows may lose more than the players bring: the fit without them is
+  // kept where it is as close. Undithered, a player only ever takes pixels it brings closer.
+  // (The figure against the picture as it is would not do there: it counts a drawing's colours
+  // that the fit takes as the Atari's own as missed.)
   const bool Mixed = Options.Dither != TFitDither::None;
-  if (Placed && Mixed) {
+  if (!Plain && Mixed) {
     const std::array<double, atari::Rows> With = RowErrors(F, F.ShownRgb, Mixed);
-    const std::array<double, atari::Rows> Without = RowErrors(F, F.PlainRgb, Mixed);
+    const std::array<double, atari::Rows> Bare = RowErrors(F, F.PlainRgb, Mixed);
     for (int Row = 0; Row < atari::Rows; ++Row)
-      if (With[std::size_t(Row)] >= Without[std::size_t(Row)])
+      if (With[std::size_t(Row)] >= Bare[std::size_t(Row)])
         DropPlayers(F, Row);
+    TFitResult Other = Fit(Picture, Without);
+    if (F.Players.Empty() ||
+        Mean(RowErrors(Other, Other.ShownRgb, Mixed)) <= Mean(RowErrors(F, F.ShownRgb, Mixed))) {
+      F = std::move(Other);
+      Plain = true;
+    }
   }
   // Each round, the rows of the lines the viewer gets wrong go back to the fit without their
   // players; where such a line's row has none, the players of the rows beside it took its
@@ -137,18 +149,8 @@ TPlayersFit FitWithPlayers(const TBitmap& Picture, const TFitOptions& Options) {
     for (const int Row : Dropped)
       DropPlayers(F, Row);
   }
-  // Settled for the smaller budget players leave, a dithered fit's rows may lose more from a
-  // little way off than the players bring: the fit without them, for the larger budget, is
-  // kept where it is as close. (Undithered, the figure against the picture as it is would not
-  // do: it counts a drawing's colours that the fit takes as the Atari's own as missed.)
-  if (Placed && (F.Players.Empty() || Mixed)) {
-    TFitOptions Plain = Options;
-    Plain.Players = false;
-    TFitResult Without = Fit(Picture, Plain);
-    if (F.Players.Empty() ||
-        Mean(RowErrors(Without, Without.ShownRgb, Mixed)) <= Mean(RowErrors(F, F.ShownRgb, Mixed)))
-      F = std::move(Without);
-  }
+  if (F.Players.Empty() && !Plain)
+    F = Fit(Picture, Without);
   if (F.Players.Empty()) {
     Result.Rows = ConvertRows(F.Picture, TConvertOptions{});
     if (!Result.Rows.Complete())
