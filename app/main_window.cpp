@@ -122,7 +122,8 @@ TMainWindow::TMainWindow(TUserInterface& Ui, const std::string& ProgramFolder)
   FPlayers->setStyleSheet("QCheckBox { spacing: 2px; }");
   FitCaption(FPlayers);
   FPlayers->setToolTip("\"Analyze BMP\", \"Analyze ROWs\" and \"Analyze LINEs\" move the colours "
-                       "a row cannot show to players and missiles under it");
+                       "a row cannot show to players and missiles under it; \"Fit to Atari\" "
+                       "gives rows more colours on them");
   connect(FPlayers, &QCheckBox::toggled, this,
           [this](bool On) { FForm->PlayersForExtraColors = On; });
   QWidget* Previous = nullptr;

@@ -31,7 +31,7 @@ std::string PaletteList() {
 
 std::string FitLine() {
   return "Usage: quorvel fit [--dither " + DitherList() + "] [--palette " + PaletteList() +
-         "] [--xex] [--lines] [--watch] PICTURE...";
+         "] [--xex] [--lines] [--players] [--watch] PICTURE...";
 }
 
 // An option and its words, padded to the column the help's descriptions start in.
@@ -44,7 +44,7 @@ std::string OptionWords(const std::string& Option, const std::string& Words) {
 std::string FitUsage() {
   return "Usage: quorvel fit [--dither " + DitherList() + "] [--palette " + PaletteList() +
          "] [--xex]\n"
-         "                   [--lines] [--watch] PICTURE...\n"
+         "                   [--lines] [--players] [--watch] PICTURE...\n"
          "\n"
          "Makes each picture (any size: 384 x 240 as it is, 192 x 240 with every pixel doubled,\n"
          "a smaller one centred in the columns a television shows, a larger one scaled to cover\n"
@@ -61,6 +61,10 @@ std::string FitUsage() {
          "  --lines                           colours chosen line by line, and the fitted\n"
          "                                    picture converted line by line (\"Analyze LINEs\"),\n"
          "                                    its report NAME.txt too\n"
+         "  --players                         up to four more colours a row on players and\n"
+         "                                    missiles, where the row's own serve worst; the\n"
+         "                                    report names them, and --xex writes NAME.pmg.\n"
+         "                                    With --lines the closer of the two fits is kept\n"
          "  --watch                           then watch the pictures and fit each again, with\n"
          "                                    the same choices, whenever it is saved\n"
          "  --xex                             also write the Atari viewer NAME.xex and NAME.fnt,\n"
@@ -72,7 +76,8 @@ std::string FitUsage() {
          "240 lines in all their colours\": C and D with both pictures low-passed, as the eye "
          "sees\n"
          "them from a normal distance, where dithering mixes its colours. With --lines it says\n"
-         "\"fitted line by line\", or \"fitted row by row (line by line came no closer)\".\n"
+         "\"fitted line by line\", or \"fitted row by row (line by line came no closer)\"; with\n"
+         "players it ends \", players in N rows\".\n"
          "Exit status: 0 when every picture was fitted, 1 when any was not, 2 for a usage error.\n";
 }
 
@@ -115,6 +120,7 @@ int RunFit(const std::vector<std::string>& Arguments, void (*PrintStatus)(const 
                      {{"--palette"}, true},
                      {{"--xex"}, false},
                      {{"--lines"}, false},
+                     {{"--players"}, false},
                      {{"--watch"}, false},
                      {{"-h", "--help"}, false}},
                     Error))
@@ -132,6 +138,7 @@ int RunFit(const std::vector<std::string>& Arguments, void (*PrintStatus)(const 
     return Usage(Error);
   if (Parsed.Positional().empty())
     return Usage("no picture given");
+  Options.Players = Parsed.IsSet("--players");
 
   // Names are made absolute once, so that the files named after a picture, and the report
   // that names it, do not depend on the current folder; the lines name it as given.

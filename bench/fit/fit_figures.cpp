@@ -2,7 +2,9 @@
 // with diffusion, plain Floyd-Steinberg to the whole palette for comparison, every fitted
 // picture checked with the row-by-row conversion and the viewer's schedule, and the fit's
 // processor time. Then the line-by-line fit against the row fit, on the same pictures and on
-// two vertical gradients, each fitted picture checked with the line conversion. Also writes the
+// two vertical gradients, each fitted picture checked with the line conversion. Then the fit
+// with players: the same figures, its lines checked with the layer's writes, and whether
+// `convert --rows --players` of the fitted picture shows it exactly again. Also writes the
 // palette as a picture for ImageMagick's -remap.
 //
 // quorvel-bench-fit PICTURE-FOLDER WORK-FOLDER
@@ -14,8 +16,10 @@
 #include "image/picture_file.h"
 #include "lines/line_conversion.h"
 #include "lines/line_fit.h"
+#include "players/player_placement.h"
 #include "preview/png_file.h"
 #include "rows/row_conversion.h"
+#include "session/players_fit.h"
 
 #include <algorithm>
 #include <cmath>
@@ -171,6 +175,78 @@ void LineTable(const std::vector<fs::path>& Files) {
   }
 }
 
+// The round trip of a fit with players: the fitted picture converted row by row and its
+// players placed as `convert --rows --players` places them; the share of Atari pixels the
+// viewer then shows in the fitted picture's colour.
+double RoundTrip(const TFitResult& Fitted) {
+  const TRowsConversion Rows = ConvertRows(Fitted.Picture, TConvertOptions{});
+  if (!Rows.Complete())
+    return 0;
+  const TPlacement Placed = PlacePlayers(Rows.ScreenData(), WantedCodes(Fitted.Picture));
+  const TAtariScreen Screen = BuildAtariScreen(Placed.Data);
+  const std::vector<std::uint8_t> Viewer = RenderViewerCodes(Screen, ScheduleRegisters(Screen));
+  const TScreenMatch Match = MatchCodes(Viewer, WantedCodes(Fitted.Picture), atari::Lines);
+  return 100.0 * double(Match.Matching) / double(std::max<std::uint64_t>(1, Match.Total));
+}
+
+void PlayersTable(const std::vector<fs::path>& Files) {
+  const int W = atari::Pixels, H = atari::PictureHeight;
+  std::printf("\nWith players (--players): none pixel by pixel, diffusion low-passed, against the "
+              "same floors\n\n");
+  std::printf("| picture | none | none/floor | without | diffusion LP | diff/LP floor | without | "
+              "rows with players | lines | round trip | cpu s (none, diffusion) |\n");
+  std::printf("|---|---|---|---|---|---|---|---|---|---|---|\n");
+  double SumNone = 0, SumDiff = 0, WorstCpu = 0;
+  int MinLines = atari::Lines;
+  for (const fs::path& File : Files) {
+    const TBitmap Picture = LoadPictureFile(File.string());
+    std::clock_t Start = std::clock();
+    const TPlayersFit None = FitWithPlayers(Picture, {TFitDither::None, Palette, true});
+    const double NoneCpu = CpuSeconds(Start);
+    Start = std::clock();
+    const TPlayersFit Diff = FitWithPlayers(Picture, {TFitDither::Diffusion, Palette, true});
+    const double DiffCpu = CpuSeconds(Start);
+    const TFitResult PlainNone = Fit(Picture, {TFitDither::None, Palette});
+    const TFitResult PlainDiff = Fit(Picture, {TFitDither::Diffusion, Palette});
+    const auto Viewer = [](const TPlayersFit& F) {
+      return Shown(RenderViewerCodes(F.Screen, F.Schedule));
+    };
+    const TFitResult& N = None.Fitted;
+    const double Floor = N.FloorDeltaE;
+    const double LpFloor = LowPassMeanDeltaE(N.Target, N.Floor, W, H);
+    const double NoneE = MeanDeltaE(N.Target, Viewer(None), W, H);
+    const double LpDiff = LowPassMeanDeltaE(N.Target, Viewer(Diff), W, H);
+    int Rows = 0;
+    for (int R = 0; R < atari::Rows; ++R)
+      for (int L = 0; L < atari::LinesPerRow; ++L) {
+        const TPlayerLine& Line = N.Players.Lines[std::size_t(R * atari::LinesPerRow + L)];
+        if (Line.PlayerBits != std::array<std::uint8_t, atari::Players>{} ||
+            Line.MissileBits != std::array<std::uint8_t, atari::Missiles>{}) {
+          ++Rows;
+          break;
+        }
+      }
+    SumNone += NoneE / Floor;
+    SumDiff += LpDiff / LpFloor;
+    WorstCpu = std::max({WorstCpu, NoneCpu, DiffCpu});
+    const int Lines = std::min(None.Exact ? None.Schedule.ExactLines : 0,
+                               Diff.Exact ? Diff.Schedule.ExactLines : 0);
+    MinLines = std::min(MinLines, Lines);
+    std::printf("| %s | %.2f | %.3f | %.3f | %.2f | %.3f | %.3f | %d | %d | %.1f%%, %.1f%% | %.3f, "
+                "%.3f |\n",
+                File.filename().string().c_str(), NoneE, NoneE / Floor,
+                MeanDeltaE(PlainNone.Target, Shown(PlainNone.Codes), W, H) / Floor, LpDiff,
+                LpDiff / LpFloor,
+                LowPassMeanDeltaE(PlainDiff.Target, Shown(PlainDiff.Codes), W, H) / LpFloor, Rows,
+                Lines, RoundTrip(N), RoundTrip(Diff.Fitted), NoneCpu, DiffCpu);
+  }
+  const double Count = double(std::max<std::size_t>(1, Files.size()));
+  std::printf("\n--players none/floor: mean %.3f (target <= 1.03)\n", SumNone / Count);
+  std::printf("--players diffusion LP/LP floor: mean %.3f (target <= 0.50)\n", SumDiff / Count);
+  std::printf("--players lines in all their colours: at least %d of 240 (target 240)\n", MinLines);
+  std::printf("--players cpu: worst %.3f s (target <= 1.5)\n", WorstCpu);
+}
+
 } // namespace
 
 int main(int argc, char* argv[]) {
@@ -231,5 +307,6 @@ int main(int argc, char* argv[]) {
               SumDiff / N, WorstDiff);
   std::printf("plain Floyd-Steinberg LP/LP floor: mean %.2f (comparison, no rule)\n", SumFs / N);
   LineTable(Pictures);
+  PlayersTable(Pictures);
   return 0;
 }

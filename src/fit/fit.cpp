@@ -18,6 +18,7 @@
 #include "fit/fit.h"
 
 #include "fit/dithering.h"
+#include "fit/fit_players.h"
 #include "fit/row_colors.h"
 #include "fit/row_legality.h"
 
@@ -115,6 +116,16 @@ std::vector<TRgbF> AtariPixels(const TBitmap& Screen) {
   return Paired;
 }
 
+namespace {
+
+void SetPixel(TBitmap& Picture, const TPaletteModel& Palette, std::size_t I, int Value) {
+  const int X = int(I % Pixels), Y = int(I / Pixels);
+  Picture.SetPixel(2 * X, Y, Palette.Emit[std::size_t(Value)]);
+  Picture.SetPixel(2 * X + 1, Y, Palette.Emit[std::size_t(Value)]);
+}
+
+} // namespace
+
 TFitResult Fit(const TBitmap& Picture, const TFitOptions& Options) {
   const TPaletteModel Palette = MakePalette(Options.Palette);
   TFitResult Result;
@@ -123,9 +134,16 @@ TFitResult Fit(const TBitmap& Picture, const TFitOptions& Options) {
   Result.Codes.resize(Result.Target.size());
   Result.ShownRgb.resize(Result.Target.size());
   Result.Floor.resize(Result.Target.size());
+  if (Options.Players) {
+    Result.Playfield = Result.Picture;
+    Result.PlainPicture = Result.Picture;
+    Result.PlainCodes.resize(Result.Target.size());
+    Result.PlainRgb.resize(Result.Target.size());
+  }
 
   THeld Held{};
   std::vector<int> AboveColors;
+  TPlayerLine AbovePlayers{};
   std::vector<TRgbF> Carry(Pixels);
   const std::vector<TRgbF> Smooth = DitherMethod(Options.Dither).NeedsSmooth
                                         ? LowPass(Result.Target, Pixels, Lines)
@@ -158,25 +176,74 @@ TFitResult Fit(const TBitmap& Picture, const TFitOptions& Options) {
     }
     W.Held = Held;
     W.FirstRow = Row == 0;
+    W.PlayerDma = Options.Players;
     W.AboveColors = AboveColors;
-    const TRowPlan Plan = FitRow(W, Options, Carry);
+    TRowPlan Plan = FitRow(W, Options, Carry);
     AboveColors.assign(Plan.Color.begin(), Plan.Color.begin() + Plan.Count);
     const TRanking R = Rank(Plan);
     for (int K = 0; K < Plan.Count; ++K)
       Held[std::size_t(R.Rank[std::size_t(K)])] = 2 * Plan.Color[std::size_t(K)];
+    const std::size_t First = std::size_t(Row) * RowPixels;
+    if (Options.Players) {
+      for (int P = 0; P < RowPixels; ++P) {
+        const int Value = Plan.Color[Plan.Pixel[std::size_t(P)]];
+        Result.PlainCodes[First + std::size_t(P)] = std::uint8_t(2 * Value);
+        Result.PlainRgb[First + std::size_t(P)] = Palette.Rgb[std::size_t(Value)];
+        SetPixel(Result.PlainPicture, Palette, First + std::size_t(P), Value);
+      }
+      // The players keep the row's colours in their ranks, so Held stays as it is.
+      const TRowPlayers Players =
+          AddRowPlayers(W, Plan, AbovePlayers, Row == 0, Options.Dither != TFitDither::None);
+      for (int L = 0; L < LinesPerRow; ++L)
+        Result.Players.Lines[std::size_t(Row * LinesPerRow + L)] = Players.Lines[std::size_t(L)];
+      AbovePlayers = Players.Lines.back();
+      for (int P = 0; P < RowPixels; ++P) {
+        const int Shown = Players.Shown[std::size_t(P)];
+        Result.Codes[First + std::size_t(P)] = std::uint8_t(2 * Shown);
+        Result.ShownRgb[First + std::size_t(P)] = Palette.Rgb[std::size_t(Shown)];
+        SetPixel(Result.Picture, Palette, First + std::size_t(P), Shown);
+        SetPixel(Result.Playfield, Palette, First + std::size_t(P),
+                 Plan.Color[Plan.Pixel[std::size_t(P)]]);
+      }
+      continue;
+    }
     for (int P = 0; P < RowPixels; ++P) {
       const int Value = Plan.Color[Plan.Pixel[std::size_t(P)]];
-      const std::size_t I = std::size_t(Row) * RowPixels + std::size_t(P);
-      Result.Codes[I] = std::uint8_t(2 * Value);
-      Result.ShownRgb[I] = Palette.Rgb[std::size_t(Value)];
-      const int X = P % Pixels, Y = Row * LinesPerRow + P / Pixels;
-      Result.Picture.SetPixel(2 * X, Y, Palette.Emit[std::size_t(Value)]);
-      Result.Picture.SetPixel(2 * X + 1, Y, Palette.Emit[std::size_t(Value)]);
+      Result.Codes[First + std::size_t(P)] = std::uint8_t(2 * Value);
+      Result.ShownRgb[First + std::size_t(P)] = Palette.Rgb[std::size_t(Value)];
+      SetPixel(Result.Picture, Palette, First + std::size_t(P), Value);
     }
+  }
+  // Without a player anywhere the screen needs no player DMA: the fit without them, settled
+  // for the larger budget, is the closer one.
+  if (Options.Players && Result.Players.Empty()) {
+    TFitOptions Plain = Options;
+    Plain.Players = false;
+    return Fit(Picture, Plain);
   }
   Result.FloorDeltaE = Floor / double(Result.Target.size());
   Result.MeanDeltaE = MeanDeltaE(Result.Target, Result.ShownRgb, Pixels, Lines);
   return Result;
+}
+
+void DropPlayers(TFitResult& Fitted, int Row) {
+  if (Fitted.PlainCodes.empty())
+    return;
+  for (int L = 0; L < LinesPerRow; ++L) {
+    TPlayerLine& Line = Fitted.Players.Lines[std::size_t(Row * LinesPerRow + L)];
+    Line.PlayerBits.fill(0);
+    Line.MissileBits.fill(0);
+  }
+  const std::size_t First = std::size_t(Row) * RowPixels;
+  std::copy_n(Fitted.PlainCodes.begin() + std::ptrdiff_t(First), RowPixels,
+              Fitted.Codes.begin() + std::ptrdiff_t(First));
+  std::copy_n(Fitted.PlainRgb.begin() + std::ptrdiff_t(First), RowPixels,
+              Fitted.ShownRgb.begin() + std::ptrdiff_t(First));
+  for (int Y = Row * LinesPerRow; Y < (Row + 1) * LinesPerRow; ++Y)
+    for (int X = 0; X < Fitted.Picture.Width(); ++X) {
+      Fitted.Picture.SetPixel(X, Y, Fitted.PlainPicture.Pixel(X, Y));
+      Fitted.Playfield.SetPixel(X, Y, Fitted.PlainPicture.Pixel(X, Y));
+    }
 }
 
 } // namespace quorvel

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "atari/player_layer.h"
 #include "fit/palette_model.h"
 #include "image/bitmap.h"
 #include "image/picture_reduction.h"
@@ -28,6 +29,8 @@ struct TFitOptions {
   TFitDither Dither = TFitDither::None;
   // The colours the fit matches against.
   TPaletteChoice Palette = FitPalettes.front();
+  // "Players for extra colours": up to four more colours a row on players and missiles.
+  bool Players = false;
 };
 
 struct TFitResult {
@@ -46,6 +49,15 @@ struct TFitResult {
   std::vector<TRgbF> Floor;
   // Whether the line fit kept lines of its own; false where it kept the row fit's whole.
   bool ByLines = false;
+
+  // With players: the layer (empty where no row took any), the picture the playfield shows
+  // under it (the background's colour where a player shows), and the fit without them, row by
+  // row the same colours in the same registers, which a row goes back to with DropPlayers.
+  TPlayerLayer Players;
+  TBitmap Playfield;
+  TBitmap PlainPicture;
+  std::vector<std::uint8_t> PlainCodes;
+  std::vector<TRgbF> PlainRgb;
 };
 
 // How ToScreenSize brings a picture of Width x Height to the screen.
@@ -70,6 +82,10 @@ TPictureSize ScreenReadSize(TPictureSize Size);
 // The closest picture that the row-by-row conversion shows exactly and the viewer shows on
 // every line in all its colours. Deterministic.
 TFitResult Fit(const TBitmap& Picture, const TFitOptions& Options);
+
+// Row Row of Fitted without its players: as the fit made it without them. The mean delta-E is
+// not worked out again.
+void DropPlayers(TFitResult& Fitted, int Row);
 
 // The 192 x 240 Atari pixels of a 384 x 240 screen: each pair of screen pixels averaged.
 std::vector<TRgbF> AtariPixels(const TBitmap& Screen);

@@ -14,8 +14,10 @@ namespace quorvel::fit {
 namespace {
 
 // Registers that may change on a row's first line: its budget, less one for a character set
-// that changes there too.
-constexpr int FirstLineChanges = atari::WritesBeforePixels(0) - 1;
+// that changes there too. Player/missile DMA leaves less.
+constexpr int FirstLineChanges(bool PlayerDma) {
+  return atari::WritesBeforePixels(0, PlayerDma) - 1;
+}
 
 constexpr float ExactWeight = 16;
 
@@ -49,7 +51,8 @@ unsigned FreeColors(const TRowPlan& Plan, const TRanking& R) {
 // whose pixels lose least going to their nearest colour that stays, so that a flat area (a
 // black border, say) keeps its colour rather than a few pixels of another.
 unsigned FirstLineExcess(const TRowWork& W, const TRowPlan& Plan, const TRanking& R,
-                         const TCellMasks& Cell, const THeld& Held) {
+                         const TCellMasks& Cell, const THeld& Held, bool PlayerDma) {
+  const int Budget = FirstLineChanges(PlayerDma);
   std::array<int, MaxRowColors> OnFirst{};
   for (int P = 0; P < Pixels; ++P)
     ++OnFirst[Plan.Pixel[std::size_t(P)]];
@@ -61,13 +64,13 @@ unsigned FirstLineExcess(const TRowWork& W, const TRowPlan& Plan, const TRanking
       Changed |= 1u << K;
       ++Count;
     }
-  if (Count <= FirstLineChanges)
+  if (Count <= Budget)
     return 0;
   const unsigned All = (1u << Plan.Count) - 1;
   unsigned Best = 0;
   float BestLoss = std::numeric_limits<float>::max();
   for (unsigned Leaving = Changed;; Leaving = (Leaving - 1) & Changed) {
-    if (Count - std::popcount(Leaving) <= FirstLineChanges) {
+    if (Count - std::popcount(Leaving) <= Budget) {
       float Loss = 0;
       for (int P = 0; P < Pixels && Loss < BestLoss; ++P) {
         const int K = Plan.Pixel[std::size_t(P)];
@@ -98,12 +101,13 @@ unsigned FirstLineExcess(const TRowWork& W, const TRowPlan& Plan, const TRanking
 unsigned FirstLineLeaving(const TRowWork& W, const TRowPlan& Plan) {
   if (W.FirstRow || Plan.Count == 0)
     return 0;
-  return FirstLineExcess(W, Plan, Rank(Plan), CellColors(Plan), W.Held);
+  return FirstLineExcess(W, Plan, Rank(Plan), CellColors(Plan), W.Held, W.PlayerDma);
 }
 
 void Legalize(const TRowWork& W, TRowPlan& Plan) {
   const THeld& Held = W.Held;
   const bool FirstRow = W.FirstRow;
+  const bool PlayerDma = W.PlayerDma;
   std::vector<int> Barred;
   for (int Round = 0; Round < 12; ++Round) {
     Compact(Plan);
@@ -150,7 +154,7 @@ void Legalize(const TRowWork& W, TRowPlan& Plan) {
     }
     if (FirstRow)
       return;
-    unsigned Excess = FirstLineExcess(W, Plan, R, Cell, Held);
+    unsigned Excess = FirstLineExcess(W, Plan, R, Cell, Held, PlayerDma);
     if (Excess == 0)
       return;
     // Moving pixels changes the ranks, and with them the registers that change: colours sent

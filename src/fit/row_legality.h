@@ -10,7 +10,8 @@ namespace quorvel::fit {
 
 // Makes the row one the conversion shows exactly and the viewer without a deferred write,
 // changing as few pixels as it can; a row it cannot settle that way keeps four colours and one
-// colour on its first line, which always fits.
+// colour on its first line, which always fits. With W.PlayerDma the budget is the smaller one
+// the viewer has while it shows players.
 void Legalize(const TRowWork& W, TRowPlan& Plan);
 
 // The plan's colours (a mask) that must leave the row's first line for its register budget as

@@ -87,6 +87,9 @@ struct TRowWork {
   // within its budget; the picture's first row has no budget to keep.
   THeld Held{};
   bool FirstRow = true;
+  // Players take time from the viewer's per-line code: a fit that may place them settles its
+  // rows for the smaller budget, so that a row keeps it whatever players it gets.
+  bool PlayerDma = false;
 
   // The plan's colour that pixel P shows as it is, where the plan has it and its cell allows
   // it; -1 otherwise.

@@ -10,6 +10,7 @@
 #include "lines/line_fit.h"
 #include "preview/png_file.h"
 #include "report/report.h"
+#include "session/players_fit.h"
 
 #include <cstdio>
 
@@ -518,7 +519,10 @@ std::string TFitCommandResult::Summary() const {
   return How + ", mean \u0394E " + Figure(MeanDeltaE) + " (floor " + Figure(FloorDeltaE) +
          "), from a little way off " + Figure(NearDeltaE) + " (floor " + Figure(NearFloorDeltaE) +
          "), " + std::to_string(ExactLines) + " of " + std::to_string(atari::Lines) +
-         " lines in all their colours";
+         " lines in all their colours" +
+         (PlayerRows > 0
+              ? ", players in " + std::to_string(PlayerRows) + (PlayerRows == 1 ? " row" : " rows")
+              : "");
 }
 
 std::string FittedFileName(const std::string& PictureFile) {
@@ -576,15 +580,42 @@ TFitCommandResult FitPicture(TSession& S, const TFitOptions& Options, bool ByLin
     Result.AskedLines = ByLines;
     // Line by line, a picture of one colour a line obeys the rules in any colours: it is kept
     // only where the fit comes no closer.
+    // With players the playfield is converted and the layer laid over it; FitWithPlayers has
+    // held that screen to the viewer already.
+    // Asked both line by line and with players, the two fits are made and the closer kept:
+    // the line fit's registers change on every line, which leaves players no room.
+    TPlayerLayer Players;
+    TBitmap Playfield;
+    TFitOptions Plain = Options;
+    Plain.Players = false;
     if (!Result.Kept || ByLines) {
-      TFitResult Made = ByLines ? FitLines(Original, Options) : Fit(Original, Options);
+      TPlayersFit WithLayer;
+      if (Options.Players)
+        WithLayer = FitWithPlayers(Original, Options);
+      TFitResult Made = !ByLines
+                            ? Options.Players ? std::move(WithLayer.Fitted) : Fit(Original, Plain)
+                            : FitLines(Original, Plain);
+      if (ByLines && !WithLayer.Fitted.Players.Empty() &&
+          (Options.Dither == TFitDither::None
+               ? WithLayer.Fitted.MeanDeltaE < Made.MeanDeltaE
+               : LowPassMeanDeltaE(WithLayer.Fitted.Target, WithLayer.Fitted.ShownRgb,
+                                   atari::Pixels, atari::Lines) <
+                     LowPassMeanDeltaE(Made.Target, Made.ShownRgb, atari::Pixels, atari::Lines)))
+        Made = std::move(WithLayer.Fitted);
       if (!Result.Kept || Made.MeanDeltaE < Result.MeanDeltaE) {
         Result.Kept = false;
         Fitted = std::move(Made.Picture);
         Target = std::move(Made.Target);
         Floor = std::move(Made.Floor);
         Result.ByLines = Made.ByLines;
-        if (!Check(Fitted))
+        if (!Made.Players.Empty()) {
+          Players = Made.Players;
+          Playfield = std::move(Made.Playfield);
+          Rows = std::move(WithLayer.Rows);
+          Screen = std::move(WithLayer.Screen);
+          Schedule = std::move(WithLayer.Schedule);
+        }
+        if (Players.Empty() ? !Check(Fitted) : !WithLayer.Exact)
           throw std::runtime_error("The fitted picture is not one the Atari shows exactly; "
                                    "nothing was written.");
         ViewerDeltaE();
@@ -602,11 +633,14 @@ TFitCommandResult FitPicture(TSession& S, const TFitOptions& Options, bool ByLin
     // the fitted picture leaves them.
     const std::string Base = ChangeFileExt(S.PictureFile, "");
     std::vector<TNamedBytes> Files;
-    if (ByLines) {
+    const bool LineFiles = ByLines && Players.Empty();
+    if (LineFiles) {
       Files = LinesFiles(Lines, Base, FittedFile);
     } else {
       Files = RowsFiles(Rows, Base);
-      const std::string Report = RowsReportText(Fitted, Rows, TConvertOptions{}, FittedFile);
+      const std::string Report = RowsReportText(Players.Empty() ? Fitted : Playfield, Rows,
+                                                TConvertOptions{}, FittedFile) +
+                                 PlayersReportText(PlacedRows(Players));
       Files.push_back({Base + report::Extension, {Report.begin(), Report.end()}});
     }
     const std::vector<std::string> Data = WriteFileGroup(Files);
@@ -615,9 +649,17 @@ TFitCommandResult FitPicture(TSession& S, const TFitOptions& Options, bool ByLin
     S.Fitted = Fitted;
     S.Shown = Fitted;
     S.ShownFrom = S.PictureFile;
-    S.Unused = ByLines ? Lines.UnusedPicture(Fitted) : std::move(Rows.Unused);
+    S.Unused = LineFiles ? Lines.UnusedPicture(Fitted) : std::move(Rows.Unused);
     S.PreviewFile = ChangeFileExt(S.PictureFile, screen::BitmapExtension);
     ForgetPlayers(S);
+    if (!Players.Empty()) {
+      TPlacement Placement;
+      Placement.Data.Players = Players;
+      Placement.Rows = PlacedRows(Players);
+      Result.PlayerRows = int(Placement.Rows.size());
+      Placement.Match = MatchCodes(RenderDataCodes(Screen), WantedCodes(Fitted), atari::Lines);
+      KeepPlayers(S, Placement);
+    }
     S.PreviewPicture = std::move(Fitted);
     S.PreviewSource = FittedFile;
     S.PreviewPalette = Options.Palette;

@@ -200,13 +200,18 @@ struct TFitCommandResult : TCommandResult {
   double NearDeltaE = 0;
   double NearFloorDeltaE = 0;
   int ExactLines = 0;
+  // The rows that show players, 0 where the fit placed none.
+  int PlayerRows = 0;
   // "fitted, mean ΔE 4.21 (floor 3.90), from a little way off 2.10 (floor 3.52), 240 of 240
-  // lines in all their colours"; line by line it says which fit it kept.
+  // lines in all their colours", with ", players in 12 rows" where it placed any; line by line
+  // it says which fit it kept.
   std::string Summary() const;
 };
 // With ByLines the fit chooses colours line by line (FitLines) and the fitted picture is
 // converted line by line: NAME.mic, NAME.inv, NAME.col and the report NAME.txt, as "Analyze
-// LINEs" writes them.
+// LINEs" writes them. With Options.Players rows may show more colours on players and missiles
+// (FitWithPlayers), which the preview and the export then show; asked line by line too, the
+// closer of the two fits is kept.
 TFitCommandResult FitPicture(TSession& S, const TFitOptions& Options, bool ByLines = false);
 // "Save fitted picture": NAME_fit.png beside the picture, again.
 TCommandResult SaveFittedPicture(const TSession& S);

@@ -355,7 +355,9 @@ TCommandResult TForm1::FitToAtari() {
   if (FileExists(Session.PictureFile) &&
       !MayWrite(FittedFileName(Session.PictureFile), W.ButtonFit.Caption))
     return Declined();
-  const TFitCommandResult Result = FitPicture(Session, FitChoice, FitByLines);
+  TFitOptions Choice = FitChoice;
+  Choice.Players = PlayersForExtraColors;
+  const TFitCommandResult Result = FitPicture(Session, Choice, FitByLines);
   ShowSession(W, Session);
   Noted(Result);
   if (Result.Completed()) {

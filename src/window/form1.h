@@ -51,7 +51,8 @@ public:
   // Whether "Fit to Atari" chooses colours line by line, as `quorvel fit --lines` does.
   bool FitByLines = false;
   // "Players for extra colours": whether "Analyze BMP", "Analyze ROWs" and "Analyze LINEs"
-  // move the colours a row's playfield cannot show to players and missiles.
+  // move the colours a row's playfield cannot show to players and missiles, and "Fit to Atari"
+  // gives rows more colours on them.
   bool PlayersForExtraColors = false;
 
   void FormCreate();

@@ -369,8 +369,9 @@ TEST_F(RowConversion, CutsImage1AsEdited) {
   EXPECT_TRUE(State().Image3.Picture() == E.Collected);
 }
 
-// "Players for extra colours" goes with "Analyze BMP", "Analyze ROWs" and "Analyze LINEs": the
-// rows of colours beyond five get players, which the report names and the preview shows.
+// "Players for extra colours" goes with "Analyze BMP", "Analyze ROWs", "Analyze LINEs" and "Fit
+// to Atari": the rows of colours beyond five get players, which the report names and the
+// preview shows.
 TEST_F(RowConversion, PlayersForExtraColoursGoWithEveryAnalysis) {
   Form->PlayersForExtraColors = true;
   ASSERT_NO_FATAL_FAILURE(Analyze(RowsDifferPicture()));
@@ -382,6 +383,13 @@ TEST_F(RowConversion, PlayersForExtraColoursGoWithEveryAnalysis) {
   EXPECT_FALSE(Form->Session.PreviewPlayers.Empty());
   EXPECT_NE(ReadText(File("title.txt")).find("Colours on players (P) and missiles (M)"),
             std::string::npos);
+  EXPECT_TRUE(Form->ShowAtariPreview().Completed());
+
+  // "Fit to Atari" takes the check box too: its rows of more colours than five get players.
+  State().ButtonFit.Click();
+  ASSERT_TRUE(Ui.Errors.empty()) << Ui.Errors.front();
+  EXPECT_NE(State().FitNote.find(", players in "), std::string::npos) << State().FitNote;
+  EXPECT_FALSE(Form->Session.PreviewPlayers.Empty());
   EXPECT_TRUE(Form->ShowAtariPreview().Completed());
 
   Form->PlayersForExtraColors = false;

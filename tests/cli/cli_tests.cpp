@@ -266,15 +266,15 @@ INSTANTIATE_TEST_SUITE_P(
                      {"convert", "--rwos", "pic.bmp"},
                      2,
                      std::string("quorvel: Unknown option 'rwos'.\n") + ConvertUsage},
-        TMessageCase{
-            "MistypedFitOption",
-            SaveSix,
-            {"fit", "--dihter", "none", "pic.bmp"},
-            2,
-            "quorvel: Unknown option 'dihter'.\nUsage: quorvel fit [--dither "
-            "none|ordered|diffusion] [--palette pal|ntsc|program] [--xex] [--lines] [--watch] "
-            "PICTURE...\n"
-            "See quorvel fit --help.\n"},
+        TMessageCase{"MistypedFitOption",
+                     SaveSix,
+                     {"fit", "--dihter", "none", "pic.bmp"},
+                     2,
+                     "quorvel: Unknown option 'dihter'.\nUsage: quorvel fit [--dither "
+                     "none|ordered|diffusion] [--palette pal|ntsc|program] [--xex] [--lines] "
+                     "[--players] [--watch] "
+                     "PICTURE...\n"
+                     "See quorvel fit --help.\n"},
         TMessageCase{
             "OneColor",
             [](const TTempDir& D) { SaveBitmapFile(OnScreen(TBitmap(8, 8)), D.File("pic.bmp")); },
