@@ -727,6 +727,31 @@ void SetBitsWhereBetter(TScreenData& Data, const std::vector<std::uint8_t>& Aske
   }
 }
 
+// What a change to one line of Data touches: its bitmap, its registers and its players.
+struct TLineState {
+  std::array<std::uint8_t, Columns> Bitmap{};
+  std::array<std::uint8_t, Registers> Values{};
+  TPlayerLine Players;
+
+  static TLineState Of(const TScreenData& Data, int Y) {
+    TLineState State;
+    std::copy_n(Data.Bitmap.begin() + std::ptrdiff_t(Y) * screen::BytesPerLine, Columns,
+                State.Bitmap.begin());
+    for (int R = 0; R < Registers; ++R)
+      State.Values[std::size_t(R)] = RegisterValue(Data, R, Y);
+    State.Players = Data.Players.Lines[std::size_t(Y)];
+    return State;
+  }
+  void Into(TScreenData& Data, int Y) const {
+    std::copy(Bitmap.begin(), Bitmap.end(),
+              Data.Bitmap.begin() + std::ptrdiff_t(Y) * screen::BytesPerLine);
+    for (int R = 0; R < Registers; ++R)
+      Data.Registers[std::size_t(R) * screen::RegisterTableSize + std::size_t(Y)] =
+          Values[std::size_t(R)];
+    Data.Players.Lines[std::size_t(Y)] = Players;
+  }
+};
+
 // A colour a row loses on some of its lines only is shown there by a register that the line
 // leaves unused: a playfield register no pixel of the line shows takes it where the cells let
 // its bit pair, or a player without bits on the line takes it over the cells where it puts
@@ -734,7 +759,9 @@ void SetBitsWhereBetter(TScreenData& Data, const std::vector<std::uint8_t>& Aske
 void PatchLines(TScreenData& Data, const std::vector<std::uint8_t>& Asked, int Row) {
   for (int Y = Row * LinesPerRow; Y < (Row + 1) * LinesPerRow; ++Y) {
     const std::size_t Line = std::size_t(Y) * Pixels;
-    for (int Round = 0; Round < Channels + Registers; ++Round) {
+    // A few changes a line: each costs writes.
+    constexpr int MostChanges = 2;
+    for (int Round = 0; Round < MostChanges; ++Round) {
       const int Before = LineExact(Data, Asked, Y);
       if (Before == Pixels)
         break;
@@ -765,19 +792,25 @@ void PatchLines(TScreenData& Data, const std::vector<std::uint8_t>& Asked, int R
       if (std::find(Lost.begin(), Lost.end(), Background) == Lost.end())
         Lost.push_back(Background);
       int BestGain = 0;
-      TScreenData Best;
+      TLineState Best;
+      // Each way is tried on Data itself and undone.
+      TScreenData& Trial = Data;
+      const TLineState Now = TLineState::Of(Data, Y);
+      std::array<std::uint8_t, Pixels> Was{};
+      for (int X = 0; X < Pixels; ++X)
+        Was[std::size_t(X)] = ShownValue(Data, X, Y);
       for (const std::uint8_t V : Lost) {
         for (int R = atari::Colpf0; R <= atari::Colpf3; ++R) {
           if (Used[std::size_t(R)] > 0)
             continue;
-          TScreenData Trial = Data;
+          Now.Into(Trial, Y);
           Trial.Registers[std::size_t(R) * screen::RegisterTableSize + std::size_t(Y)] = V;
           for (int X = 0; X < Pixels; ++X) {
             const int Cell = X / CellPixels;
             const bool Inverse = (Data.Inverse[std::size_t(Row) * Columns + std::size_t(Cell)] &
                                   screen::InverseCell) != 0;
             if (Asked[Line + std::size_t(X)] != V ||
-                (ShownValue(Data, X, Y) == V && (V != Background || !Losing[std::size_t(Cell)])) ||
+                (Was[std::size_t(X)] == V && (V != Background || !Losing[std::size_t(Cell)])) ||
                 (R == atari::Colpf2 && Inverse) || (R == atari::Colpf3 && !Inverse))
               continue;
             std::uint8_t& Byte = Trial.Bitmap[std::size_t(Y) * screen::BytesPerLine + Cell];
@@ -789,35 +822,36 @@ void PatchLines(TScreenData& Data, const std::vector<std::uint8_t>& Asked, int R
             SetBitsWhereBetter(Trial, Asked, Y, N);
           if (const int Gain = LineExact(Trial, Asked, Y) - Before; Gain > BestGain) {
             BestGain = Gain;
-            Best = std::move(Trial);
+            Best = TLineState::Of(Trial, Y);
           }
         }
         for (int N = 0; N < Channels; ++N) {
-          if (Data.Players.Lines[std::size_t(Y)].Shows(N))
+          if (Now.Players.Shows(N))
             continue;
           // Its place where it is, or from the first cell it would put right.
-          std::vector<int> Windows{Data.Players.Lines[std::size_t(Y)].PlayerCell[std::size_t(N)]};
+          std::vector<int> Windows{Now.Players.PlayerCell[std::size_t(N)]};
           for (int X = 0; X < Pixels; ++X)
-            if (Asked[Line + std::size_t(X)] == V && ShownValue(Data, X, Y) != V) {
+            if (Asked[Line + std::size_t(X)] == V && Was[std::size_t(X)] != V) {
               Windows.push_back(X / CellPixels);
               break;
             }
           for (const int Window : Windows) {
-            TScreenData Trial = Data;
+            Now.Into(Trial, Y);
             TPlayerLine& Shown = Trial.Players.Lines[std::size_t(Y)];
             Shown.Colors[std::size_t(N)] = V;
             Shown.PlayerCell[std::size_t(N)] = Window;
             SetBitsWhereBetter(Trial, Asked, Y, N);
             if (const int Gain = LineExact(Trial, Asked, Y) - Before; Gain > BestGain) {
               BestGain = Gain;
-              Best = std::move(Trial);
+              Best = TLineState::Of(Trial, Y);
             }
           }
         }
       }
+      Now.Into(Data, Y);
       if (BestGain == 0)
         break;
-      Data = std::move(Best);
+      Best.Into(Data, Y);
     }
   }
 }
