@@ -303,13 +303,13 @@ TRegisterSchedule ScheduleRegisters(const TAtariScreen& Screen) {
   return Schedule;
 }
 
-TRowSchedule::TRowSchedule(const TScreenData& Data)
-    : FSets(BuildAtariScreen(Data, SameRegistersEverywhere()).RowSet) {
+TRowSchedule::TRowSchedule(const TScreenData& Data) {
   for (int Row = 0; Row < atari::Rows; ++Row)
     SetRow(Data, Row);
 }
 
 void TRowSchedule::SetRow(const TScreenData& Data, int Row) {
+  FCells[std::size_t(Row)] = RowCells(Data, Row);
   for (int Y = Row * screen::LinesPerRow; Y < (Row + 1) * screen::LinesPerRow; ++Y) {
     DataLineNeeds(Data, Y, FPixels[std::size_t(Y)], FWanted[std::size_t(Y)]);
     AddLinePlayerNeeds(
@@ -320,7 +320,8 @@ void TRowSchedule::SetRow(const TScreenData& Data, int Row) {
 
 TRowSchedule::TFigures TRowSchedule::Figures(int Row) const {
   const int Last = (Row + 1) * screen::LinesPerRow;
-  const TFullSchedule Full = ScheduleLines(FPixels, FWanted, FSets, Last, true);
+  // The rows' sets down to Row are what the rows down to it make of them.
+  const TFullSchedule Full = ScheduleLines(FPixels, FWanted, PackRowSets(FCells), Last, true);
   TFigures F;
   for (int Y = Row * screen::LinesPerRow; Y < Last; ++Y) {
     int Wrong = 0;

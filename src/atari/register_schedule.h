@@ -54,8 +54,8 @@ TRegisterSchedule ScheduleRegisters(const TAtariScreen& Screen);
 
 // The schedule of a screen drawn a row at a time, each row perhaps in several ways, to learn
 // which way the viewer shows best: the lines down to a row scheduled in the data files' own
-// registers and character sets, with player/missile DMA on. Rows below the one asked about
-// do not change its figures.
+// registers, with the character sets those rows make and player/missile DMA on. Rows below the one
+// asked about do not change its figures.
 class TRowSchedule {
 public:
   explicit TRowSchedule(const TScreenData& Data);
@@ -68,7 +68,7 @@ public:
   TFigures Figures(int Row) const;
 
 private:
-  std::array<std::uint8_t, atari::Rows> FSets{};
+  std::array<TRowCells, atari::Rows> FCells{};
   std::array<std::array<int, atari::ScheduledRegisters>, atari::Lines> FPixels{};
   std::array<std::array<std::uint8_t, atari::ScheduledRegisters>, atari::Lines> FWanted{};
 };

@@ -117,6 +117,7 @@ struct TChannelPlan {
     return (Player >= 0 && Cell >= Player && Cell < Player + atari::PlayerCells) ||
            (Missile >= 0 && Cell >= Missile && Cell < Missile + atari::MissileCells);
   }
+  bool operator==(const TChannelPlan&) const = default;
 };
 
 // How a row shows its colours: the background (COLBK), the colours of pair 01 and 10 in any
@@ -126,6 +127,7 @@ struct TRowPlan {
   int Background = 0;
   std::array<int, 4> Playfield{NoColor, NoColor, NoColor, NoColor};
   std::vector<TChannelPlan> Channels;
+  bool operator==(const TRowPlan&) const = default;
 };
 
 // The colours of the channels whose windows take in Cell, each once.
@@ -549,7 +551,13 @@ std::vector<TScoredPlan> PlanRow(const TRowPicture& P, int Background,
   PlanFrom(P, Background, {}, Plans);
   if (!Held.empty())
     PlanFrom(P, Background, Held, Plans);
-  return Plans;
+  // Each plan is drawn and scheduled once.
+  std::vector<TScoredPlan> Distinct;
+  for (TScoredPlan& Plan : Plans)
+    if (std::none_of(Distinct.begin(), Distinct.end(),
+                     [&](const TScoredPlan& Other) { return Other.Plan == Plan.Plan; }))
+      Distinct.push_back(std::move(Plan));
+  return Distinct;
 }
 
 // How well the viewer shows a row: its lines in all their colours, then its pixels in their
@@ -765,11 +773,20 @@ void PatchLines(TScreenData& Data, const std::vector<std::uint8_t>& Asked, int R
       const int Before = LineExact(Data, Asked, Y);
       if (Before == Pixels)
         break;
+      // The colours the line loses most pixels of: a register a line leaves unused is rare,
+      // and it pays only for a colour of many pixels.
+      constexpr std::size_t MostColors = 3;
+      std::array<int, 256> LostPixels{};
       std::vector<std::uint8_t> Lost;
       for (int X = 0; X < Pixels; ++X)
-        if (ShownValue(Data, X, Y) != Asked[Line + std::size_t(X)] &&
-            std::find(Lost.begin(), Lost.end(), Asked[Line + std::size_t(X)]) == Lost.end())
-          Lost.push_back(Asked[Line + std::size_t(X)]);
+        if (const std::uint8_t V = Asked[Line + std::size_t(X)];
+            ShownValue(Data, X, Y) != V && LostPixels[V]++ == 0)
+          Lost.push_back(V);
+      std::stable_sort(Lost.begin(), Lost.end(), [&](std::uint8_t A, std::uint8_t B) {
+        return LostPixels[A] > LostPixels[B];
+      });
+      if (Lost.size() > MostColors)
+        Lost.resize(MostColors);
       // The registers the line shows.
       std::array<int, Registers> Used{};
       for (int Cell = 0; Cell < Columns; ++Cell) {
