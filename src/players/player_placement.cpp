@@ -952,9 +952,15 @@ TPlacement PlacePlayers(const TScreenData& Data, const std::vector<std::uint8_t>
     TRowScore Best{Figures.ExactLines, -Before - Figures.WrongPixels};
     std::optional<TScreenData> Kept;
     TPlacedRow Placed;
-    for (const TScoredPlan& Plan : PlanRow(P, Background, Held)) {
-      if (atari::Pixels * LinesPerRow - Plan.Exact >= Before)
-        continue;
+    // The plans showing the most pixels first: once one shows every line in all its colours,
+    // a plan of fewer pixels cannot do better.
+    std::vector<TScoredPlan> Plans = PlanRow(P, Background, Held);
+    std::stable_sort(Plans.begin(), Plans.end(),
+                     [](const TScoredPlan& A, const TScoredPlan& C) { return A.Exact > C.Exact; });
+    for (const TScoredPlan& Plan : Plans) {
+      const int Loses = atari::Pixels * LinesPerRow - Plan.Exact;
+      if (Loses >= Before || (Best.Lines == LinesPerRow && Loses >= -Best.Pixels))
+        break;
       TScreenData Trial = Out;
       TPlacedRow Drawn = DrawRow(Trial, P, Plan.Plan, Row);
       const int Lost = RowLost(Trial, Asked, Row, Pixels);
