@@ -1,22 +1,27 @@
-// make-samples: draws the example pictures, sunset.bmp, landscape.bmp and rasterbars.bmp, into
-// a folder.
+// make-samples: draws the example pictures, sunset.bmp, landscape.bmp, rasterbars.bmp and
+// balloons.bmp, into a folder.
 //
 // Both are drawn for the Atari's four-colour character mode: 384 x 240 with every Atari pixel
 // two screen pixels wide, at most five colours in any character row of 8 lines, at most four in
 // any cell of 8 x 8 screen pixels, and far fewer than 31 colours in all. Where a row holds five
 // colours, the fifth keeps to cells of its own, so that an inverse character can show it.
 // rasterbars.bmp is drawn for the line conversion instead: a new shade on every line, at most
-// five colours on any line, the fifth in cells of its own.
+// five colours on any line, the fifth in cells of its own. balloons.bmp is drawn for players:
+// 9 colours in each of rows 7 to 10, more than the playfield alone shows.
 
 #include "color/atari_palette.h"
 #include "image/bitmap.h"
 #include "image/bitmap_file.h"
 
 #include <algorithm>
+#include <array>
+#include <cmath>
 #include <cstdlib>
 #include <exception>
 #include <iostream>
 #include <string>
+#include <utility>
+#include <vector>
 
 using namespace quorvel;
 
@@ -197,15 +202,60 @@ TBitmap RasterBars() {
   return C.Bitmap();
 }
 
+// Four balloons, a sun and a cloud over a sky of five shades, hills below: 9 colours in each
+// of rows 7 to 10, the balloons drawn in whole cells over the sky.
+TBitmap Balloons() {
+  TCanvasAtari C;
+  for (int Y = 0; Y < Height; ++Y)
+    for (int X = 0; X < AtariWidth; ++X) {
+      const int Sky[5] = {0x9A, 0x98, 0x96, 0x94, 0x92};
+      int Color = Sky[std::min(4, (Y + 3) / 36)];
+      const double Clouds[3][4] = {{40, 26, 22, 8}, {138, 68, 13, 9}, {70, 128, 20, 7}};
+      for (const auto& Cloud : Clouds) {
+        const double DX = (X - Cloud[0]) / Cloud[2], DY = (Y - Cloud[1]) / Cloud[3];
+        if (DX * DX + DY * DY < 1)
+          Color = Y < Cloud[1] + Cloud[3] * 0.3 ? 0x0E : 0x08;
+      }
+      const double Sun = std::hypot(X - 48, Y - 70);
+      if (Sun < 13)
+        Color = Sun < 10 ? 0x1E : 0x2A;
+      if (Y > 170 + 12 * std::sin(X / 17.0))
+        Color = 0xC6;
+      if (Y > 200 + 8 * std::sin(X / 11.0 + 1))
+        Color = 0xC2;
+      if (Y > 205 && std::abs(X - 96 - (Y - 205) * 1.5) < 3 + (Y - 205) / 6.0)
+        Color = 0x24;
+      C.Plot(X, Y, Atari(Color));
+    }
+  // Each balloon line by line: (first cell from the balloon's left, cells), then its rope and
+  // basket.
+  std::vector<std::pair<int, int>> Shape;
+  for (const auto& [Lines, Offset, Width] : {std::array<int, 3>{2, 2, 2},
+                                             {3, 1, 4},
+                                             {14, 0, 6},
+                                             {4, 1, 4},
+                                             {3, 2, 2},
+                                             {4, 3, 1},
+                                             {4, 2, 2}})
+    Shape.insert(Shape.end(), std::size_t(Lines), {Offset, Width});
+  const int Balloons[4][3] = {{1, 52, 0x34}, {17, 58, 0x56}, {24, 50, 0x48}, {40, 56, 0xE8}};
+  for (const auto& B : Balloons)
+    for (std::size_t I = 0; I < Shape.size(); ++I) {
+      const int Y = B[1] + int(I), First = 4 * (B[0] + Shape[I].first);
+      C.Fill(First, Y, First + 4 * Shape[I].second, Y + 1, Atari(B[2]));
+    }
+  return C.Bitmap();
+}
+
 } // namespace
 
 int main(int argc, char* argv[]) {
   if (argc > 2 ||
       (argc == 2 && (std::string(argv[1]) == "-h" || std::string(argv[1]) == "--help"))) {
     std::cerr << "Usage: make-samples [FOLDER]\n"
-                 "Writes sunset.bmp, landscape.bmp and rasterbars.bmp, pictures for the Atari's\n"
-                 "four-colour character mode, into FOLDER (the current folder when none is\n"
-                 "given).\n";
+                 "Writes sunset.bmp, landscape.bmp, rasterbars.bmp and balloons.bmp, pictures for\n"
+                 "the Atari's four-colour character mode, into FOLDER (the current folder when\n"
+                 "none is given).\n";
     return argc > 2 ? 2 : 0;
   }
   std::string Folder = argc == 2 ? argv[1] : "";
@@ -215,11 +265,12 @@ int main(int argc, char* argv[]) {
     SaveBitmapFile(Sunset(), Folder + "sunset.bmp");
     SaveBitmapFile(Landscape(), Folder + "landscape.bmp");
     SaveBitmapFile(RasterBars(), Folder + "rasterbars.bmp");
+    SaveBitmapFile(Balloons(), Folder + "balloons.bmp");
   } catch (const std::exception& Error) {
     std::cerr << "make-samples: " << Error.what() << "\n";
     return 1;
   }
-  std::cout << "Wrote " << Folder << "sunset.bmp, " << Folder << "landscape.bmp and " << Folder
-            << "rasterbars.bmp\n";
+  std::cout << "Wrote " << Folder << "sunset.bmp, " << Folder << "landscape.bmp, " << Folder
+            << "rasterbars.bmp and " << Folder << "balloons.bmp\n";
   return 0;
 }

@@ -4,13 +4,12 @@
 
 #include <algorithm>
 #include <unordered_map>
+#include <unordered_set>
 
 namespace quorvel {
 
 namespace {
 
-// A cell's 8 bytes, line 0 in the low byte: identical cells have identical keys.
-using TCellKey = std::uint64_t;
 using TByteMap = std::array<std::uint8_t, 256>;
 
 // A byte of four pixels with each pair moved to the register the row gives its colour.
@@ -41,6 +40,38 @@ TCellKey CellKey(const TScreenData& Data, int Lines, int Row, int Column, const 
 
 } // namespace
 
+std::array<std::uint8_t, atari::Rows> PackRowSets(const std::array<TRowCells, atari::Rows>& Cells) {
+  // Growing a run of rows never shrinks the cells it needs, so taking each set as far as it
+  // goes gives the fewest sets, and so the fewest switches, of any split into runs. Two rows
+  // are 96 cells at most: every set holds at least two rows.
+  std::array<std::uint8_t, atari::Rows> RowSet{};
+  std::unordered_set<TCellKey> Characters;
+  int Set = 0;
+  for (int Row = 0; Row < atari::Rows; ++Row) {
+    std::vector<TCellKey> Added;
+    for (TCellKey Key : Cells[std::size_t(Row)])
+      if (!Characters.contains(Key) && std::find(Added.begin(), Added.end(), Key) == Added.end())
+        Added.push_back(Key);
+    if (Row > 0 && Characters.size() + Added.size() > atari::SetCharacters) {
+      ++Set;
+      Characters.clear();
+    }
+    // A new set holds every cell of the row, those the last one had as well.
+    Characters.insert(Cells[std::size_t(Row)].begin(), Cells[std::size_t(Row)].end());
+    RowSet[std::size_t(Row)] = std::uint8_t(Set);
+  }
+  return RowSet;
+}
+
+TRowCells RowCells(const TScreenData& Data, int Row) {
+  TRowCells Cells{};
+  const TByteMap Same = PairMap(SameRegisters);
+  for (int Column = 0; Column < atari::Columns; ++Column)
+    Cells[std::size_t(Column)] =
+        CellKey(Data, std::clamp(Data.Lines, 0, atari::Lines), Row, Column, Same);
+  return Cells;
+}
+
 TAtariScreen BuildAtariScreen(const TScreenData& Data) {
   return BuildAtariScreen(Data, ChooseRegisters(Data));
 }
@@ -57,30 +88,22 @@ TAtariScreen BuildAtariScreen(const TScreenData& Data, const TRegisterAssignment
           Data.Registers[std::size_t(Table) * screen::RegisterTableSize + std::size_t(Y)];
     }
 
-  std::array<std::array<TCellKey, atari::Columns>, atari::Rows> Keys{};
+  std::array<TRowCells, atari::Rows> Keys{};
   for (int Row = 0; Row < atari::Rows; ++Row) {
     const TByteMap Map = PairMap(Assignment[std::size_t(Row)]);
     for (int Column = 0; Column < atari::Columns; ++Column)
       Keys[Row][Column] = CellKey(Data, Screen.Lines, Row, Column, Map);
   }
 
-  // Rows go into the current set for as long as the cells they add still fit; then a new set
-  // starts. Growing a run of rows never shrinks the cells it needs, so taking each set as far
-  // as it goes gives the fewest sets, and so the fewest switches, of any split into runs. Two
-  // rows are 96 cells at most: every set holds at least two rows.
+  Screen.RowSet = PackRowSets(Keys);
   std::unordered_map<TCellKey, std::uint8_t> Characters;
   for (int Row = 0; Row < atari::Rows; ++Row) {
-    std::vector<TCellKey> Added;
-    for (TCellKey Key : Keys[Row])
-      if (!Characters.contains(Key) && std::find(Added.begin(), Added.end(), Key) == Added.end())
-        Added.push_back(Key);
-    if (Screen.Sets.empty() || Characters.size() + Added.size() > atari::SetCharacters) {
+    if (Row == 0 || Screen.RowSet[std::size_t(Row)] != Screen.RowSet[std::size_t(Row - 1)]) {
       Screen.Sets.emplace_back();
       Screen.Sets.back().fill(0);
       Characters.clear();
     }
     auto& Set = Screen.Sets.back();
-    Screen.RowSet[Row] = std::uint8_t(Screen.Sets.size() - 1);
     for (int Column = 0; Column < atari::Columns; ++Column) {
       const TCellKey Key = Keys[Row][Column];
       auto [It, New] = Characters.try_emplace(Key, std::uint8_t(Characters.size()));

@@ -41,6 +41,15 @@ struct TAtariScreen {
   TPlayerLayer Players;
 };
 
+// A cell's 8 bytes, line 0 in the low byte: identical cells have identical keys.
+using TCellKey = std::uint64_t;
+using TRowCells = std::array<TCellKey, atari::Columns>;
+// The character set each row uses, the rows going into the current set for as long as the
+// cells they add still fit, then a new set starting.
+std::array<std::uint8_t, atari::Rows> PackRowSets(const std::array<TRowCells, atari::Rows>& Cells);
+// The cells of Row in Data as its own registers show them.
+TRowCells RowCells(const TScreenData& Data, int Row);
+
 // The screen with each row's registers as given.
 TAtariScreen BuildAtariScreen(const TScreenData& Data, const TRegisterAssignment& Assignment);
 // The screen the viewer shows, with the registers ChooseRegisters gives each row.

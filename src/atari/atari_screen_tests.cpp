@@ -39,6 +39,13 @@ std::vector<TScreenCase> ScreenCases() {
     std::mt19937 R(std::uint32_t(Y * 48 + Column));
     return std::uint8_t(R());
   };
+  // Cells out of a pool of 160, each row taking its own: rows share some cells with the rows
+  // before them, so a new set also needs cells the last set already had.
+  auto Pooled = [](int Y, int Column) {
+    std::mt19937 R(std::uint32_t((Y / 8) * 48 + Column));
+    const int Cell = int(R() % 160);
+    return std::uint8_t(Y % 8 == 0 ? Cell : Y % 8 == 1 ? Cell >> 4 : 0);
+  };
   return {
       {"one pattern everywhere", 240, [](int, int) { return std::uint8_t(0x1B); },
        [](int Row, int Column) { return (Row + Column) % 3 == 0; }, 1},
@@ -47,6 +54,8 @@ std::vector<TScreenCase> ScreenCases() {
       {"after Analyze BMP: the last row is black", 232, Random,
        [](int Row, int Column) { return Column % (Row + 2) == 0; }, 15},
       {"nothing converted", 0, Random, [](int, int) { return true; }, 1},
+      {"cells out of a pool: rows share some", 240, Pooled,
+       [](int, int Column) { return Column % 5 == 0; }, 7},
       {"a few cells repeated over the rows", 240,
        [](int Y, int Column) { return std::uint8_t((Column % 6) * 40 + Y % 8); },
        [](int, int Column) { return Column % 4 == 1; }, 1},
@@ -99,6 +108,12 @@ TEST(AtariScreen, IdenticalCellsShareACharacterAndSetsSwitchBetweenRows) {
     SCOPED_TRACE(Case.Name);
     const TScreenData Data = MakeData(Case);
     const TAtariScreen Screen = BuildAtariScreen(Data);
+    // The rows' cells alone tell where the sets switch, as a schedule of rows drawn one at a
+    // time learns it.
+    std::array<TRowCells, 30> Cells{};
+    for (int Row = 0; Row < 30; ++Row)
+      Cells[std::size_t(Row)] = RowCells(Data, Row);
+    EXPECT_EQ(PackRowSets(Cells), BuildAtariScreen(Data, SameRegistersEverywhere()).RowSet);
     for (int Row = 0; Row < 30; ++Row) {
       if (Row > 0) { // sets follow each other down the screen
         EXPECT_LE(Screen.RowSet[Row] - Screen.RowSet[Row - 1], 1);

@@ -2,15 +2,21 @@
 
 namespace quorvel {
 
+bool TPlayerLine::Shows(int P) const {
+  return PlayerBits[std::size_t(P)] != 0 || (MissileBits[std::size_t(P)] & 3) != 0;
+}
+
+bool TPlayerLine::ShowsAny() const {
+  for (int P = 0; P < atari::Players; ++P)
+    if (Shows(P))
+      return true;
+  return false;
+}
+
 bool TPlayerLayer::Empty() const {
-  for (const TPlayerLine& Line : Lines) {
-    for (std::uint8_t Bits : Line.PlayerBits)
-      if (Bits != 0)
-        return false;
-    for (std::uint8_t Bits : Line.MissileBits)
-      if ((Bits & 3) != 0)
-        return false;
-  }
+  for (const TPlayerLine& Line : Lines)
+    if (Line.ShowsAny())
+      return false;
   return true;
 }
 

@@ -51,6 +51,10 @@ struct TPlayerLine {
   std::array<int, atari::Players> PlayerCell{};
   std::array<std::uint8_t, atari::Missiles> MissileBits{};
   std::array<int, atari::Missiles> MissileCell{};
+  // Whether player P (0-3) or its missile, or any of them, has a bit set on the line: a line
+  // without shows nothing of them, whatever their colours and positions.
+  bool Shows(int P) const;
+  bool ShowsAny() const;
   bool operator==(const TPlayerLine&) const = default;
 };
 

@@ -160,33 +160,79 @@ TFullSchedule ScheduleLines(const TNeeds& Pixels, const TWanted& Wanted,
   return Full;
 }
 
-// What the players and missiles need of their registers, where Shown(X, Y) is the register
-// the playfield shows at Atari pixel X of line Y: a colour as many pixels as it shows, a
-// position as many as its bits cover (it puts them elsewhere if it is wrong).
+// What the players and missiles of line Y need of their registers, where Shown(X, Y) is the
+// register the playfield shows at Atari pixel X of line Y: a colour as many pixels as it
+// shows, a position as many as its bits cover (it puts them elsewhere if it is wrong).
+template <typename TShown>
+void AddLinePlayerNeeds(const TPlayerLayer& Layer, int Y, TShown Shown, TNeeds& Pixels,
+                        TWanted& Wanted) {
+  const TPlayerLine& Line = Layer.Lines[std::size_t(Y)];
+  for (int P = 0; P < atari::Players; ++P) {
+    const std::size_t Index = std::size_t(P);
+    Wanted[Y][atari::Colpm0 + P] = Line.Colors[Index] & atari::ColorBits;
+    Wanted[Y][atari::Hposp0 + P] = std::uint8_t(atari::CellPosition(Line.PlayerCell[Index]));
+    Wanted[Y][atari::Hposm0 + P] = std::uint8_t(atari::CellPosition(Line.MissileCell[Index]));
+    Pixels[Y][atari::Hposp0 + P] = atari::CellPixels * std::popcount(Line.PlayerBits[Index]);
+    Pixels[Y][atari::Hposm0 + P] =
+        atari::CellPixels * std::popcount(unsigned(Line.MissileBits[Index] & 3));
+    Pixels[Y][atari::Colpm0 + P] = 0;
+  }
+  if (!Line.ShowsAny())
+    return;
+  for (int X = 0; X < atari::Pixels; ++X) {
+    const int P = PlayerAt(Line, Layer.Priority, X / atari::CellPixels, Shown(X, Y));
+    if (P >= 0)
+      ++Pixels[Y][atari::Colpm0 + P];
+  }
+}
+
 template <typename TShown>
 void AddPlayerNeeds(const TPlayerLayer& Layer, TShown Shown, TNeeds& Pixels, TWanted& Wanted) {
-  for (int Y = 0; Y < atari::Lines; ++Y) {
-    const TPlayerLine& Line = Layer.Lines[std::size_t(Y)];
-    for (int P = 0; P < atari::Players; ++P) {
-      const std::size_t Index = std::size_t(P);
-      Wanted[Y][atari::Colpm0 + P] = Line.Colors[Index] & atari::ColorBits;
-      Wanted[Y][atari::Hposp0 + P] = std::uint8_t(atari::CellPosition(Line.PlayerCell[Index]));
-      Wanted[Y][atari::Hposm0 + P] = std::uint8_t(atari::CellPosition(Line.MissileCell[Index]));
-      Pixels[Y][atari::Hposp0 + P] = atari::CellPixels * std::popcount(Line.PlayerBits[Index]);
-      Pixels[Y][atari::Hposm0 + P] =
-          atari::CellPixels * std::popcount(unsigned(Line.MissileBits[Index] & 3));
-    }
-    bool Any = false;
-    for (int P = 0; P < atari::Players; ++P)
-      Any = Any || Pixels[Y][atari::Hposp0 + P] > 0 || Pixels[Y][atari::Hposm0 + P] > 0;
-    if (!Any)
-      continue;
-    for (int X = 0; X < atari::Pixels; ++X) {
-      const int P = PlayerAt(Line, Layer.Priority, X / atari::CellPixels, Shown(X, Y));
-      if (P >= 0)
-        ++Pixels[Y][atari::Colpm0 + P];
+  for (int Y = 0; Y < atari::Lines; ++Y)
+    AddLinePlayerNeeds(Layer, Y, Shown, Pixels, Wanted);
+}
+
+// The register the data files show at Atari pixel X of line Y; lines the bitmap file does not
+// cover are background.
+int DataRegister(const TScreenData& Data, int X, int Y) {
+  if (Y >= std::clamp(Data.Lines, 0, atari::Lines))
+    return atari::Colbk;
+  const std::size_t Column = std::size_t(X / atari::CellPixels);
+  const std::uint8_t Byte = Data.Bitmap[std::size_t(Y) * screen::BytesPerLine + Column];
+  const int Pair = (Byte >> (6 - 2 * (X % atari::CellPixels))) & 3;
+  const bool Inverse =
+      (Data.Inverse[std::size_t(Y / screen::LinesPerRow) * atari::Columns + Column] &
+       screen::InverseCell) != 0;
+  return Pair == 3 && Inverse ? atari::Colpf3 : Pair;
+}
+
+// What line Y of Data needs of the playfield's registers, in the data files' own registers:
+// the pixels of each and its value. Lines the bitmap file does not cover are black background.
+template <typename TPixels, typename TValues>
+void DataLineNeeds(const TScreenData& Data, int Y, TPixels& Pixels, TValues& Wanted) {
+  for (int R = 0; R < atari::ColorRegisters; ++R) {
+    Pixels[std::size_t(R)] = 0;
+    Wanted[std::size_t(R)] = 0;
+  }
+  if (Y >= std::clamp(Data.Lines, 0, atari::Lines)) {
+    Pixels[atari::Colbk] = atari::Pixels;
+    return;
+  }
+  const std::size_t Row = std::size_t(Y / screen::LinesPerRow);
+  for (int Column = 0; Column < atari::Columns; ++Column) {
+    const std::uint8_t Byte =
+        Data.Bitmap[std::size_t(Y) * screen::BytesPerLine + std::size_t(Column)];
+    const bool Inverse =
+        (Data.Inverse[Row * atari::Columns + std::size_t(Column)] & screen::InverseCell) != 0;
+    for (int Shift = 0; Shift < 8; Shift += 2) {
+      const int Pair = (Byte >> Shift) & 3;
+      ++Pixels[std::size_t(Pair == 3 && Inverse ? atari::Colpf3 : Pair)];
     }
   }
+  for (int R = 0; R < atari::ColorRegisters; ++R)
+    Wanted[std::size_t(R)] =
+        Data.Registers[std::size_t(R) * screen::RegisterTableSize + std::size_t(Y)] &
+        atari::ColorBits;
 }
 
 // The layer as the registers of Full show it: the bits as the layer gives them, the colours and
@@ -257,47 +303,55 @@ TRegisterSchedule ScheduleRegisters(const TAtariScreen& Screen) {
   return Schedule;
 }
 
+TRowSchedule::TRowSchedule(const TScreenData& Data) {
+  for (int Row = 0; Row < atari::Rows; ++Row)
+    SetRow(Data, Row);
+}
+
+void TRowSchedule::SetRow(const TScreenData& Data, int Row) {
+  FCells[std::size_t(Row)] = RowCells(Data, Row);
+  for (int Y = Row * screen::LinesPerRow; Y < (Row + 1) * screen::LinesPerRow; ++Y) {
+    DataLineNeeds(Data, Y, FPixels[std::size_t(Y)], FWanted[std::size_t(Y)]);
+    AddLinePlayerNeeds(
+        Data.Players, Y, [&](int X, int Line) { return DataRegister(Data, X, Line); }, FPixels,
+        FWanted);
+  }
+}
+
+TRowSchedule::TFigures TRowSchedule::Figures(int Row) const {
+  const int Last = (Row + 1) * screen::LinesPerRow;
+  // The rows' sets down to Row are what the rows down to it make of them.
+  const TFullSchedule Full = ScheduleLines(FPixels, FWanted, PackRowSets(FCells), Last, true);
+  TFigures F;
+  for (int Y = Row * screen::LinesPerRow; Y < Last; ++Y) {
+    int Wrong = 0;
+    for (int R = 0; R < atari::ScheduledRegisters; ++R)
+      if (FPixels[std::size_t(Y)][std::size_t(R)] > 0 &&
+          Full.Values[std::size_t(Y)][std::size_t(R)] != FWanted[std::size_t(Y)][std::size_t(R)])
+        Wrong += FPixels[std::size_t(Y)][std::size_t(R)];
+    F.ExactLines += Wrong == 0 ? 1 : 0;
+    F.WrongPixels += Wrong;
+  }
+  return F;
+}
+
 namespace {
 
 bool RowHasPlayers(const TPlayerLayer& Players, int Row) {
-  for (int Line = 0; Line < screen::LinesPerRow; ++Line) {
-    const TPlayerLine& L = Players.Lines[std::size_t(Row * screen::LinesPerRow + Line)];
-    for (int P = 0; P < atari::Players; ++P)
-      if (L.PlayerBits[std::size_t(P)] != 0 || (L.MissileBits[std::size_t(P)] & 3) != 0)
-        return true;
-  }
+  for (int Line = 0; Line < screen::LinesPerRow; ++Line)
+    if (Players.Lines[std::size_t(Row * screen::LinesPerRow + Line)].ShowsAny())
+      return true;
   return false;
 }
 
 } // namespace
 
 TRegisterAssignment ChooseRegisters(const TScreenData& Data) {
-  // What each line needs in the data files' own registers: the pixels of each and its value.
-  // Lines the bitmap file does not cover are black background.
   const int Lines = std::clamp(Data.Lines, 0, atari::Lines);
   TLinePixels DataPixels{};
   TLineValues DataWanted{};
-  for (int Y = 0; Y < atari::Lines; ++Y) {
-    if (Y >= Lines) {
-      DataPixels[Y][atari::Colbk] = atari::Pixels;
-      continue;
-    }
-    const std::size_t Row = std::size_t(Y / screen::LinesPerRow);
-    for (int Column = 0; Column < atari::Columns; ++Column) {
-      const std::uint8_t Byte =
-          Data.Bitmap[std::size_t(Y) * screen::BytesPerLine + std::size_t(Column)];
-      const bool Inverse =
-          (Data.Inverse[Row * atari::Columns + std::size_t(Column)] & screen::InverseCell) != 0;
-      for (int Shift = 0; Shift < 8; Shift += 2) {
-        const int Pair = (Byte >> Shift) & 3;
-        ++DataPixels[Y][Pair == 3 && Inverse ? atari::Colpf3 : Pair];
-      }
-    }
-    for (int R = 0; R < atari::ColorRegisters; ++R)
-      DataWanted[Y][R] =
-          Data.Registers[std::size_t(R) * screen::RegisterTableSize + std::size_t(Y)] &
-          atari::ColorBits;
-  }
+  for (int Y = 0; Y < atari::Lines; ++Y)
+    DataLineNeeds(Data, Y, DataPixels[Y], DataWanted[Y]);
 
   // The character sets change where they would without any reassignment: the sets the
   // reassignment makes are not known before it is chosen, and rows need as many characters
@@ -312,18 +366,8 @@ TRegisterAssignment ChooseRegisters(const TScreenData& Data) {
   // stays in place where they are, and pairs 11 keep theirs.
   const bool WithPlayers = !Data.Players.Empty();
   if (WithPlayers) {
-    const auto DataRegister = [&](int X, int Y) {
-      if (Y >= Lines)
-        return atari::Colbk;
-      const std::size_t Column = std::size_t(X / atari::CellPixels);
-      const std::uint8_t Byte = Data.Bitmap[std::size_t(Y) * screen::BytesPerLine + Column];
-      const int Pair = (Byte >> (6 - 2 * (X % atari::CellPixels))) & 3;
-      const bool Inverse =
-          (Data.Inverse[std::size_t(Y / screen::LinesPerRow) * atari::Columns + Column] &
-           screen::InverseCell) != 0;
-      return Pair == 3 && Inverse ? atari::Colpf3 : Pair;
-    };
-    AddPlayerNeeds(Data.Players, DataRegister, Pixels, Wanted);
+    AddPlayerNeeds(
+        Data.Players, [&](int X, int Y) { return DataRegister(Data, X, Y); }, Pixels, Wanted);
   }
   const auto Place = [&](int Row, const TRowRegisters& Registers) {
     for (int Y = Row * screen::LinesPerRow; Y < (Row + 1) * screen::LinesPerRow; ++Y)

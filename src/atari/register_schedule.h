@@ -52,6 +52,27 @@ TRegisterSchedule ScheduleWrites(
 
 TRegisterSchedule ScheduleRegisters(const TAtariScreen& Screen);
 
+// The schedule of a screen drawn a row at a time, each row perhaps in several ways, to learn
+// which way the viewer shows best: the lines down to a row scheduled in the data files' own
+// registers, with the character sets those rows make and player/missile DMA on. Rows below the one
+// asked about do not change its figures.
+class TRowSchedule {
+public:
+  explicit TRowSchedule(const TScreenData& Data);
+  // The needs of Row's lines taken anew from Data.
+  void SetRow(const TScreenData& Data, int Row);
+  struct TFigures {
+    int ExactLines = 0;  // of the row's lines, those that show all their colours
+    int WrongPixels = 0; // Atari pixels of the row showing a register the viewer has not set
+  };
+  TFigures Figures(int Row) const;
+
+private:
+  std::array<TRowCells, atari::Rows> FCells{};
+  std::array<std::array<int, atari::ScheduledRegisters>, atari::Lines> FPixels{};
+  std::array<std::array<std::uint8_t, atari::ScheduledRegisters>, atari::Lines> FWanted{};
+};
+
 // Which register shows which of the data files' colours in each row, so that the viewer shows
 // as many lines as it can in all their colours: a colour that stays from one row to the next
 // stays in its register, and the fewest writes land on a row's first lines, where the budget

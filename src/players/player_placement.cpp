@@ -1,7 +1,10 @@
 #include "players/player_placement.h"
 
+#include "atari/register_schedule.h"
+
 #include <algorithm>
 #include <array>
+#include <optional>
 
 namespace quorvel {
 
@@ -53,6 +56,10 @@ struct TRowPicture {
   std::vector<std::array<std::uint8_t, Columns>> InCell;
   std::array<std::array<TCellLine, Columns>, LinesPerRow> Lines{};
   std::array<std::array<std::uint8_t, atari::Pixels>, LinesPerRow> Index{};
+  // Per colour index, the windows of the player that showed the colour on the row above: a
+  // player that stays where it was costs no position write on the row's first line, where
+  // the fewest writes fit. -1 where none did.
+  std::vector<std::array<int, 2>> Held;
   int Size() const { return int(Values.size()); }
 };
 
@@ -82,6 +89,7 @@ TRowPicture ReadRow(const std::vector<std::uint8_t>& Wanted, int Row) {
     P.Counts.push_back(Count[Order[K]]);
   }
   P.InCell.assign(Order.size(), {});
+  P.Held.assign(Order.size(), {-1, -1});
   for (int L = 0; L < LinesPerRow; ++L)
     for (int X = 0; X < Pixels; ++X) {
       const std::uint8_t K =
@@ -109,6 +117,7 @@ struct TChannelPlan {
     return (Player >= 0 && Cell >= Player && Cell < Player + atari::PlayerCells) ||
            (Missile >= 0 && Cell >= Missile && Cell < Missile + atari::MissileCells);
   }
+  bool operator==(const TChannelPlan&) const = default;
 };
 
 // How a row shows its colours: the background (COLBK), the colours of pair 01 and 10 in any
@@ -118,6 +127,7 @@ struct TRowPlan {
   int Background = 0;
   std::array<int, 4> Playfield{NoColor, NoColor, NoColor, NoColor};
   std::vector<TChannelPlan> Channels;
+  bool operator==(const TRowPlan&) const = default;
 };
 
 // The colours of the channels whose windows take in Cell, each once.
@@ -259,19 +269,23 @@ std::array<int, Columns> CoverGains(const TRowPicture& P, const TRowPlan& Plan, 
   return Gains;
 }
 
-// The window of Width cells within the playfield that takes most of Gains; -1 where none
-// takes anything.
-int BestWindow(const std::array<int, Columns>& Gains, int Width) {
+// The window of Width cells within the playfield that takes most of Gains, Held where it
+// takes as much; -1 where none takes anything.
+int BestWindow(const std::array<int, Columns>& Gains, int Width, int Held = -1) {
   int Best = -1, BestSum = 0;
-  for (int First = 0; First + Width <= Columns; ++First) {
-    int Sum = 0;
+  const auto Sum = [&](int First) {
+    int Taken = 0;
     for (int Cell = First; Cell < First + Width; ++Cell)
-      Sum += Gains[std::size_t(Cell)];
-    if (Sum > BestSum) {
+      Taken += Gains[std::size_t(Cell)];
+    return Taken;
+  };
+  for (int First = 0; First + Width <= Columns; ++First)
+    if (const int Taken = Sum(First); Taken > BestSum) {
       Best = First;
-      BestSum = Sum;
+      BestSum = Taken;
     }
-  }
+  if (Best >= 0 && Held != Best && Held >= 0 && Held + Width <= Columns && Sum(Held) == BestSum)
+    return Held;
   return Best;
 }
 
@@ -287,12 +301,18 @@ void PlaceWindows(const TRowPicture& P, TRowPlan& Plan, std::size_t From = 0) {
         for (int Cell = 0; Cell < Columns; ++Cell)
           if (Plan.Channels[J].Covers(Cell))
             Gains[std::size_t(Cell)] = 0;
-    Channel.Player = BestWindow(Gains, atari::PlayerCells);
+    // A second channel of one colour has no window of its own above.
+    bool First = true;
+    for (std::size_t J = 0; J < I; ++J)
+      First = First && Plan.Channels[J].Color != Channel.Color;
+    const std::array<int, 2> Held =
+        First ? P.Held[std::size_t(Channel.Color)] : std::array<int, 2>{-1, -1};
+    Channel.Player = BestWindow(Gains, atari::PlayerCells, Held[0]);
     Channel.Missile = -1;
     if (Channel.Player >= 0)
       for (int Cell = Channel.Player; Cell < Channel.Player + atari::PlayerCells; ++Cell)
         Gains[std::size_t(Cell)] = 0;
-    Channel.Missile = BestWindow(Gains, atari::MissileCells);
+    Channel.Missile = BestWindow(Gains, atari::MissileCells, Held[1]);
   }
 }
 
@@ -424,12 +444,20 @@ std::vector<int> Candidates(const TRowPicture& P, const TRowPlan& Plan,
   return List;
 }
 
+// Channels whose windows took nothing are left out.
+TScoredPlan WithoutIdleChannels(TScoredPlan Plan) {
+  std::erase_if(Plan.Plan.Channels,
+                [](const TChannelPlan& C) { return C.Player < 0 && C.Missile < 0; });
+  return Plan;
+}
+
 // Players are given one at a time to the colour that then shows the most pixels, with and
-// without the background's second register.
-TScoredPlan PlanRow(const TRowPicture& P, int Background) {
+// without the background's second register, after those of Extra; Steps gets the plan after
+// each, the first with Extra's alone.
+void PlanFrom(const TRowPicture& P, int Background, std::vector<int> Extra,
+              std::vector<TScoredPlan>& Steps) {
   const int Total = atari::Pixels * LinesPerRow;
   TUncoveredCells Uncovered;
-  std::vector<int> Extra;
   TScoredPlan Current;
   for (bool Second : {false, true}) {
     TRowPlan Plan = MakePlan(P, Background, Extra, Second);
@@ -506,14 +534,39 @@ TScoredPlan PlanRow(const TRowPicture& P, int Background) {
     }
     if (StepExtra.empty())
       break;
+    Steps.push_back(WithoutIdleChannels(Current));
     Extra = std::move(StepExtra);
     Current = std::move(Step);
   }
-  // Channels whose windows took nothing are left out.
-  std::erase_if(Current.Plan.Channels,
-                [](const TChannelPlan& C) { return C.Player < 0 && C.Missile < 0; });
-  return Current;
+  Steps.push_back(WithoutIdleChannels(std::move(Current)));
 }
+
+// The plans worth drawing for a row: those with players given one at a time to the colours
+// that show the most pixels, and those that first keep on players the colours the row above
+// showed on them (Held), each then on its player and mostly in its place, which spares writes
+// on the row's first line, where the fewest fit.
+std::vector<TScoredPlan> PlanRow(const TRowPicture& P, int Background,
+                                 const std::vector<int>& Held) {
+  std::vector<TScoredPlan> Plans;
+  PlanFrom(P, Background, {}, Plans);
+  if (!Held.empty())
+    PlanFrom(P, Background, Held, Plans);
+  // Each plan is drawn and scheduled once.
+  std::vector<TScoredPlan> Distinct;
+  for (TScoredPlan& Plan : Plans)
+    if (std::none_of(Distinct.begin(), Distinct.end(),
+                     [&](const TScoredPlan& Other) { return Other.Plan == Plan.Plan; }))
+      Distinct.push_back(std::move(Plan));
+  return Distinct;
+}
+
+// How well the viewer shows a row: its lines in all their colours, then its pixels in their
+// own colour, less those it loses.
+struct TRowScore {
+  int Lines = 0;
+  int Pixels = 0;
+  auto operator<=>(const TRowScore&) const = default;
+};
 
 // A row's lost pixels as Data shows them.
 int RowLost(const TScreenData& Data, const std::vector<std::uint8_t>& Wanted, int Row, int Width) {
@@ -657,6 +710,169 @@ TPlacedRow DrawRow(TScreenData& Data, const TRowPicture& P, const TRowPlan& Plan
   return Placed;
 }
 
+// The pixels of line Y that Data shows in the colour Asked gives them, from cell First to
+// cell Last.
+int LineExact(const TScreenData& Data, const std::vector<std::uint8_t>& Asked, int Y, int First = 0,
+              int Last = Columns - 1) {
+  int Exact = 0;
+  for (int X = First * CellPixels; X < (Last + 1) * CellPixels; ++X)
+    Exact += ShownValue(Data, X, Y) == Asked[std::size_t(Y) * Pixels + std::size_t(X)] ? 1 : 0;
+  return Exact;
+}
+
+// Player N's bits on line Y of Data set or cleared, cell by cell of its window, wherever
+// that shows more pixels in their own colour.
+void SetBitsWhereBetter(TScreenData& Data, const std::vector<std::uint8_t>& Asked, int Y, int N) {
+  TPlayerLine& Line = Data.Players.Lines[std::size_t(Y)];
+  const int Window = Line.PlayerCell[std::size_t(N)];
+  for (int Cell = std::max(Window, 0); Cell < std::min(Window + atari::PlayerCells, Columns);
+       ++Cell) {
+    const int Now = LineExact(Data, Asked, Y, Cell, Cell);
+    const std::uint8_t Bit = std::uint8_t(0x80 >> (Cell - Window));
+    Line.PlayerBits[std::size_t(N)] ^= Bit;
+    if (LineExact(Data, Asked, Y, Cell, Cell) <= Now)
+      Line.PlayerBits[std::size_t(N)] ^= Bit;
+  }
+}
+
+// What a change to one line of Data touches: its bitmap, its registers and its players.
+struct TLineState {
+  std::array<std::uint8_t, Columns> Bitmap{};
+  std::array<std::uint8_t, Registers> Values{};
+  TPlayerLine Players;
+
+  static TLineState Of(const TScreenData& Data, int Y) {
+    TLineState State;
+    std::copy_n(Data.Bitmap.begin() + std::ptrdiff_t(Y) * screen::BytesPerLine, Columns,
+                State.Bitmap.begin());
+    for (int R = 0; R < Registers; ++R)
+      State.Values[std::size_t(R)] = RegisterValue(Data, R, Y);
+    State.Players = Data.Players.Lines[std::size_t(Y)];
+    return State;
+  }
+  void Into(TScreenData& Data, int Y) const {
+    std::copy(Bitmap.begin(), Bitmap.end(),
+              Data.Bitmap.begin() + std::ptrdiff_t(Y) * screen::BytesPerLine);
+    for (int R = 0; R < Registers; ++R)
+      Data.Registers[std::size_t(R) * screen::RegisterTableSize + std::size_t(Y)] =
+          Values[std::size_t(R)];
+    Data.Players.Lines[std::size_t(Y)] = Players;
+  }
+};
+
+// A colour a row loses on some of its lines only is shown there by a register that the line
+// leaves unused: a playfield register no pixel of the line shows takes it where the cells let
+// its bit pair, or a player without bits on the line takes it over the cells where it puts
+// more pixels right than wrong. Each costs a write or two, which the schedule then weighs.
+void PatchLines(TScreenData& Data, const std::vector<std::uint8_t>& Asked, int Row) {
+  for (int Y = Row * LinesPerRow; Y < (Row + 1) * LinesPerRow; ++Y) {
+    const std::size_t Line = std::size_t(Y) * Pixels;
+    // A few changes a line: each costs writes.
+    constexpr int MostChanges = 2;
+    for (int Round = 0; Round < MostChanges; ++Round) {
+      const int Before = LineExact(Data, Asked, Y);
+      if (Before == Pixels)
+        break;
+      // The colours the line loses most pixels of: a register a line leaves unused is rare,
+      // and it pays only for a colour of many pixels.
+      constexpr std::size_t MostColors = 3;
+      std::array<int, 256> LostPixels{};
+      std::vector<std::uint8_t> Lost;
+      for (int X = 0; X < Pixels; ++X)
+        if (const std::uint8_t V = Asked[Line + std::size_t(X)];
+            ShownValue(Data, X, Y) != V && LostPixels[V]++ == 0)
+          Lost.push_back(V);
+      std::stable_sort(Lost.begin(), Lost.end(), [&](std::uint8_t A, std::uint8_t B) {
+        return LostPixels[A] > LostPixels[B];
+      });
+      if (Lost.size() > MostColors)
+        Lost.resize(MostColors);
+      // The registers the line shows.
+      std::array<int, Registers> Used{};
+      for (int Cell = 0; Cell < Columns; ++Cell) {
+        const std::uint8_t Byte = Data.Bitmap[std::size_t(Y) * screen::BytesPerLine + Cell];
+        const bool Inverse = (Data.Inverse[std::size_t(Row) * Columns + std::size_t(Cell)] &
+                              screen::InverseCell) != 0;
+        for (int X = 0; X < CellPixels; ++X) {
+          const int Pair = (Byte >> (6 - 2 * X)) & 3;
+          ++Used[std::size_t(Pair == 3 && Inverse ? atari::Colpf3 : Pair)];
+        }
+      }
+      // Cells with lost pixels, and the background's colour, which a second register can show
+      // in them for a player to cover the rest.
+      std::array<bool, Columns> Losing{};
+      for (int X = 0; X < Pixels; ++X)
+        Losing[std::size_t(X / CellPixels)] =
+            Losing[std::size_t(X / CellPixels)] ||
+            ShownValue(Data, X, Y) != Asked[Line + std::size_t(X)];
+      const std::uint8_t Background = RegisterValue(Data, atari::Colbk, Y) & atari::ColorBits;
+      if (std::find(Lost.begin(), Lost.end(), Background) == Lost.end())
+        Lost.push_back(Background);
+      int BestGain = 0;
+      TLineState Best;
+      // Each way is tried on Data itself and undone.
+      TScreenData& Trial = Data;
+      const TLineState Now = TLineState::Of(Data, Y);
+      std::array<std::uint8_t, Pixels> Was{};
+      for (int X = 0; X < Pixels; ++X)
+        Was[std::size_t(X)] = ShownValue(Data, X, Y);
+      for (const std::uint8_t V : Lost) {
+        for (int R = atari::Colpf0; R <= atari::Colpf3; ++R) {
+          if (Used[std::size_t(R)] > 0)
+            continue;
+          Now.Into(Trial, Y);
+          Trial.Registers[std::size_t(R) * screen::RegisterTableSize + std::size_t(Y)] = V;
+          for (int X = 0; X < Pixels; ++X) {
+            const int Cell = X / CellPixels;
+            const bool Inverse = (Data.Inverse[std::size_t(Row) * Columns + std::size_t(Cell)] &
+                                  screen::InverseCell) != 0;
+            if (Asked[Line + std::size_t(X)] != V ||
+                (Was[std::size_t(X)] == V && (V != Background || !Losing[std::size_t(Cell)])) ||
+                (R == atari::Colpf2 && Inverse) || (R == atari::Colpf3 && !Inverse))
+              continue;
+            std::uint8_t& Byte = Trial.Bitmap[std::size_t(Y) * screen::BytesPerLine + Cell];
+            const int Shift = 6 - 2 * (X % CellPixels);
+            Byte = std::uint8_t((Byte & ~(3 << Shift)) | (std::min(R, 3) << Shift));
+          }
+          // The colour of pair 00 in a second register frees the players' cells for them.
+          for (int N = 0; N < Channels; ++N)
+            SetBitsWhereBetter(Trial, Asked, Y, N);
+          if (const int Gain = LineExact(Trial, Asked, Y) - Before; Gain > BestGain) {
+            BestGain = Gain;
+            Best = TLineState::Of(Trial, Y);
+          }
+        }
+        for (int N = 0; N < Channels; ++N) {
+          if (Now.Players.Shows(N))
+            continue;
+          // Its place where it is, or from the first cell it would put right.
+          std::vector<int> Windows{Now.Players.PlayerCell[std::size_t(N)]};
+          for (int X = 0; X < Pixels; ++X)
+            if (Asked[Line + std::size_t(X)] == V && Was[std::size_t(X)] != V) {
+              Windows.push_back(X / CellPixels);
+              break;
+            }
+          for (const int Window : Windows) {
+            Now.Into(Trial, Y);
+            TPlayerLine& Shown = Trial.Players.Lines[std::size_t(Y)];
+            Shown.Colors[std::size_t(N)] = V;
+            Shown.PlayerCell[std::size_t(N)] = Window;
+            SetBitsWhereBetter(Trial, Asked, Y, N);
+            if (const int Gain = LineExact(Trial, Asked, Y) - Before; Gain > BestGain) {
+              BestGain = Gain;
+              Best = TLineState::Of(Trial, Y);
+            }
+          }
+        }
+      }
+      Now.Into(Data, Y);
+      if (BestGain == 0)
+        break;
+      Best.Into(Data, Y);
+    }
+  }
+}
+
 // Players that carry nothing on a row keep the colour and place of the line above, so a row
 // without players changes no player register either.
 void CarryIdleLines(TPlayerLayer& Layer, int Row) {
@@ -669,6 +885,29 @@ void CarryIdleLines(TPlayerLayer& Layer, int Row) {
     Line.PlayerCell = Above.PlayerCell;
     Line.MissileCell = Above.MissileCell;
   }
+}
+
+// The colours of Row that players showed on the row above, but the background, by player
+// number; P learns the windows they had.
+std::vector<int> HeldColors(const TPlayerLayer& Layer, int Row, int Background, TRowPicture& P) {
+  std::vector<int> Held;
+  if (Row == 0)
+    return Held;
+  const TPlayerLine& Last = Layer.Lines[std::size_t(Row * LinesPerRow - 1)];
+  for (int N = 0; N < Channels; ++N) {
+    bool Showed = false;
+    for (int Y = (Row - 1) * LinesPerRow; Y < Row * LinesPerRow; ++Y)
+      Showed = Showed || Layer.Lines[std::size_t(Y)].Shows(N);
+    const auto Value =
+        std::find(P.Values.begin(), P.Values.end(), Last.Colors[std::size_t(N)] & atari::ColorBits);
+    const int K = int(Value - P.Values.begin());
+    if (!Showed || Value == P.Values.end() || K == Background ||
+        std::find(Held.begin(), Held.end(), K) != Held.end())
+      continue;
+    Held.push_back(K);
+    P.Held[std::size_t(K)] = {Last.PlayerCell[std::size_t(N)], Last.MissileCell[std::size_t(N)]};
+  }
+  return Held;
 }
 
 } // namespace
@@ -687,12 +926,13 @@ TPlacement PlacePlayers(const TScreenData& Data, const std::vector<std::uint8_t>
     for (int X = Width; X < Pixels; ++X)
       Asked[std::size_t(Y) * Pixels + std::size_t(X)] = ShownValue(Out, X, Y);
 
+  TRowSchedule Schedule(Out);
   for (int Row = 0; Row < Lines / LinesPerRow; ++Row) {
     CarryIdleLines(Out.Players, Row);
     const int Before = RowLost(Out, Asked, Row, Pixels);
     if (Before == 0)
       continue;
-    const TRowPicture P = ReadRow(Asked, Row);
+    TRowPicture P = ReadRow(Asked, Row);
     // The colour of the most pixels takes COLBK, or the one that held it on the row above
     // where that is nearly as common: COLBK then needs no write.
     int Background = 0;
@@ -704,14 +944,52 @@ TPlacement PlacePlayers(const TScreenData& Data, const std::vector<std::uint8_t>
           4 * P.Counts[std::size_t(Same - P.Values.begin())] >= P.Counts[0])
         Background = int(Same - P.Values.begin());
     }
-    const TScoredPlan Plan = PlanRow(P, Background);
-    if (atari::Pixels * LinesPerRow - Plan.Exact >= Before)
-      continue;
-    TScreenData Trial = Out;
-    TPlacedRow Placed = DrawRow(Trial, P, Plan.Plan, Row);
-    if (RowLost(Trial, Asked, Row, Pixels) >= Before)
-      continue;
-    Out = std::move(Trial);
+    const std::vector<int> Held = HeldColors(Out.Players, Row, Background, P);
+    // Each plan drawn and scheduled: the row the viewer shows best is kept, the lines in all
+    // their colours first, then the pixels in their own colour.
+    Schedule.SetRow(Out, Row);
+    TRowSchedule::TFigures Figures = Schedule.Figures(Row);
+    TRowScore Best{Figures.ExactLines, -Before - Figures.WrongPixels};
+    std::optional<TScreenData> Kept;
+    TPlacedRow Placed;
+    // The plans showing the most pixels first: once one shows every line in all its colours,
+    // a plan of fewer pixels cannot do better.
+    std::vector<TScoredPlan> Plans = PlanRow(P, Background, Held);
+    std::stable_sort(Plans.begin(), Plans.end(),
+                     [](const TScoredPlan& A, const TScoredPlan& C) { return A.Exact > C.Exact; });
+    for (const TScoredPlan& Plan : Plans) {
+      const int Loses = atari::Pixels * LinesPerRow - Plan.Exact;
+      if (Loses >= Before || (Best.Lines == LinesPerRow && Loses >= -Best.Pixels))
+        break;
+      TScreenData Trial = Out;
+      TPlacedRow Drawn = DrawRow(Trial, P, Plan.Plan, Row);
+      const int Lost = RowLost(Trial, Asked, Row, Pixels);
+      if (Lost >= Before)
+        continue;
+      Schedule.SetRow(Trial, Row);
+      Figures = Schedule.Figures(Row);
+      const TRowScore Score{Figures.ExactLines, -Lost - Figures.WrongPixels};
+      if (Score > Best) {
+        Best = Score;
+        Kept = std::move(Trial);
+        Placed = std::move(Drawn);
+      }
+    }
+    // The best of them with the colours it still loses on some lines shown by registers those
+    // lines leave unused, where the viewer shows that better.
+    if (Kept && Best.Pixels < 0) {
+      TScreenData Trial = *Kept;
+      PatchLines(Trial, Asked, Row);
+      Schedule.SetRow(Trial, Row);
+      Figures = Schedule.Figures(Row);
+      const TRowScore Score{Figures.ExactLines,
+                            -RowLost(Trial, Asked, Row, Pixels) - Figures.WrongPixels};
+      if (Score > Best)
+        Kept = std::move(Trial);
+    }
+    if (Kept)
+      Out = std::move(*Kept);
+    Schedule.SetRow(Out, Row);
     if (!Placed.Channels.empty())
       Result.Rows.push_back(std::move(Placed));
   }

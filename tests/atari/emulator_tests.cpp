@@ -282,77 +282,35 @@ TEST(Emulator, ShowsTheFittedPhotographAsThePreviewDraws) {
       [&](int Code) { return Palette[std::size_t(Code)] & 0xFFFFFF; }, "fitted storm");
 }
 
-// Four balloons, a sun and a cloud over a sky of five shades, hills below: 9 colours in each
-// of rows 7 to 10, the balloons drawn in whole cells over the sky.
-TBitmap Balloons() {
-  std::array<std::array<std::uint8_t, 192>, 240> Codes{};
-  for (int Y = 0; Y < 240; ++Y)
-    for (int X = 0; X < 192; ++X) {
-      const std::uint8_t Sky[5] = {0x9A, 0x98, 0x96, 0x94, 0x92};
-      std::uint8_t C = Sky[std::min(4, (Y + 3) / 36)];
-      const double Clouds[3][4] = {{40, 26, 22, 8}, {138, 68, 13, 9}, {70, 128, 20, 7}};
-      for (const auto& Cloud : Clouds) {
-        const double DX = (X - Cloud[0]) / Cloud[2], DY = (Y - Cloud[1]) / Cloud[3];
-        if (DX * DX + DY * DY < 1)
-          C = Y < Cloud[1] + Cloud[3] * 0.3 ? 0x0E : 0x08;
-      }
-      const double Sun = std::hypot(X - 48, Y - 70);
-      if (Sun < 13)
-        C = Sun < 10 ? 0x1E : 0x2A;
-      if (Y > 170 + 12 * std::sin(X / 17.0))
-        C = 0xC6;
-      if (Y > 200 + 8 * std::sin(X / 11.0 + 1))
-        C = 0xC2;
-      if (Y > 205 && std::abs(X - 96 - (Y - 205) * 1.5) < 3 + (Y - 205) / 6.0)
-        C = 0x24;
-      Codes[std::size_t(Y)][std::size_t(X)] = C;
-    }
-  // Each balloon line by line: (first cell from the balloon's left, cells), then its rope and
-  // basket.
-  std::vector<std::pair<int, int>> Shape;
-  for (const auto& [Lines, Offset, Width] : {std::array<int, 3>{2, 2, 2},
-                                             {3, 1, 4},
-                                             {14, 0, 6},
-                                             {4, 1, 4},
-                                             {3, 2, 2},
-                                             {4, 3, 1},
-                                             {4, 2, 2}})
-    Shape.insert(Shape.end(), std::size_t(Lines), {Offset, Width});
-  const int Balloons[4][3] = {{1, 52, 0x34}, {17, 58, 0x56}, {24, 50, 0x48}, {40, 56, 0xE8}};
-  for (const auto& B : Balloons)
-    for (std::size_t I = 0; I < Shape.size(); ++I)
-      for (int Cell = B[0] + Shape[I].first; Cell < B[0] + Shape[I].first + Shape[I].second; ++Cell)
-        for (int X = Cell * 4; X < Cell * 4 + 4; ++X)
-          Codes[std::size_t(B[1]) + I][std::size_t(X)] = std::uint8_t(B[2]);
-  TBitmap Picture(384, 240);
-  for (int Y = 0; Y < 240; ++Y)
-    for (int X = 0; X < 384; ++X)
-      Picture.SetPixel(X, Y, AtariPalette[Codes[std::size_t(Y)][std::size_t(X / 2)]]);
-  return Picture;
-}
-
-// The whole road with players: a picture of 9 colours a row converted line by line with
-// players by the command line, its viewer shown on the television as the preview's "What the
-// Atari viewer shows" draws it.
+// The whole road with players: make-samples' balloons.bmp, 9 colours in each of rows 7 to 10,
+// converted with players by the command line, as a whole and line by line: every line in all
+// its colours and every Atari pixel in its own, and the viewer shown on the television as the
+// preview's "What the Atari viewer shows" draws it.
 TEST(Emulator, ShowsAPictureWithPlayersAsThePreviewDraws) {
   const std::string System = Ntsc ? "ntsc" : "pal";
-  SCOPED_TRACE("balloons " + System);
-  test::TTempDir Dir;
-  const std::string Picture = Dir.File("balloons.bmp");
-  SaveBitmapFile(Balloons(), Picture);
-  const std::string Said = Dir.File("said.txt");
-  ASSERT_EQ(Shell(Quote(Quorvel) + " convert --players --lines --preview --viewer --palette " +
-                  System + " --xex " + Quote(Picture) + " >" + Quote(Said) + " 2>&1"),
-            0);
-  const std::string Text = test::ReadText(Said);
-  EXPECT_NE(Text.find("balloons.pmg"), std::string::npos) << Text;
-  const TBitmap Drawn = LoadPictureFile(Dir.File("balloons_atari.png"));
-  ASSERT_EQ(Drawn.Width(), 384);
-  const std::array<TColor, 256>& Palette = Ntsc ? NtscPalette : PalPalette;
-  ExpectScreenshotShows(
-      Screenshot(Dir.File("balloons.xex"), "balloons"),
-      [&](int X, int Y) { return Drawn.Pixel(2 * X, Y); },
-      [&](int Code) { return Palette[std::size_t(Code)] & 0xFFFFFF; }, "balloons");
+  for (const std::string Options : {"--players", "--players --lines"}) {
+    SCOPED_TRACE("balloons " + Options + " " + System);
+    test::TTempDir Dir;
+    ASSERT_EQ(Shell(Quote(MakeSamples) + " " + Quote(Dir.Path().string()) + " >/dev/null"), 0);
+    const std::string Picture = Dir.File("balloons.bmp");
+    const std::string Said = Dir.File("said.txt");
+    ASSERT_EQ(Shell(Quote(Quorvel) + " convert " + Options + " --preview --viewer --palette " +
+                    System + " --xex " + Quote(Picture) + " >" + Quote(Said) + " 2>&1"),
+              0);
+    const std::string Text = test::ReadText(Said);
+    EXPECT_NE(Text.find("balloons.pmg"), std::string::npos) << Text;
+    EXPECT_NE(Text.find("240 of 240 lines in all their colours"), std::string::npos) << Text;
+    EXPECT_NE(Text.find("(100.0%)\n"), std::string::npos) << Text;
+    EXPECT_EQ(Text.find("lost"), std::string::npos) << Text;
+    const TBitmap Drawn = LoadPictureFile(Dir.File("balloons_atari.png"));
+    ASSERT_EQ(Drawn.Width(), 384);
+    const std::array<TColor, 256>& Palette = Ntsc ? NtscPalette : PalPalette;
+    const std::string Shot = Options == "--players" ? "balloons" : "balloons-lines";
+    ExpectScreenshotShows(
+        Screenshot(Dir.File("balloons.xex"), Shot),
+        [&](int X, int Y) { return Drawn.Pixel(2 * X, Y); },
+        [&](int Code) { return Palette[std::size_t(Code)] & 0xFFFFFF; }, Shot);
+  }
 }
 
 } // namespace
