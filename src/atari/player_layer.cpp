@@ -20,6 +20,13 @@ bool TPlayerLayer::Empty() const {
   return true;
 }
 
+bool TPlayerLayer::RowShowsAny(int Row) const {
+  for (int L = 0; L < atari::LinesPerRow; ++L)
+    if (Lines[std::size_t(Row * atari::LinesPerRow + L)].ShowsAny())
+      return true;
+  return false;
+}
+
 bool PlayerCovers(const TPlayerLine& Line, int P, int Cell) {
   const int PlayerBit = Cell - Line.PlayerCell[std::size_t(P)];
   if (PlayerBit >= 0 && PlayerBit < atari::PlayerCells &&

@@ -65,6 +65,8 @@ struct TPlayerLayer {
   std::uint8_t Priority = atari::PlayfieldOverPlayers;
   std::array<TPlayerLine, atari::Lines> Lines{};
   bool Empty() const;
+  // Whether any line of character row Row (0-29) shows a player or missile.
+  bool RowShowsAny(int Row) const;
   bool operator==(const TPlayerLayer&) const = default;
 };
 

@@ -335,17 +335,6 @@ TRowSchedule::TFigures TRowSchedule::Figures(int Row) const {
   return F;
 }
 
-namespace {
-
-bool RowHasPlayers(const TPlayerLayer& Players, int Row) {
-  for (int Line = 0; Line < screen::LinesPerRow; ++Line)
-    if (Players.Lines[std::size_t(Row * screen::LinesPerRow + Line)].ShowsAny())
-      return true;
-  return false;
-}
-
-} // namespace
-
 TRegisterAssignment ChooseRegisters(const TScreenData& Data) {
   const int Lines = std::clamp(Data.Lines, 0, atari::Lines);
   TLinePixels DataPixels{};
@@ -385,7 +374,7 @@ TRegisterAssignment ChooseRegisters(const TScreenData& Data) {
     // The six orders of the first three registers, the data files' own first.
     TRowRegisters Order = SameRegisters, Best = SameRegisters;
     int BestExact = -1, BestWrites = 0;
-    const bool KeepsBackground = RowHasPlayers(Data.Players, Row);
+    const bool KeepsBackground = Data.Players.RowShowsAny(Row);
     do {
       // Players show through COLBK: a row with them keeps its background colour there.
       if (KeepsBackground && Order[atari::Colbk] != atari::Colbk)

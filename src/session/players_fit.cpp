@@ -10,16 +10,6 @@ namespace quorvel {
 
 namespace {
 
-bool RowHasPlayers(const TPlayerLayer& Layer, int Row) {
-  for (int L = 0; L < atari::LinesPerRow; ++L) {
-    const TPlayerLine& Line = Layer.Lines[std::size_t(Row * atari::LinesPerRow + L)];
-    for (int P = 0; P < atari::Players; ++P)
-      if (Line.PlayerBits[std::size_t(P)] != 0 || (Line.MissileBits[std::size_t(P)] & 3) != 0)
-        return true;
-  }
-  return false;
-}
-
 // Each row's delta-E summed over its pixels, shown against the picture: pixel by pixel, or
 // for a dithered fit both low-passed, as the eye sees its mixtures.
 std::array<double, atari::Rows> RowErrors(const TFitResult& F, const std::vector<TRgbF>& Shown,
@@ -134,12 +124,12 @@ TPlayersFit FitWithPlayers(const TBitmap& Picture, const TFitOptions& Options) {
     std::set<int> Dropped;
     for (const TLostLine& Lost : Match.Lost) {
       const int Row = Lost.Line / atari::LinesPerRow;
-      if (RowHasPlayers(F.Players, Row)) {
+      if (F.Players.RowShowsAny(Row)) {
         Dropped.insert(Row);
         continue;
       }
       for (const int Beside : {Row - 1, Row + 1})
-        if (Beside >= 0 && Beside < atari::Rows && RowHasPlayers(F.Players, Beside))
+        if (Beside >= 0 && Beside < atari::Rows && F.Players.RowShowsAny(Beside))
           Dropped.insert(Beside);
     }
     // A fault no row's players explain (the data files themselves): no players at all.
