@@ -377,7 +377,7 @@ TBitmap RocketPicture() {
       return PictureColor(Moon);
     if ((X * 7 + Y * 13) % 61 == 0)
       return PictureColor(Star);
-    // The sky darker towards the top, a band of rows each.
+    // The sky a shade darker every 10 rows up.
     return PictureColor(std::uint8_t(Sky - 2 + 2 * (Y / 80)));
   });
 }
