@@ -15,6 +15,8 @@
 #include "image/bitmap_file.h"
 #include "image/picture_file.h"
 #include "paletted_png.h"
+#include "session/session.h"
+#include "support/cell_pictures.h"
 #include "support/test_files.h"
 
 #include <gtest/gtest.h>
@@ -311,6 +313,118 @@ TEST(Emulator, ShowsAPictureWithPlayersAsThePreviewDraws) {
         [&](int X, int Y) { return Drawn.Pixel(2 * X, Y); },
         [&](int Code) { return Palette[std::size_t(Code)] & 0xFFFFFF; }, Shot);
   }
+}
+
+// A drawing of the kind the colour map is for: a rocket of three colours over a starry sky, in
+// the rows of a yellow moon, so that its rows hold six colours where the playfield shows five.
+// Its hull is marked in the colour map, "Analyze ROWs" converts the working view with the hull
+// replaced by the sky, and "Export for Atari" puts the hull on a player: the television shows
+// every Atari pixel as the preview's "What the Atari viewer shows" draws it, the hull in its own
+// colour.
+constexpr std::uint8_t Sky = 0x84, Star = 0x0E, Moon = 0x1C, Hull = 0x08, Window = 0xAA,
+                       Flame = 0x26;
+constexpr int RocketCell = 20, RocketLine = 84;
+// Line by line from RocketLine, one character an Atari pixel from cell RocketCell: every
+// cell-line the hull (H) touches is hull or drawn over in the playfield's colours, as a
+// player of quadruple width shows its colour on every background pixel of its cells.
+constexpr std::array<const char*, 14> Rocket{
+    "........HHHH................", //
+    "........HHHHHHHH............", //
+    "........HHHHHHHHHHHH........", //
+    "....HHHHHHHHHHHHWWWWHHHH....", //
+    "....HHHHHHHHHHHHWWWWHHHHHHHH", //
+    "FFYFHHHHHWWHHHHHWWWWHHHHHHHH", //
+    "YFFYHHHHHWWHHHWWHHHHHHHHHHHH", //
+    "FYFFHHHHHHHHHHWWHHHHHHHHHHHH", //
+    "FFYFHHHHHHHHHHHHHHHHHHHHHHHH", //
+    "....HHHHHHHHHHHHHHHHHHHHHHHH", //
+    "....HHHHHHHHHHHHHHHHHHHH....", //
+    "........HHHHHHHHHHHH........", //
+    "........HHHHHHHH............", //
+    "........HHHH................", //
+};
+
+// The picture colour whose Atari colour value is Value (even).
+TColor PictureColor(std::uint8_t Value) {
+  return AtariPalette[(Value & 0x0F) == 0 ? Value : Value | 1];
+}
+
+// The rocket's pixel at Atari pixel X of line Y, '.' outside it.
+char RocketPixel(int X, int Y) {
+  const int Line = Y - RocketLine, Pixel = X - 4 * RocketCell;
+  if (Line < 0 || Line >= int(Rocket.size()) || Pixel < 0 || Pixel >= 28)
+    return '.';
+  return Rocket[std::size_t(Line)][Pixel];
+}
+
+TBitmap RocketPicture() {
+  return test::MakePicture(384, 240, [](int ScreenX, int Y) {
+    const int X = ScreenX / 2;
+    switch (RocketPixel(X, Y)) {
+    case 'H':
+      return PictureColor(Hull);
+    case 'W':
+      return PictureColor(Window);
+    case 'F':
+      return PictureColor(Flame);
+    case 'Y':
+      return PictureColor(Moon);
+    default:
+      break;
+    }
+    const int MoonX = X - 150, MoonY = Y - 90;
+    if (MoonX * MoonX + 4 * MoonY * MoonY < 100)
+      return PictureColor(Moon);
+    if ((X * 7 + Y * 13) % 61 == 0)
+      return PictureColor(Star);
+    // The sky a shade darker every 10 rows up.
+    return PictureColor(std::uint8_t(Sky - 2 + 2 * (Y / 80)));
+  });
+}
+
+TEST(Emulator, ShowsTheColourMapsMarksOnPlayers) {
+  const std::string System = Ntsc ? "ntsc" : "pal";
+  SCOPED_TRACE("rocket " + System);
+  test::TTempDir Dir;
+  const std::string Picture = Dir.File("rocket.bmp");
+  SaveBitmapFile(RocketPicture(), Picture);
+
+  // As the window runs "Analyze BMP": the colour map emptied first.
+  TSession S;
+  ResetForAnalysis(S);
+  ASSERT_TRUE(AnalyzeFile(S, Picture).Completed());
+  ChooseReplacement(S, PictureColor(Sky));
+  for (const int Row : {RocketLine / 8, RocketLine / 8 + 1, RocketLine / 8 + 2})
+    MarkColor(S, PictureColor(Hull), Row, false);
+  ASSERT_EQ(S.Shown.Pixel(2 * 4 * RocketCell + 16, RocketLine), PictureColor(Sky));
+  const TRowsResult Rows = AnalyzeRows(S, Dir.Path().string());
+  ASSERT_TRUE(Rows.Completed()) << Rows.Message;
+  const TExportResult Export = ExportForAtari(S);
+  ASSERT_TRUE(Export.Completed()) << Export.Message;
+  EXPECT_TRUE(Export.Unplaced.empty()) << Export.Unplaced.front();
+  EXPECT_EQ(Export.Lost, "");
+  EXPECT_TRUE(std::filesystem::exists(Dir.File("rocket.pmg")));
+
+  const TPreviewResult Preview = AtariPreview(S);
+  ASSERT_TRUE(Preview.Completed()) << Preview.Message;
+  EXPECT_EQ(Preview.Views.AtariFigure, "46080 of 46080 Atari pixels in their own colour (100.0%)");
+  const TBitmap Drawn = Preview.Views.Draw(
+      {TPreviewRender::Viewer, Ntsc ? TPaletteChoice::Ntsc : TPaletteChoice::Pal, false});
+  ASSERT_EQ(Drawn.Width(), 384);
+  const std::array<TColor, 256>& Palette = Ntsc ? NtscPalette : PalPalette;
+  int Hulls = 0, HullsWrong = 0;
+  for (int Y = 0; Y < 240; ++Y)
+    for (int X = 0; X < 192; ++X)
+      if (RocketPixel(X, Y) == 'H') {
+        ++Hulls;
+        HullsWrong += Drawn.Pixel(2 * X, Y) != (Palette[Hull] & 0xFFFFFF);
+      }
+  EXPECT_EQ(Hulls, 212);
+  EXPECT_EQ(HullsWrong, 0);
+  ExpectScreenshotShows(
+      Screenshot(Dir.File("rocket.xex"), "rocket"),
+      [&](int X, int Y) { return Drawn.Pixel(2 * X, Y); },
+      [&](int Code) { return Palette[std::size_t(Code)] & 0xFFFFFF; }, "rocket");
 }
 
 } // namespace
