@@ -192,10 +192,13 @@ void AddLinePlayerNeeds(const TPlayerLayer& Layer, int Y, TShown Shown, TNeeds& 
   }
   if (!Line.ShowsAny())
     return;
-  for (int X = 0; X < atari::Pixels; ++X) {
-    const int P = PlayerAt(Line, Layer.Priority, X / atari::CellPixels, Shown(X, Y));
-    if (P >= 0)
-      ++Pixels[Y][atari::Colpm0 + P];
+  for (int Cell = 0; Cell < atari::Columns; ++Cell) {
+    const int P = FrontPlayer(Line, Cell);
+    if (P < 0)
+      continue;
+    for (int X = Cell * atari::CellPixels; X < (Cell + 1) * atari::CellPixels; ++X)
+      if (PlayersOver(Layer.Priority, Shown(X, Y)))
+        ++Pixels[Y][atari::Colpm0 + P];
   }
 }
 
