@@ -77,8 +77,8 @@ public:
     int ExactLines = 0;  // of the row's lines, those that show all their colours
     int WrongPixels = 0; // Atari pixels of the row showing a register the viewer has not set
   };
-  // Rows above Row keep what they had since the last call: their schedule is taken up where
-  // it stood, so each way of drawing a row costs the row's own lines alone.
+  // The schedule of the rows above Row is kept from call to call until SetRow changes one of
+  // them, so that each way of drawing a row costs the row's own lines alone.
   TFigures Figures(int Row);
 
 private:
