@@ -40,6 +40,21 @@ TCellKey CellKey(const TScreenData& Data, int Lines, int Row, int Column, const 
 
 } // namespace
 
+bool StartsSet(const std::unordered_set<TCellKey>& SetCells, const TRowCells& Cells) {
+  std::vector<TCellKey> Added;
+  for (TCellKey Key : Cells)
+    if (!SetCells.contains(Key) && std::find(Added.begin(), Added.end(), Key) == Added.end())
+      Added.push_back(Key);
+  return SetCells.size() + Added.size() > atari::SetCharacters;
+}
+
+void AddToSet(std::unordered_set<TCellKey>& SetCells, const TRowCells& Cells, bool NewSet) {
+  // A new set holds every cell of the row, those the last one had as well.
+  if (NewSet)
+    SetCells.clear();
+  SetCells.insert(Cells.begin(), Cells.end());
+}
+
 std::array<std::uint8_t, atari::Rows> PackRowSets(const std::array<TRowCells, atari::Rows>& Cells) {
   // Growing a run of rows never shrinks the cells it needs, so taking each set as far as it
   // goes gives the fewest sets, and so the fewest switches, of any split into runs. Two rows
@@ -48,16 +63,10 @@ std::array<std::uint8_t, atari::Rows> PackRowSets(const std::array<TRowCells, at
   std::unordered_set<TCellKey> Characters;
   int Set = 0;
   for (int Row = 0; Row < atari::Rows; ++Row) {
-    std::vector<TCellKey> Added;
-    for (TCellKey Key : Cells[std::size_t(Row)])
-      if (!Characters.contains(Key) && std::find(Added.begin(), Added.end(), Key) == Added.end())
-        Added.push_back(Key);
-    if (Row > 0 && Characters.size() + Added.size() > atari::SetCharacters) {
+    const bool NewSet = Row > 0 && StartsSet(Characters, Cells[std::size_t(Row)]);
+    if (NewSet)
       ++Set;
-      Characters.clear();
-    }
-    // A new set holds every cell of the row, those the last one had as well.
-    Characters.insert(Cells[std::size_t(Row)].begin(), Cells[std::size_t(Row)].end());
+    AddToSet(Characters, Cells[std::size_t(Row)], NewSet);
     RowSet[std::size_t(Row)] = std::uint8_t(Set);
   }
   return RowSet;

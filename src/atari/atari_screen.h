@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <unordered_set>
 #include <vector>
 
 namespace quorvel {
@@ -47,6 +48,10 @@ using TRowCells = std::array<TCellKey, atari::Columns>;
 // The character set each row uses, the rows going into the current set for as long as the
 // cells they add still fit, then a new set starting.
 std::array<std::uint8_t, atari::Rows> PackRowSets(const std::array<TRowCells, atari::Rows>& Cells);
+// The same a row at a time, SetCells the cells of the current set: whether the row's cells
+// no longer fit in it (never so for the first row), and the row added to the set it then uses.
+bool StartsSet(const std::unordered_set<TCellKey>& SetCells, const TRowCells& Cells);
+void AddToSet(std::unordered_set<TCellKey>& SetCells, const TRowCells& Cells, bool NewSet);
 // The cells of Row in Data as its own registers show them.
 TRowCells RowCells(const TScreenData& Data, int Row);
 

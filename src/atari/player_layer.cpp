@@ -37,16 +37,20 @@ bool PlayerCovers(const TPlayerLine& Line, int P, int Cell) {
          (Line.MissileBits[std::size_t(P)] & (0x02 >> MissileBit)) != 0;
 }
 
-int PlayerAt(const TPlayerLine& Line, std::uint8_t Priority, int Cell, int Register) {
-  const bool OverThis =
-      Register == atari::Colbk || ((Priority & atari::PlayersOverPf23) != 0 &&
-                                   (Register == atari::Colpf2 || Register == atari::Colpf3));
-  if (!OverThis)
-    return -1;
+int FrontPlayer(const TPlayerLine& Line, int Cell) {
   for (int P = 0; P < atari::Players; ++P)
     if (PlayerCovers(Line, P, Cell))
       return P;
   return -1;
+}
+
+bool PlayersOver(std::uint8_t Priority, int Register) {
+  return Register == atari::Colbk || ((Priority & atari::PlayersOverPf23) != 0 &&
+                                      (Register == atari::Colpf2 || Register == atari::Colpf3));
+}
+
+int PlayerAt(const TPlayerLine& Line, std::uint8_t Priority, int Cell, int Register) {
+  return PlayersOver(Priority, Register) ? FrontPlayer(Line, Cell) : -1;
 }
 
 std::optional<std::uint8_t> PlayerColorAt(const TPlayerLine& Line, std::uint8_t Priority, int Cell,

@@ -73,6 +73,10 @@ struct TPlayerLayer {
 // Whether player P (0-3) or its missile covers cell Cell (0-47) of Line.
 bool PlayerCovers(const TPlayerLine& Line, int P, int Cell);
 
+// The front player (0-3) whose player or missile covers cell Cell of Line, -1 for none.
+int FrontPlayer(const TPlayerLine& Line, int Cell);
+// Whether the priority lets players and missiles show over register Register.
+bool PlayersOver(std::uint8_t Priority, int Register);
 // The colour a line shows at cell Cell where the playfield shows register Register
 // (atari::Colbk .. atari::Colpf3), if a player or missile shows there: the front one covering
 // the cell, where the priority lets it over that register. No value: the playfield shows.

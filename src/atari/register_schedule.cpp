@@ -52,6 +52,88 @@ struct TFullSchedule {
   TWanted Values{}; // what every register holds on each line
 };
 
+// The blanks before the lines of Row, NewSet when the row starts another character set (its
+// CHBASE write takes one of them). Before line 0 it is vertical blank, with time for any number.
+void OpenRow(TScheduleState& State, int Row, bool NewSet, bool PlayerDma) {
+  for (int Line = 0; Line < screen::LinesPerRow; ++Line) {
+    const int Y = Row * screen::LinesPerRow + Line;
+    if (Y == 0) {
+      State.Room[0] = State.PositionRoom[0] = atari::Lines * AllRegisters;
+      continue;
+    }
+    State.Room[Y] = atari::WritesBeforePixels(Line, PlayerDma);
+    State.PositionRoom[Y] = atari::PositionWritesBeforePixels(Line, PlayerDma);
+    if (Line == 0 && NewSet) {
+      --State.Room[Y];
+      --State.PositionRoom[Y];
+    }
+  }
+}
+
+// Schedules line Y after the lines above it; the writes it takes go to Writes where given.
+void ScheduleLine(TScheduleState& State, const TNeeds& Pixels, const TWanted& Wanted, int Y,
+                  std::array<TLineWrites, atari::Lines>* Writes) {
+  auto& [Room, PositionRoom, Free, Values] = State;
+  if (Y > 0)
+    Values[Y] = Values[Y - 1];
+  // The registers this line shows with another value than they hold, the most pixels first.
+  std::vector<int> Pending;
+  for (int R = 0; R < AllRegisters; ++R)
+    if (Pixels[Y][R] > 0 && Values[Y][R] != Wanted[Y][R])
+      Pending.push_back(R);
+  std::stable_sort(Pending.begin(), Pending.end(),
+                   [&](int A, int B) { return Pixels[Y][A] > Pixels[Y][B]; });
+
+  // Gives each register a write of its own between Free and Y, the register with the widest
+  // choice the earliest blank with room first, which keeps later ones free for later lines
+  // (of writes that all end at Y, this fits them whenever any order does); Blanks gets the
+  // blank of each, in the order of Chosen as sorted. False: they do not all fit.
+  const auto Place = [&](std::vector<int>& Chosen, std::vector<int>& Blanks) {
+    std::stable_sort(Chosen.begin(), Chosen.end(), [&](int A, int B) { return Free[A] < Free[B]; });
+    Blanks.clear();
+    for (int R : Chosen) {
+      int Z = Free[R];
+      while (Z <= Y && (Room[Z] == 0 || (IsPosition(R) && PositionRoom[Z] == 0)))
+        ++Z;
+      if (Z > Y)
+        return false;
+      --Room[Z];
+      if (IsPosition(R))
+        --PositionRoom[Z];
+      Blanks.push_back(Z);
+    }
+    return true;
+  };
+  // Gives back the writes Place took.
+  const auto Unplace = [&](const std::vector<int>& Chosen, const std::vector<int>& Blanks) {
+    for (std::size_t I = 0; I < Blanks.size(); ++I) {
+      ++Room[Blanks[I]];
+      if (IsPosition(Chosen[I]))
+        ++PositionRoom[Blanks[I]];
+    }
+  };
+  std::vector<int> Chosen, Blanks;
+  for (int R : Pending) {
+    std::vector<int> Tried = Chosen;
+    Tried.push_back(R);
+    const bool Fits = Place(Tried, Blanks);
+    Unplace(Tried, Blanks);
+    if (Fits)
+      Chosen.push_back(R); // otherwise deferred: the old value stays for this line
+  }
+  Place(Chosen, Blanks);
+  for (std::size_t I = 0; I < Chosen.size(); ++I) {
+    const int R = Chosen[I], Z = Blanks[I];
+    if (Z > 0 && Writes)
+      (*Writes)[Z].Before.push_back({std::uint8_t(R), Wanted[Y][R]});
+    for (int Q = Z; Q <= Y; ++Q)
+      Values[Q][R] = Wanted[Y][R];
+  }
+  for (int R = 0; R < AllRegisters; ++R)
+    if (Pixels[Y][R] > 0)
+      Free[R] = Y + 1;
+}
+
 // The schedule of lines 0 to Lines - 1 alone; the lines after them neither show anything nor
 // count. With player/missile DMA on, the lines leave fewer writes.
 TFullSchedule ScheduleLines(const TNeeds& Pixels, const TWanted& Wanted,
@@ -59,86 +141,17 @@ TFullSchedule ScheduleLines(const TNeeds& Pixels, const TWanted& Wanted,
                             bool PlayerDma) {
   TFullSchedule Full;
   TRegisterSchedule& Schedule = Full.Schedule;
+  TScheduleState State;
+  for (int Row = 0; Row < atari::Rows; ++Row) {
+    const bool NewSet = Row > 0 && Sets[Row] != Sets[Row - 1];
+    OpenRow(State, Row, NewSet, PlayerDma);
+    if (NewSet)
+      Schedule.Writes[Row * screen::LinesPerRow].Before.push_back({atari::Chbase, Sets[Row]});
+  }
+  for (int Y = 0; Y < Lines; ++Y)
+    ScheduleLine(State, Pixels, Wanted, Y, &Schedule.Writes);
   auto& Values = Full.Values;
-  // The writes still free in the horizontal blank before each line, and of those the ones a
-  // position may take. Before line 0 it is vertical blank, with time for any number.
-  constexpr int Unlimited = atari::Lines * AllRegisters;
-  std::array<int, atari::Lines> Room{}, PositionRoom{};
-  Room[0] = PositionRoom[0] = Unlimited;
-  for (int Y = 1; Y < atari::Lines; ++Y) {
-    const int Line = Y % screen::LinesPerRow, Row = Y / screen::LinesPerRow;
-    Room[Y] = atari::WritesBeforePixels(Line, PlayerDma);
-    PositionRoom[Y] = atari::PositionWritesBeforePixels(Line, PlayerDma);
-    if (Line == 0 && Sets[Row] != Sets[Row - 1]) {
-      Schedule.Writes[Y].Before.push_back({atari::Chbase, Sets[Row]});
-      --Room[Y];
-      --PositionRoom[Y];
-    }
-  }
-  // The first blank a register can be written in without changing a pixel already shown.
-  std::array<int, AllRegisters> Free{};
-
-  for (int Y = 0; Y < Lines; ++Y) {
-    if (Y > 0)
-      Values[Y] = Values[Y - 1];
-    // The registers this line shows with another value than they hold, the most pixels first.
-    std::vector<int> Pending;
-    for (int R = 0; R < AllRegisters; ++R)
-      if (Pixels[Y][R] > 0 && Values[Y][R] != Wanted[Y][R])
-        Pending.push_back(R);
-    std::stable_sort(Pending.begin(), Pending.end(),
-                     [&](int A, int B) { return Pixels[Y][A] > Pixels[Y][B]; });
-
-    // Gives each register a write of its own between Free and Y, the register with the widest
-    // choice the earliest blank with room first, which keeps later ones free for later lines
-    // (of writes that all end at Y, this fits them whenever any order does); Blanks gets the
-    // blank of each, in the order of Chosen as sorted. False: they do not all fit.
-    const auto Place = [&](std::vector<int>& Chosen, std::vector<int>& Blanks) {
-      std::stable_sort(Chosen.begin(), Chosen.end(),
-                       [&](int A, int B) { return Free[A] < Free[B]; });
-      Blanks.clear();
-      for (int R : Chosen) {
-        int Z = Free[R];
-        while (Z <= Y && (Room[Z] == 0 || (IsPosition(R) && PositionRoom[Z] == 0)))
-          ++Z;
-        if (Z > Y)
-          return false;
-        --Room[Z];
-        if (IsPosition(R))
-          --PositionRoom[Z];
-        Blanks.push_back(Z);
-      }
-      return true;
-    };
-    // Gives back the writes Place took.
-    const auto Unplace = [&](const std::vector<int>& Chosen, const std::vector<int>& Blanks) {
-      for (std::size_t I = 0; I < Blanks.size(); ++I) {
-        ++Room[Blanks[I]];
-        if (IsPosition(Chosen[I]))
-          ++PositionRoom[Blanks[I]];
-      }
-    };
-    std::vector<int> Chosen, Blanks;
-    for (int R : Pending) {
-      std::vector<int> Tried = Chosen;
-      Tried.push_back(R);
-      const bool Fits = Place(Tried, Blanks);
-      Unplace(Tried, Blanks);
-      if (Fits)
-        Chosen.push_back(R); // otherwise deferred: the old value stays for this line
-    }
-    Place(Chosen, Blanks);
-    for (std::size_t I = 0; I < Chosen.size(); ++I) {
-      const int R = Chosen[I], Z = Blanks[I];
-      if (Z > 0)
-        Schedule.Writes[Z].Before.push_back({std::uint8_t(R), Wanted[Y][R]});
-      for (int Q = Z; Q <= Y; ++Q)
-        Values[Q][R] = Wanted[Y][R];
-    }
-    for (int R = 0; R < AllRegisters; ++R)
-      if (Pixels[Y][R] > 0)
-        Free[R] = Y + 1;
-  }
+  Values = State.Values;
   // Positions go first in a blank, after a change of set: the last write of a blank lands
   // too late for some of them.
   for (TLineWrites& Line : Schedule.Writes)
@@ -179,10 +192,13 @@ void AddLinePlayerNeeds(const TPlayerLayer& Layer, int Y, TShown Shown, TNeeds& 
   }
   if (!Line.ShowsAny())
     return;
-  for (int X = 0; X < atari::Pixels; ++X) {
-    const int P = PlayerAt(Line, Layer.Priority, X / atari::CellPixels, Shown(X, Y));
-    if (P >= 0)
-      ++Pixels[Y][atari::Colpm0 + P];
+  for (int Cell = 0; Cell < atari::Columns; ++Cell) {
+    const int P = FrontPlayer(Line, Cell);
+    if (P < 0)
+      continue;
+    for (int X = Cell * atari::CellPixels; X < (Cell + 1) * atari::CellPixels; ++X)
+      if (PlayersOver(Layer.Priority, Shown(X, Y)))
+        ++Pixels[Y][atari::Colpm0 + P];
   }
 }
 
@@ -316,18 +332,45 @@ void TRowSchedule::SetRow(const TScreenData& Data, int Row) {
         Data.Players, Y, [&](int X, int Line) { return DataRegister(Data, X, Line); }, FPixels,
         FWanted);
   }
+  // What the rows from this one down left no longer holds.
+  if (Row < FDoneRows) {
+    Restart();
+  }
 }
 
-TRowSchedule::TFigures TRowSchedule::Figures(int Row) const {
+void TRowSchedule::Restart() {
+  FDone = TScheduleState{};
+  FDoneRows = 0;
+  FSetCells.clear();
+}
+
+void TRowSchedule::ScheduleAbove(int Row) {
+  if (Row < FDoneRows) {
+    Restart();
+  }
+  for (; FDoneRows < Row; ++FDoneRows) {
+    const TRowCells& Cells = FCells[std::size_t(FDoneRows)];
+    const bool NewSet = FDoneRows > 0 && StartsSet(FSetCells, Cells);
+    AddToSet(FSetCells, Cells, NewSet);
+    OpenRow(FDone, FDoneRows, NewSet, true);
+    for (int Y = FDoneRows * screen::LinesPerRow; Y < (FDoneRows + 1) * screen::LinesPerRow; ++Y)
+      ScheduleLine(FDone, FPixels, FWanted, Y, nullptr);
+  }
+}
+
+TRowSchedule::TFigures TRowSchedule::Figures(int Row) {
+  ScheduleAbove(Row);
+  TScheduleState State = FDone;
+  OpenRow(State, Row, Row > 0 && StartsSet(FSetCells, FCells[std::size_t(Row)]), true);
   const int Last = (Row + 1) * screen::LinesPerRow;
-  // The rows' sets down to Row are what the rows down to it make of them.
-  const TFullSchedule Full = ScheduleLines(FPixels, FWanted, PackRowSets(FCells), Last, true);
+  for (int Y = Row * screen::LinesPerRow; Y < Last; ++Y)
+    ScheduleLine(State, FPixels, FWanted, Y, nullptr);
   TFigures F;
   for (int Y = Row * screen::LinesPerRow; Y < Last; ++Y) {
     int Wrong = 0;
     for (int R = 0; R < atari::ScheduledRegisters; ++R)
       if (FPixels[std::size_t(Y)][std::size_t(R)] > 0 &&
-          Full.Values[std::size_t(Y)][std::size_t(R)] != FWanted[std::size_t(Y)][std::size_t(R)])
+          State.Values[std::size_t(Y)][std::size_t(R)] != FWanted[std::size_t(Y)][std::size_t(R)])
         Wrong += FPixels[std::size_t(Y)][std::size_t(R)];
     F.ExactLines += Wrong == 0 ? 1 : 0;
     F.WrongPixels += Wrong;

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <unordered_set>
 #include <vector>
 
 namespace quorvel {
@@ -52,6 +53,17 @@ TRegisterSchedule ScheduleWrites(
 
 TRegisterSchedule ScheduleRegisters(const TAtariScreen& Screen);
 
+// Where a schedule stands after the lines above some line: what those lines left.
+struct TScheduleState {
+  // The writes still free in the horizontal blank before each line, and of those the ones a
+  // position may take.
+  std::array<int, atari::Lines> Room{}, PositionRoom{};
+  // The first blank a register can be written in without changing a pixel already shown.
+  std::array<int, atari::ScheduledRegisters> Free{};
+  // What every register holds on each line.
+  std::array<std::array<std::uint8_t, atari::ScheduledRegisters>, atari::Lines> Values{};
+};
+
 // The schedule of a screen drawn a row at a time, each row perhaps in several ways, to learn
 // which way the viewer shows best: the lines down to a row scheduled in the data files' own
 // registers, with the character sets those rows make and player/missile DMA on. Rows below the one
@@ -65,12 +77,22 @@ public:
     int ExactLines = 0;  // of the row's lines, those that show all their colours
     int WrongPixels = 0; // Atari pixels of the row showing a register the viewer has not set
   };
-  TFigures Figures(int Row) const;
+  // The schedule of the rows above Row is kept from call to call until SetRow changes one of
+  // them, so that each way of drawing a row costs the row's own lines alone.
+  TFigures Figures(int Row);
 
 private:
+  // Brings FDone down to the lines above Row.
+  void ScheduleAbove(int Row);
+  void Restart();
   std::array<TRowCells, atari::Rows> FCells{};
   std::array<std::array<int, atari::ScheduledRegisters>, atari::Lines> FPixels{};
   std::array<std::array<std::uint8_t, atari::ScheduledRegisters>, atari::Lines> FWanted{};
+  // The schedule of the rows above FDoneRows, and the cells of the character set the last of
+  // them uses.
+  TScheduleState FDone;
+  int FDoneRows = 0;
+  std::unordered_set<TCellKey> FSetCells;
 };
 
 // Which register shows which of the data files' colours in each row, so that the viewer shows

@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <map>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -299,6 +300,68 @@ TEST(RegisterSchedule, PlayersKeepToTheBudgetTheirDmaLeaves) {
       Exact += Row(Shown) == Row(Data) ? 1 : 0;
     }
     EXPECT_EQ(S.ExactLines, Exact);
+  }
+}
+
+// Row Row of Data drawn anew: random cells, so that every row or two needs a character set of
+// its own, colours from a few, so that some stay from the row above, and now and then players.
+void DrawRandomRow(TScreenData& Data, int Row, std::mt19937& R) {
+  for (int Y = Row * atari::LinesPerRow; Y < (Row + 1) * atari::LinesPerRow; ++Y)
+    for (int Column = 0; Column < atari::Columns; ++Column)
+      Data.Bitmap[std::size_t(Y) * screen::BytesPerLine + std::size_t(Column)] =
+          R() % 3 == 0 ? 0 : std::uint8_t(R());
+  for (int Column = 0; Column < atari::Columns; ++Column)
+    Data.Inverse[std::size_t(Row) * atari::Columns + std::size_t(Column)] =
+        R() % 4 == 0 ? screen::InverseCell : 0;
+  for (std::size_t Table = 0; Table < atari::ColorRegisters; ++Table) {
+    const std::uint8_t Color = std::uint8_t((R() % 6) * 0x22);
+    for (int Y = Row * atari::LinesPerRow; Y < (Row + 1) * atari::LinesPerRow; ++Y)
+      Data.Registers[Table * screen::RegisterTableSize + std::size_t(Y)] = Color;
+  }
+  const bool WithPlayers = R() % 2 == 0;
+  for (int Y = Row * atari::LinesPerRow; Y < (Row + 1) * atari::LinesPerRow; ++Y) {
+    TPlayerLine& Line = Data.Players.Lines[std::size_t(Y)];
+    Line = {};
+    if (!WithPlayers)
+      continue;
+    for (std::size_t P = 0; P < atari::Players; ++P) {
+      Line.Colors[P] = std::uint8_t((R() % 8) * 0x12 & 0xFE);
+      Line.PlayerBits[P] = std::uint8_t(R());
+      Line.PlayerCell[P] = int(R() % 41);
+      Line.MissileBits[P] = std::uint8_t(R() % 4);
+      Line.MissileCell[P] = int(R() % 47);
+    }
+  }
+}
+
+// A screen drawn a row at a time, each row tried several ways and now and then a row above
+// drawn again: every row's figures are those of a schedule made afresh of the same screen.
+TEST(RowSchedule, FiguresAsAFreshScheduleGivesThem) {
+  std::mt19937 R(11);
+  TScreenData Data;
+  Data.Lines = atari::Lines;
+  for (int Row = 0; Row < atari::Rows; ++Row)
+    DrawRandomRow(Data, Row, R);
+  TRowSchedule Schedule(Data);
+  const auto ExpectFresh = [&](const TScreenData& Screen, int Row, const char* What) {
+    const TRowSchedule::TFigures Figures = Schedule.Figures(Row);
+    const TRowSchedule::TFigures Fresh = TRowSchedule(Screen).Figures(Row);
+    EXPECT_EQ(Figures.ExactLines, Fresh.ExactLines) << What << ", row " << Row;
+    EXPECT_EQ(Figures.WrongPixels, Fresh.WrongPixels) << What << ", row " << Row;
+  };
+  for (int Row = 0; Row < atari::Rows; ++Row) {
+    for (int Way = 0; Way < 3; ++Way) {
+      TScreenData Trial = Data;
+      DrawRandomRow(Trial, Row, R);
+      Schedule.SetRow(Trial, Row);
+      ExpectFresh(Trial, Row, "a way tried");
+    }
+    if (Row % 7 == 6) {
+      DrawRandomRow(Data, Row - 3, R);
+      Schedule.SetRow(Data, Row - 3);
+    }
+    Schedule.SetRow(Data, Row);
+    ExpectFresh(Data, Row, "the way kept");
   }
 }
 

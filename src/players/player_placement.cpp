@@ -25,19 +25,27 @@ std::uint8_t RegisterValue(const TScreenData& Data, int Register, int Y) {
   return Data.Registers[std::size_t(Register) * screen::RegisterTableSize + std::size_t(Y)];
 }
 
-// The colour value Atari pixel X of line Y shows: the playfield's register there, or the
-// player or missile over it.
-std::uint8_t ShownValue(const TScreenData& Data, int X, int Y) {
-  const int Cell = X / CellPixels;
-  const std::uint8_t Byte = Data.Bitmap[std::size_t(Y) * screen::BytesPerLine + std::size_t(Cell)];
-  const int Pair = (Byte >> (6 - 2 * (X % CellPixels))) & 3;
-  const bool Inverse = (Data.Inverse[std::size_t(Y / LinesPerRow) * Columns + std::size_t(Cell)] &
-                        screen::InverseCell) != 0;
-  const int Register = Pair == 3 && Inverse ? atari::Colpf3 : Pair;
-  if (const auto Player =
-          PlayerColorAt(Data.Players.Lines[std::size_t(Y)], Data.Players.Priority, Cell, Register))
-    return *Player & atari::ColorBits;
-  return RegisterValue(Data, Register, Y) & atari::ColorBits;
+// The colour values the Atari pixels of cells First to Last of line Y show, the playfield's
+// register there or the player or missile over it, from Shown[First * CellPixels] on. The
+// players are looked up once a cell: the judge and the patches ask for whole lines, often.
+void ShownCells(const TScreenData& Data, int Y, int First, int Last, std::uint8_t* Shown) {
+  const TPlayerLine& Players = Data.Players.Lines[std::size_t(Y)];
+  const bool AnyPlayer = Players.ShowsAny();
+  for (int Cell = First; Cell <= Last; ++Cell) {
+    const std::uint8_t Byte =
+        Data.Bitmap[std::size_t(Y) * screen::BytesPerLine + std::size_t(Cell)];
+    const bool Inverse = (Data.Inverse[std::size_t(Y / LinesPerRow) * Columns + std::size_t(Cell)] &
+                          screen::InverseCell) != 0;
+    const int Front = AnyPlayer ? FrontPlayer(Players, Cell) : -1;
+    for (int I = 0; I < CellPixels; ++I) {
+      const int Pair = (Byte >> (6 - 2 * I)) & 3;
+      const int Register = Pair == 3 && Inverse ? atari::Colpf3 : Pair;
+      const std::uint8_t Value = Front >= 0 && PlayersOver(Data.Players.Priority, Register)
+                                     ? Players.Colors[std::size_t(Front)]
+                                     : RegisterValue(Data, Register, Y);
+      Shown[Cell * CellPixels + I] = Value & atari::ColorBits;
+    }
+  }
 }
 
 // One line of one cell: its distinct colours (row colour indices) with their pixels.
@@ -571,12 +579,15 @@ struct TRowScore {
 // A row's lost pixels as Data shows them.
 int RowLost(const TScreenData& Data, const std::vector<std::uint8_t>& Wanted, int Row, int Width) {
   int Lost = 0;
-  for (int Y = Row * LinesPerRow; Y < (Row + 1) * LinesPerRow; ++Y)
+  std::array<std::uint8_t, Pixels> Shown;
+  for (int Y = Row * LinesPerRow; Y < (Row + 1) * LinesPerRow; ++Y) {
+    ShownCells(Data, Y, 0, Columns - 1, Shown.data());
     for (int X = 0; X < Width; ++X)
-      Lost += ShownValue(Data, X, Y) !=
+      Lost += Shown[std::size_t(X)] !=
                       (Wanted[std::size_t(Y) * Pixels + std::size_t(X)] & atari::ColorBits)
                   ? 1
                   : 0;
+  }
   return Lost;
 }
 
@@ -715,8 +726,10 @@ TPlacedRow DrawRow(TScreenData& Data, const TRowPicture& P, const TRowPlan& Plan
 int LineExact(const TScreenData& Data, const std::vector<std::uint8_t>& Asked, int Y, int First = 0,
               int Last = Columns - 1) {
   int Exact = 0;
+  std::array<std::uint8_t, Pixels> Shown;
+  ShownCells(Data, Y, First, Last, Shown.data());
   for (int X = First * CellPixels; X < (Last + 1) * CellPixels; ++X)
-    Exact += ShownValue(Data, X, Y) == Asked[std::size_t(Y) * Pixels + std::size_t(X)] ? 1 : 0;
+    Exact += Shown[std::size_t(X)] == Asked[std::size_t(Y) * Pixels + std::size_t(X)] ? 1 : 0;
   return Exact;
 }
 
@@ -778,9 +791,11 @@ void PatchLines(TScreenData& Data, const std::vector<std::uint8_t>& Asked, int R
       constexpr std::size_t MostColors = 3;
       std::array<int, 256> LostPixels{};
       std::vector<std::uint8_t> Lost;
+      std::array<std::uint8_t, Pixels> Was{};
+      ShownCells(Data, Y, 0, Columns - 1, Was.data());
       for (int X = 0; X < Pixels; ++X)
         if (const std::uint8_t V = Asked[Line + std::size_t(X)];
-            ShownValue(Data, X, Y) != V && LostPixels[V]++ == 0)
+            Was[std::size_t(X)] != V && LostPixels[V]++ == 0)
           Lost.push_back(V);
       std::stable_sort(Lost.begin(), Lost.end(), [&](std::uint8_t A, std::uint8_t B) {
         return LostPixels[A] > LostPixels[B];
@@ -802,9 +817,8 @@ void PatchLines(TScreenData& Data, const std::vector<std::uint8_t>& Asked, int R
       // in them for a player to cover the rest.
       std::array<bool, Columns> Losing{};
       for (int X = 0; X < Pixels; ++X)
-        Losing[std::size_t(X / CellPixels)] =
-            Losing[std::size_t(X / CellPixels)] ||
-            ShownValue(Data, X, Y) != Asked[Line + std::size_t(X)];
+        Losing[std::size_t(X / CellPixels)] = Losing[std::size_t(X / CellPixels)] ||
+                                              Was[std::size_t(X)] != Asked[Line + std::size_t(X)];
       const std::uint8_t Background = RegisterValue(Data, atari::Colbk, Y) & atari::ColorBits;
       if (std::find(Lost.begin(), Lost.end(), Background) == Lost.end())
         Lost.push_back(Background);
@@ -813,9 +827,6 @@ void PatchLines(TScreenData& Data, const std::vector<std::uint8_t>& Asked, int R
       // Each way is tried on Data itself and undone.
       TScreenData& Trial = Data;
       const TLineState Now = TLineState::Of(Data, Y);
-      std::array<std::uint8_t, Pixels> Was{};
-      for (int X = 0; X < Pixels; ++X)
-        Was[std::size_t(X)] = ShownValue(Data, X, Y);
       for (const std::uint8_t V : Lost) {
         for (int R = atari::Colpf0; R <= atari::Colpf3; ++R) {
           if (Used[std::size_t(R)] > 0)
@@ -922,9 +933,12 @@ TPlacement PlacePlayers(const TScreenData& Data, const std::vector<std::uint8_t>
   Width = std::clamp(Width, 0, Pixels);
   // Beyond Width nothing is compared: there the row wants what the playfield shows.
   std::vector<std::uint8_t> Asked(Wanted.begin(), Wanted.begin() + std::ptrdiff_t(Lines) * Pixels);
-  for (int Y = 0; Y < Lines; ++Y)
-    for (int X = Width; X < Pixels; ++X)
-      Asked[std::size_t(Y) * Pixels + std::size_t(X)] = ShownValue(Out, X, Y);
+  for (int Y = 0; Y < Lines; ++Y) {
+    std::array<std::uint8_t, Pixels> Shown;
+    ShownCells(Out, Y, 0, Columns - 1, Shown.data());
+    std::copy(Shown.begin() + Width, Shown.end(),
+              Asked.begin() + std::ptrdiff_t(Y) * Pixels + Width);
+  }
 
   TRowSchedule Schedule(Out);
   for (int Row = 0; Row < Lines / LinesPerRow; ++Row) {
@@ -995,9 +1009,10 @@ TPlacement PlacePlayers(const TScreenData& Data, const std::vector<std::uint8_t>
   }
 
   std::vector<std::uint8_t> Shown(std::size_t(Lines) * Pixels);
-  for (int Y = 0; Y < Lines; ++Y)
-    for (int X = 0; X < Width; ++X)
-      Shown[std::size_t(Y) * Pixels + std::size_t(X)] = ShownValue(Out, X, Y);
+  for (int Y = 0; Y < Lines; ++Y) {
+    ShownCells(Out, Y, 0, Columns - 1, &Shown[std::size_t(Y) * Pixels]);
+    std::fill_n(Shown.begin() + std::ptrdiff_t(Y) * Pixels + Width, Pixels - Width, 0);
+  }
   Result.Match = MatchCodes(Shown, Wanted, Lines, Width);
   return Result;
 }
