@@ -18,7 +18,7 @@ using test::MakePicture;
 class PlayersFitTest : public test::TConversionTest {};
 
 TColor ColorOf(std::uint8_t Value) {
-  return AtariPalette[(Value & 0x0F) == 0 ? Value : Value | 1];
+  return test::PictureColorOf(Value);
 }
 
 constexpr std::uint8_t B = 0x00, P1 = 0x0E, P2 = 0x46, P3 = 0x86, P4 = 0xC6, Red = 0x36;

@@ -16,9 +16,8 @@ using test::MakePicture;
 
 class PlayersTest : public test::TConversionTest {};
 
-// The picture colour whose Atari colour value is Value (even).
 TColor ColorOf(std::uint8_t Value) {
-  return AtariPalette[(Value & 0x0F) == 0 ? Value : Value | 1];
+  return test::PictureColorOf(Value);
 }
 
 constexpr std::uint8_t B = 0x00, P1 = 0x0E, P2 = 0x46, P3 = 0x86, P4 = 0xC6;

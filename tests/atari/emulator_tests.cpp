@@ -344,11 +344,6 @@ constexpr std::array<const char*, 14> Rocket{
     "........HHHH................", //
 };
 
-// The picture colour whose Atari colour value is Value (even).
-TColor PictureColor(std::uint8_t Value) {
-  return AtariPalette[(Value & 0x0F) == 0 ? Value : Value | 1];
-}
-
 // The rocket's pixel at Atari pixel X of line Y, '.' outside it.
 char RocketPixel(int X, int Y) {
   const int Line = Y - RocketLine, Pixel = X - 4 * RocketCell;
@@ -362,23 +357,23 @@ TBitmap RocketPicture() {
     const int X = ScreenX / 2;
     switch (RocketPixel(X, Y)) {
     case 'H':
-      return PictureColor(Hull);
+      return test::PictureColorOf(Hull);
     case 'W':
-      return PictureColor(Window);
+      return test::PictureColorOf(Window);
     case 'F':
-      return PictureColor(Flame);
+      return test::PictureColorOf(Flame);
     case 'Y':
-      return PictureColor(Moon);
+      return test::PictureColorOf(Moon);
     default:
       break;
     }
     const int MoonX = X - 150, MoonY = Y - 90;
     if (MoonX * MoonX + 4 * MoonY * MoonY < 100)
-      return PictureColor(Moon);
+      return test::PictureColorOf(Moon);
     if ((X * 7 + Y * 13) % 61 == 0)
-      return PictureColor(Star);
+      return test::PictureColorOf(Star);
     // The sky a shade darker every 10 rows up.
-    return PictureColor(std::uint8_t(Sky - 2 + 2 * (Y / 80)));
+    return test::PictureColorOf(std::uint8_t(Sky - 2 + 2 * (Y / 80)));
   });
 }
 
@@ -393,10 +388,10 @@ TEST(Emulator, ShowsTheColourMapsMarksOnPlayers) {
   TSession S;
   ResetForAnalysis(S);
   ASSERT_TRUE(AnalyzeFile(S, Picture).Completed());
-  ChooseReplacement(S, PictureColor(Sky));
+  ChooseReplacement(S, test::PictureColorOf(Sky));
   for (const int Row : {RocketLine / 8, RocketLine / 8 + 1, RocketLine / 8 + 2})
-    MarkColor(S, PictureColor(Hull), Row, false);
-  ASSERT_EQ(S.Shown.Pixel(2 * 4 * RocketCell + 16, RocketLine), PictureColor(Sky));
+    MarkColor(S, test::PictureColorOf(Hull), Row, false);
+  ASSERT_EQ(S.Shown.Pixel(2 * 4 * RocketCell + 16, RocketLine), test::PictureColorOf(Sky));
   const TRowsResult Rows = AnalyzeRows(S, Dir.Path().string());
   ASSERT_TRUE(Rows.Completed()) << Rows.Message;
   const TExportResult Export = ExportForAtari(S);

@@ -3,6 +3,7 @@
 // Pictures drawn Atari pixel by Atari pixel and cell by cell, for the tests of the conversion
 // and of what is built on it.
 
+#include "color/atari_palette.h"
 #include "image/bitmap.h"
 
 #include <algorithm>
@@ -12,6 +13,11 @@
 #include <vector>
 
 namespace quorvel::test {
+
+// The picture colour whose Atari colour value is Value (even).
+inline TColor PictureColorOf(std::uint8_t Value) {
+  return AtariPalette[(Value & 0x0F) == 0 ? Value : Value | 1];
+}
 
 // A picture whose screen pixel (X, Y) is Paint(X, Y).
 inline TBitmap MakePicture(int Width, int Height, const std::function<TColor(int, int)>& Paint) {
