@@ -107,6 +107,77 @@ std::vector<TRgbF> FloydSteinberg(const std::vector<TRgbF>& Target, int W, int H
   return Out;
 }
 
+// What the machine allows at best without dithering: every line in the Count colours of the
+// palette that suit that line alone, with no rule of cells and no register budget (a greedy
+// choice, then single swaps over the whole palette while any lowers the sum), every pixel in
+// its nearest of them. The mean delta-E; no fit of Count colours a line can come closer.
+double LineBound(const std::vector<TRgbF>& Target, int Count) {
+  const auto& P = PaletteColors(Palette);
+  std::vector<TLab> Lab;
+  for (int V = 0; V < 256; V += 2)
+    Lab.push_back(RgbToLab(ToRgbF(P[std::size_t(V)])));
+  const int Values = int(Lab.size()), W = atari::Pixels;
+  double Sum = 0;
+  std::vector<float> D(std::size_t(W) * std::size_t(Values));
+  std::vector<float> Nearest(static_cast<std::size_t>(W)), Without(static_cast<std::size_t>(W));
+  for (int Y = 0; Y < atari::Lines; ++Y) {
+    for (int X = 0; X < W; ++X) {
+      const TLab L = RgbToLab(Target[std::size_t(Y * W + X)]);
+      for (int V = 0; V < Values; ++V)
+        D[std::size_t(X * Values + V)] = DeltaE(L, Lab[std::size_t(V)]);
+    }
+    const auto At = [&](int X, int V) { return D[std::size_t(X * Values + V)]; };
+    // The sum with Set, leaving out slot Skip (none when -1), each pixel's least in Out.
+    const auto Least = [&](const std::vector<int>& Set, int Skip, std::vector<float>& Out) {
+      float Total = 0;
+      for (int X = 0; X < W; ++X) {
+        float Best = std::numeric_limits<float>::max();
+        for (std::size_t S = 0; S < Set.size(); ++S)
+          if (int(S) != Skip)
+            Best = std::min(Best, At(X, Set[S]));
+        Out[std::size_t(X)] = Best;
+        Total += Best;
+      }
+      return Total;
+    };
+    const auto With = [&](const std::vector<float>& Base, int V) {
+      float Total = 0;
+      for (int X = 0; X < W; ++X)
+        Total += std::min(Base[std::size_t(X)], At(X, V));
+      return Total;
+    };
+    std::vector<int> Set;
+    std::fill(Nearest.begin(), Nearest.end(), std::numeric_limits<float>::max());
+    float Current = 0;
+    for (int K = 0; K < Count; ++K) {
+      int Best = 0;
+      float BestCost = std::numeric_limits<float>::max();
+      for (int V = 0; V < Values; ++V)
+        if (const float C = With(Nearest, V); C < BestCost) {
+          BestCost = C;
+          Best = V;
+        }
+      Set.push_back(Best);
+      Current = Least(Set, -1, Nearest);
+    }
+    for (bool Improved = true; Improved;) {
+      Improved = false;
+      for (int S = 0; S < Count; ++S) {
+        Least(Set, S, Without);
+        for (int V = 0; V < Values; ++V)
+          if (const float C = With(Without, V); C + 1e-3f < Current) {
+            Current = C;
+            Set[std::size_t(S)] = V;
+            Improved = true;
+          }
+        Current = Least(Set, -1, Nearest);
+      }
+    }
+    Sum += Current;
+  }
+  return Sum / double(Target.size());
+}
+
 double CpuSeconds(std::clock_t From) {
   return double(std::clock() - From) / CLOCKS_PER_SEC;
 }
@@ -193,10 +264,11 @@ void PlayersTable(const std::vector<fs::path>& Files) {
   const int W = atari::Pixels, H = atari::PictureHeight;
   std::printf("\nWith players (--players): none pixel by pixel, diffusion low-passed, against the "
               "same floors\n\n");
-  std::printf("| picture | none | none/floor | without | diffusion LP | diff/LP floor | without | "
+  std::printf("| picture | none | none/floor | without | bound/floor | diffusion LP | diff/LP "
+              "floor | without | "
               "rows with players | lines | round trip | cpu s (none, diffusion) |\n");
-  std::printf("|---|---|---|---|---|---|---|---|---|---|---|\n");
-  double SumNone = 0, SumDiff = 0, WorstCpu = 0;
+  std::printf("|---|---|---|---|---|---|---|---|---|---|---|---|\n");
+  double SumNone = 0, SumDiff = 0, WorstCpu = 0, SumBound = 0;
   int MinLines = atari::Lines;
   for (const fs::path& File : Files) {
     const TBitmap Picture = LoadPictureFile(File.string());
@@ -226,22 +298,27 @@ void PlayersTable(const std::vector<fs::path>& Files) {
           break;
         }
       }
+    const double Bound = LineBound(N.Target, 9) / Floor;
+    SumBound += Bound;
     SumNone += NoneE / Floor;
     SumDiff += LpDiff / LpFloor;
     WorstCpu = std::max({WorstCpu, NoneCpu, DiffCpu});
     const int Lines = std::min(None.Exact ? None.Schedule.ExactLines : 0,
                                Diff.Exact ? Diff.Schedule.ExactLines : 0);
     MinLines = std::min(MinLines, Lines);
-    std::printf("| %s | %.2f | %.3f | %.3f | %.2f | %.3f | %.3f | %d | %d | %.1f%%, %.1f%% | %.3f, "
-                "%.3f |\n",
-                File.filename().string().c_str(), NoneE, NoneE / Floor,
-                MeanDeltaE(PlainNone.Target, Shown(PlainNone.Codes), W, H) / Floor, LpDiff,
-                LpDiff / LpFloor,
-                LowPassMeanDeltaE(PlainDiff.Target, Shown(PlainDiff.Codes), W, H) / LpFloor, Rows,
-                Lines, RoundTrip(N), RoundTrip(Diff.Fitted), NoneCpu, DiffCpu);
+    std::printf(
+        "| %s | %.2f | %.3f | %.3f | %.3f | %.2f | %.3f | %.3f | %d | %d | %.1f%%, %.1f%% | "
+        "%.3f, %.3f |\n",
+        File.filename().string().c_str(), NoneE, NoneE / Floor,
+        MeanDeltaE(PlainNone.Target, Shown(PlainNone.Codes), W, H) / Floor, Bound, LpDiff,
+        LpDiff / LpFloor,
+        LowPassMeanDeltaE(PlainDiff.Target, Shown(PlainDiff.Codes), W, H) / LpFloor, Rows, Lines,
+        RoundTrip(N), RoundTrip(Diff.Fitted), NoneCpu, DiffCpu);
   }
   const double Count = double(std::max<std::size_t>(1, Files.size()));
   std::printf("\n--players none/floor: mean %.3f (target <= 1.03)\n", SumNone / Count);
+  std::printf("--players bound (9 colours a line, no other rule)/floor: mean %.3f\n",
+              SumBound / Count);
   std::printf("--players diffusion LP/LP floor: mean %.3f (target <= 0.50)\n", SumDiff / Count);
   std::printf("--players lines in all their colours: at least %d of 240 (target 240)\n", MinLines);
   std::printf("--players cpu: worst %.3f s (target <= 1.5)\n", WorstCpu);
@@ -270,10 +347,12 @@ int main(int argc, char* argv[]) {
 
   const int W = atari::Pixels, H = atari::PictureHeight;
   std::printf("Fit to Atari, PAL palette, delta-E CIE76 on Atari pixels (pairs averaged)\n\n");
-  std::printf("| picture | floor | none | none/floor | LP floor | diffusion LP | diff/LP floor | "
+  std::printf("| picture | floor | none | none/floor | bound/floor | LP floor | diffusion LP | "
+              "diff/LP floor | "
               "plain FS LP | FS/LP floor | lines | exact | fit cpu s (none, diffusion) |\n");
-  std::printf("|---|---|---|---|---|---|---|---|---|---|---|---|\n");
-  double SumNone = 0, SumDiff = 0, SumFs = 0, WorstNone = 0, WorstDiff = 0;
+  std::printf("|---|---|---|---|---|---|---|---|---|---|---|---|---|\n");
+  double SumNone = 0, SumDiff = 0, SumFs = 0, WorstNone = 0, WorstDiff = 0, SumBound = 0,
+         WorstBound = 0;
   for (const fs::path& File : Pictures) {
     const TBitmap Picture = LoadPictureFile(File.string());
     std::clock_t Start = std::clock();
@@ -289,20 +368,26 @@ int main(int argc, char* argv[]) {
     const double LpFloor = LowPassMeanDeltaE(None.Target, None.Floor, W, H);
     const double LpDiff = LowPassMeanDeltaE(Diff.Target, Shown(Diff.Codes), W, H);
     const double LpFs = LowPassMeanDeltaE(None.Target, FloydSteinberg(None.Target, W, H), W, H);
+    const double Bound = LineBound(None.Target, 5) / Floor;
+    SumBound += Bound;
+    WorstBound = std::max(WorstBound, Bound);
     SumNone += NoneE / Floor;
     SumDiff += LpDiff / LpFloor;
     SumFs += LpFs / LpFloor;
     WorstNone = std::max(WorstNone, NoneE / Floor);
     WorstDiff = std::max(WorstDiff, LpDiff / LpFloor);
-    std::printf("| %s | %.2f | %.2f | %.2f | %.2f | %.2f | %.2f | %.2f | %.2f | %d, %d | "
+    std::printf("| %s | %.2f | %.2f | %.2f | %.3f | %.2f | %.2f | %.2f | %.2f | %.2f | %d, %d | "
                 "%.1f%%, %.1f%% | %.3f, %.3f |\n",
-                File.filename().string().c_str(), Floor, NoneE, NoneE / Floor, LpFloor, LpDiff,
-                LpDiff / LpFloor, LpFs, LpFs / LpFloor, NoneCheck.Lines, DiffCheck.Lines,
+                File.filename().string().c_str(), Floor, NoneE, NoneE / Floor, Bound, LpFloor,
+                LpDiff, LpDiff / LpFloor, LpFs, LpFs / LpFloor, NoneCheck.Lines, DiffCheck.Lines,
                 NoneCheck.Exact, DiffCheck.Exact, NoneCpu, DiffCpu);
   }
   const double N = double(std::max<std::size_t>(1, Pictures.size()));
   std::printf("\nnone/floor: mean %.2f (target <= 1.05), worst %.2f (target <= 1.10)\n",
               SumNone / N, WorstNone);
+  std::printf("bound (5 colours a line, no other rule)/floor: mean %.3f, worst %.3f: no fit "
+              "without dithering comes closer\n",
+              SumBound / N, WorstBound);
   std::printf("diffusion LP/LP floor: mean %.2f (target <= 0.6), worst %.2f (target <= 1.0)\n",
               SumDiff / N, WorstDiff);
   std::printf("plain Floyd-Steinberg LP/LP floor: mean %.2f (comparison, no rule)\n", SumFs / N);
