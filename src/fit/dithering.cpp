@@ -32,12 +32,18 @@ void DitherNone(const TRowWork& /*W*/, const TAssignment& /*Undithered*/, TRowPl
                 const std::vector<TRgbF>& /*Carry*/, std::vector<TRgbF>& /*Below*/) {}
 
 float LowPassCost(const TRowWork& W, const TRowPlan& Plan) {
+  std::array<int, RowPixels> Values{};
+  for (int P = 0; P < RowPixels; ++P)
+    Values[std::size_t(P)] = Plan.Color[Plan.Pixel[std::size_t(P)]];
+  return LowPassCost(W, Values);
+}
+
+float LowPassCost(const TRowWork& W, const std::array<int, RowPixels>& Values) {
   const std::size_t Above = std::min(std::size_t(W.Above) * Pixels, W.AboveShown.size());
   std::vector<TRgbF> Shown(Above + RowPixels);
   std::copy_n(W.AboveShown.begin(), Above, Shown.begin());
   for (int P = 0; P < RowPixels; ++P)
-    Shown[Above + std::size_t(P)] =
-        W.Palette.Rgb[std::size_t(Plan.Color[Plan.Pixel[std::size_t(P)]])];
+    Shown[Above + std::size_t(P)] = W.Palette.Rgb[std::size_t(Values[std::size_t(P)])];
   Shown = LowPass(Shown, Pixels, W.Above + LinesPerRow);
   double Sum = 0;
   for (std::size_t I = 0; I < Shown.size(); ++I)

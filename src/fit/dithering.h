@@ -47,6 +47,28 @@ float OrderedError(const TRowWork& W, const TAssignment& Assigned);
 // the lines just above it.
 float LowPassCost(const TRowWork& W, const TRowPlan& Plan);
 
+// How far a row that shows the colours Shown (values, halved) looks from the target from a
+// little way off, as LowPassCost.
+float LowPassCost(const TRowWork& W, const std::array<int, RowPixels>& Shown);
+
+// The colour a player shows on each cell-line of a row (line by line, a cell each) where the
+// playfield shows its background; -1 where none does.
+using TCellLineCover = std::array<int, LinesPerRow * Columns>;
+
+// Brings a dithered row closer to its target from a little way off: pixel by pixel, each
+// trying the other colours Allowed gives its cell (in the plan's colours), round after round
+// while any change lowers the low-passed error. Keeps what settles the row as it is: every
+// colour's rank and its two pixels at least, the colours on the first line, and the pixels
+// that show their colour as they are. With Cover, a pixel in the background colour shows the
+// player's colour where one covers its cell-line. Whether any pixel changed.
+bool RefineNear(const TRowWork& W, TRowPlan& Plan, const TCellMasks& Allowed,
+                const TCellLineCover* Cover = nullptr);
+
+// The colours each cell of a settled row may take while RefineNear refines it, so that it
+// stays settled: all the row's colours, but with five, the one of the two rarest that the cell
+// does not hold.
+TCellMasks SettledMasks(const TRowPlan& Plan);
+
 // Sets the lines above the row, Above of them (up to SeamLines, the last line last), as the
 // target has them and as they are shown, and with them the target seen from a little way off.
 void SeeNear(TRowWork& W, const TRgbF* AboveTarget, const TRgbF* AboveShown, int Above);

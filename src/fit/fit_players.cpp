@@ -15,6 +15,8 @@
 
 #include "fit/fit_players.h"
 
+#include "fit/dithering.h"
+
 #include <algorithm>
 #include <utility>
 #include <vector>
@@ -365,6 +367,8 @@ TRowPlayers AddRowPlayers(const TRowWork& W, TRowPlan& Plan, const TPlayerLine& 
     }
   }
 
+  TCellLineCover Cover;
+  Cover.fill(-1);
   for (std::size_t I = 0; I < Placed.size(); ++I) {
     const std::size_t P = std::size_t(Placed[I].Choice.Slot);
     const TChoice& Choice = Placed[I].Choice;
@@ -376,8 +380,35 @@ TRowPlayers AddRowPlayers(const TRowWork& W, TRowPlan& Plan, const TPlayerLine& 
         Line.MissileCell[P] = Choice.MissileCell;
       Line.PlayerBits[P] = Placed[I].PlayerBits[std::size_t(L)];
       Line.MissileBits[P] = Placed[I].MissileBits[std::size_t(L)];
+      for (int C = 0; C < Columns; ++C) {
+        const int InPlayer = C - Choice.PlayerCell, InMissile = C - Choice.MissileCell;
+        if ((InPlayer >= 0 && InPlayer < PlayerCells &&
+             (Line.PlayerBits[P] & (0x80 >> InPlayer)) != 0) ||
+            (Choice.Missile && InMissile >= 0 && InMissile < MissileCells &&
+             (Line.MissileBits[P] & (0x02 >> InMissile)) != 0))
+          Cover[std::size_t(CellLine(L, C))] = Choice.Value;
+      }
     }
     Result.Any = true;
+  }
+  // A dithered row is then refined with the players' colours as more colours to mix where they
+  // show: the players were placed for the mixtures of whole cell-lines, which the row's own
+  // pixels can now follow.
+  if (Dithered && Result.Any) {
+    TRowPlan Refined = Plan;
+    if (RefineNear(W, Refined, SettledMasks(Plan), &Cover)) {
+      std::array<int, RowPixels> Shown{};
+      for (int P = 0; P < RowPixels; ++P) {
+        const int K = Refined.Pixel[std::size_t(P)];
+        const int Player = Cover[std::size_t(CellLine(P / Pixels, CellOf(P)))];
+        Shown[std::size_t(P)] =
+            K == Background && Player >= 0 ? Player : Refined.Color[std::size_t(K)];
+      }
+      if (LowPassCost(W, Shown) < LowPassCost(W, Result.Shown)) {
+        Plan = Refined;
+        Result.Shown = Shown;
+      }
+    }
   }
   return Result;
 }
