@@ -428,29 +428,18 @@ void DitherDiffusion(const TRowWork& W, const TAssignment& Undithered, TRowPlan&
     Plan = Candidate;
     Below = CandidateBelow;
   }
-  // Then pixel by pixel for the low-passed error itself, kept where the row, once settled,
-  // does look closer. The row it leaves is then balanced against the picture on its own, with
-  // the row below to see its last lines as they are shown: the diffusion's error would count
-  // twice there, and passes on nothing.
+  // Then settled, and searched pixel by pixel for the low-passed error itself, within what
+  // keeps it settled (settling moves pixels to their nearest colour, which the mixtures around
+  // them may not want). A row so refined is balanced against the picture on its own, with the
+  // row below to see its last lines as they are shown: the diffusion's error would count twice
+  // there, and it passes on nothing.
+  Legalize(W, Plan);
   TRowPlan Refined = Plan;
-  if (!RefineNear(W, Refined, BestAllowed))
-    return;
-  TRowPlan Settled = Plan;
-  Legalize(W, Settled);
-  Legalize(W, Refined);
-  float Cost = LowPassCost(W, Settled);
-  if (const float RefinedCost = LowPassCost(W, Refined); RefinedCost < Cost) {
+  if (RefineNear(W, Refined, SettledMasks(Refined)) &&
+      LowPassCost(W, Refined) < LowPassCost(W, Plan)) {
     Plan = Refined;
-    Cost = RefinedCost;
     std::fill(Below.begin(), Below.end(), TRgbF{});
-  } else {
-    Plan = Settled;
   }
-  // Settling moves pixels to their nearest colour, which the mixtures around them may not
-  // want: the settled row is refined again, within what keeps it settled.
-  TRowPlan Again = Plan;
-  if (RefineNear(W, Again, SettledMasks(Again)) && LowPassCost(W, Again) < Cost)
-    Plan = Again;
 }
 
 } // namespace quorvel::fit

@@ -59,8 +59,13 @@ public:
     bool Any = false;
     for (int Round = 0; Round < Rounds; ++Round) {
       int Changed = 0;
-      for (int P = 0; P < RowPixels; ++P)
+      for (int P = 0; P < RowPixels; ++P) {
         Changed += Try(P) ? 1 : 0;
+        if (P % Pixels + 1 < Pixels)
+          Changed += TrySwap(P, P + 1) ? 1 : 0;
+        if (P + Pixels < RowPixels)
+          Changed += TrySwap(P, P + Pixels) ? 1 : 0;
+      }
       Any = Any || Changed > 0;
       if (Changed == 0)
         break;
@@ -132,67 +137,137 @@ private:
     return true;
   }
 
+  // The weight pixel P (its line Y in the window, its column X) takes in the low-pass at
+  // place (Yi, Xi); 0 beyond its reach.
+  float WeightAt(int Y, int X, int Yi, int Xi) const {
+    const int Dy = Yi - Y + 2, Dx = Xi - X + 2;
+    if (Dy < 0 || Dy > 4 || Dx < 0 || Dx > 4)
+      return 0;
+    return Down[std::size_t(Y)][std::size_t(Dy)] * Across[std::size_t(X)][std::size_t(Dx)];
+  }
+
+  // A change of the row: pixels (one or two) and how their colour changes.
+  struct TChange {
+    int Count = 0;
+    std::array<int, 2> Y{}, X{};
+    std::array<TRgbF, 2> D{};
+  };
+
+  // Visits the places the change reaches, each with the change of its low-passed colour.
+  template <typename TVisit> void Reach(const TChange& C, TVisit&& Visit) const {
+    int Top = C.Y[0], Bottom = C.Y[0], Left = C.X[0], Right = C.X[0];
+    for (int K = 1; K < C.Count; ++K) {
+      Top = std::min(Top, C.Y[std::size_t(K)]);
+      Bottom = std::max(Bottom, C.Y[std::size_t(K)]);
+      Left = std::min(Left, C.X[std::size_t(K)]);
+      Right = std::max(Right, C.X[std::size_t(K)]);
+    }
+    for (int Yi = std::max(0, Top - 2); Yi <= std::min(Lines - 1, Bottom + 2); ++Yi)
+      for (int Xi = std::max(0, Left - 2); Xi <= std::min(Pixels - 1, Right + 2); ++Xi) {
+        TRgbF D;
+        bool Any = false;
+        for (int K = 0; K < C.Count; ++K) {
+          const float Wt = WeightAt(C.Y[std::size_t(K)], C.X[std::size_t(K)], Yi, Xi);
+          if (Wt == 0)
+            continue;
+          const TRgbF& E = C.D[std::size_t(K)];
+          D = {D.R + Wt * E.R, D.G + Wt * E.G, D.B + Wt * E.B};
+          Any = true;
+        }
+        if (Any)
+          Visit(std::size_t(Yi) * Pixels + std::size_t(Xi), D);
+      }
+  }
+
+  // How much the change lowers the error, through each place's gradient.
+  float Gain(const TChange& C) const {
+    float Total = 0;
+    Reach(C, [&](std::size_t I, const TRgbF& D) {
+      const TGrad& G = Grad[I];
+      const std::array<float, 3>& E = Err[I];
+      const float L = E[0] + G[0][0] * D.R + G[0][1] * D.G + G[0][2] * D.B;
+      const float Ca = E[1] + G[1][0] * D.R + G[1][1] * D.G + G[1][2] * D.B;
+      const float Cb = E[2] + G[2][0] * D.R + G[2][1] * D.G + G[2][2] * D.B;
+      Total += Cost[I] - std::sqrt(L * L + Ca * Ca + Cb * Cb);
+    });
+    return Total;
+  }
+
+  void Apply(const TChange& C) {
+    Reach(C, [&](std::size_t I, const TRgbF& D) {
+      TRgbF& S = Smooth[I];
+      S = {S.R + D.R, S.G + D.G, S.B + D.B};
+      See(I);
+    });
+  }
+
+  TRgbF Difference(int P, int From, int To) const {
+    const TRgbF A = ColorOf(P, From), B = ColorOf(P, To);
+    return {B.R - A.R, B.G - A.G, B.B - A.B};
+  }
+
+  // The colours pixel P may take (a mask over the plan's).
+  unsigned Options(int P) const {
+    unsigned Mask = Allowed[std::size_t(CellOf(P))];
+    if (P < Pixels && !W.FirstRow)
+      Mask &= OnFirst;
+    return Mask;
+  }
+
+  // Pixel P in the best of its other colours, where that lowers the error.
   bool Try(int P) {
     if (W.Exact[std::size_t(P)] >= 0)
       return false;
     const int From = Plan.Pixel[std::size_t(P)];
-    unsigned Options = Allowed[std::size_t(CellOf(P))] & ~(1u << From);
-    const int Line = P / Pixels, X = P % Pixels, Y = Line + W.Above;
-    if (Line == 0 && !W.FirstRow)
-      Options &= OnFirst;
-    const TRgbF A = ColorOf(P, From);
+    const unsigned Mask = Options(P) & ~(1u << From);
+    TChange C;
+    C.Count = 1;
+    C.Y[0] = P / Pixels + W.Above;
+    C.X[0] = P % Pixels;
     int Best = -1;
-    float BestGain = 1e-3f;
+    float BestGain = MinGain;
     for (int To = 0; To < Plan.Count; ++To) {
-      if (((Options >> To) & 1u) == 0 || !KeepsRanks(From, To))
+      if (((Mask >> To) & 1u) == 0 || !KeepsRanks(From, To))
         continue;
-      const TRgbF B = ColorOf(P, To);
-      const std::array<float, 3> D{B.R - A.R, B.G - A.G, B.B - A.B};
-      float Gain = 0;
-      for (int Dy = 0; Dy < 5; ++Dy) {
-        const float Wy = Down[std::size_t(Y)][std::size_t(Dy)];
-        if (Wy == 0)
-          continue;
-        const std::size_t Row = std::size_t(Y - 2 + Dy) * Pixels;
-        for (int Dx = 0; Dx < 5; ++Dx) {
-          const float Wx = Across[std::size_t(X)][std::size_t(Dx)];
-          if (Wx == 0)
-            continue;
-          const std::size_t I = Row + std::size_t(X - 2 + Dx);
-          const float Wt = Wy * Wx;
-          const TGrad& G = Grad[I];
-          const std::array<float, 3>& E = Err[I];
-          const float L = E[0] + Wt * (G[0][0] * D[0] + G[0][1] * D[1] + G[0][2] * D[2]);
-          const float Ca = E[1] + Wt * (G[1][0] * D[0] + G[1][1] * D[1] + G[1][2] * D[2]);
-          const float Cb = E[2] + Wt * (G[2][0] * D[0] + G[2][1] * D[1] + G[2][2] * D[2]);
-          Gain += Cost[I] - std::sqrt(L * L + Ca * Ca + Cb * Cb);
-        }
-      }
-      if (Gain > BestGain) {
-        BestGain = Gain;
+      C.D[0] = Difference(P, From, To);
+      if (const float G = Gain(C); G > BestGain) {
+        BestGain = G;
         Best = To;
       }
     }
     if (Best < 0)
       return false;
-    const TRgbF B = ColorOf(P, Best);
-    const TRgbF D{B.R - A.R, B.G - A.G, B.B - A.B};
-    for (int Dy = 0; Dy < 5; ++Dy)
-      for (int Dx = 0; Dx < 5; ++Dx) {
-        const float Wt =
-            Down[std::size_t(Y)][std::size_t(Dy)] * Across[std::size_t(X)][std::size_t(Dx)];
-        if (Wt == 0)
-          continue;
-        const std::size_t I = std::size_t(Y - 2 + Dy) * Pixels + std::size_t(X - 2 + Dx);
-        TRgbF& S = Smooth[I];
-        S = {S.R + Wt * D.R, S.G + Wt * D.G, S.B + Wt * D.B};
-        See(I);
-      }
+    C.D[0] = Difference(P, From, Best);
+    Apply(C);
     Plan.Pixel[std::size_t(P)] = std::uint8_t(Best);
     --Count[std::size_t(From)];
     ++Count[std::size_t(Best)];
     return true;
   }
+
+  // Pixel P and its neighbour Q exchange their colours, where that lowers the error: a change
+  // that no single pixel's can make, as it keeps every colour's number of pixels.
+  bool TrySwap(int P, int Q) {
+    if (W.Exact[std::size_t(P)] >= 0 || W.Exact[std::size_t(Q)] >= 0)
+      return false;
+    const int A = Plan.Pixel[std::size_t(P)], B = Plan.Pixel[std::size_t(Q)];
+    if (A == B || ((Options(P) >> B) & 1u) == 0 || ((Options(Q) >> A) & 1u) == 0)
+      return false;
+    TChange C;
+    C.Count = 2;
+    C.Y = {P / Pixels + W.Above, Q / Pixels + W.Above};
+    C.X = {P % Pixels, Q % Pixels};
+    C.D = {Difference(P, A, B), Difference(Q, B, A)};
+    if (Gain(C) <= MinGain)
+      return false;
+    Apply(C);
+    Plan.Pixel[std::size_t(P)] = std::uint8_t(B);
+    Plan.Pixel[std::size_t(Q)] = std::uint8_t(A);
+    return true;
+  }
+
+  // The least gain a change must bring, against rounding.
+  static constexpr float MinGain = 1e-3f;
 
   const TRowWork& W;
   TRowPlan& Plan;
