@@ -430,16 +430,14 @@ void DitherDiffusion(const TRowWork& W, const TAssignment& Undithered, TRowPlan&
   }
   // Then settled, and searched pixel by pixel for the low-passed error itself, within what
   // keeps it settled (settling moves pixels to their nearest colour, which the mixtures around
-  // them may not want). A row so refined is balanced against the picture on its own, with the
-  // row below to see its last lines as they are shown: the diffusion's error would count twice
-  // there, and it passes on nothing.
+  // them may not want). The error the diffusion passes on still goes to the row below: without
+  // it the row below starts afresh, often in other colours, and its first line, short of
+  // register writes for them, shows as a streak.
   Legalize(W, Plan);
   TRowPlan Refined = Plan;
   if (RefineNear(W, Refined, SettledMasks(Refined)) &&
-      LowPassCost(W, Refined) < LowPassCost(W, Plan)) {
+      LowPassCost(W, Refined) < LowPassCost(W, Plan))
     Plan = Refined;
-    std::fill(Below.begin(), Below.end(), TRgbF{});
-  }
 }
 
 } // namespace quorvel::fit

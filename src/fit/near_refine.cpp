@@ -16,14 +16,15 @@ namespace {
 // Rounds of the search below: most of what it gains comes in the first two.
 constexpr int RefineRounds = 4;
 
-// A diffused row brought closer to the picture as seen from a little way off, which the
+// A dithered row brought closer to the picture as seen from a little way off, which error
 // diffusion aims at but reaches only roughly, as it sees each pixel once and never looks back:
-// each pixel in turn tries the other colours its cell allows and takes the one that lowers the
-// low-passed error most, round after round while any does. A try follows the error in Lab
-// through the gradient at each place it reaches, so that it costs a few sums; a change taken
-// is worked out exactly. What settles the row stays as it was: no colour falls below two
-// pixels or changes its rank, the first line takes only colours it already shows, and a pixel
-// that shows its colour as it is keeps it.
+// each pixel in turn tries the other colours its cell allows, and its colour swapped with its
+// right and lower neighbours', and takes what lowers the low-passed error most, round after
+// round while anything does. A try follows the error in Lab through the gradient at each place
+// it reaches, so that it costs a few sums; a change taken is worked out exactly. What settles
+// the row stays as it was: no colour falls below two pixels or changes its rank, the first
+// line takes only colours it already shows, and a pixel that shows its colour as it is keeps
+// it.
 class TNearRefine {
 public:
   TNearRefine(const TRowWork& W, TRowPlan& Plan, const TCellMasks& Allowed,
@@ -42,8 +43,10 @@ public:
     Err.resize(Smooth.size());
     Cost.resize(Smooth.size());
     Grad.resize(Smooth.size());
-    for (std::size_t I = 0; I < Smooth.size(); ++I)
+    for (std::size_t I = 0; I < Smooth.size(); ++I) {
       See(I);
+      Slope(I);
+    }
     for (int X = 0; X < Pixels; ++X)
       for (int D = 0; D < 5; ++D)
         Across[std::size_t(X)][std::size_t(D)] = AxisWeight(X - 2 + D, X, Pixels);
@@ -100,13 +103,20 @@ private:
     return W.Palette.Rgb[std::size_t(Plan.Color[std::size_t(K)])];
   }
 
-  // Place I's error in Lab, its size and the gradient of Lab there, from its low-passed colour.
+  // Place I's error in Lab and its size, from its low-passed colour.
   void See(std::size_t I) {
-    const TRgbF& S = Smooth[I];
-    const TLab L = RgbToLab(S);
+    const TLab L = RgbToLab(Smooth[I]);
     const TLab& T = W.NearLab[I];
     Err[I] = {L.L - T.L, L.A - T.A, L.B - T.B};
     Cost[I] = std::sqrt(Err[I][0] * Err[I][0] + Err[I][1] * Err[I][1] + Err[I][2] * Err[I][2]);
+  }
+
+  // The gradient of Lab at place I's low-passed colour. Taken once, as the row comes: a change
+  // moves a place's low-passed colour by a seventh of the pixel's at most, and the search
+  // finds its way as well with it, at a quarter of the work.
+  void Slope(std::size_t I) {
+    const TRgbF& S = Smooth[I];
+    const TLab L = RgbToLab(S);
     for (int C = 0; C < 3; ++C) {
       TRgbF Step = S;
       float& V = C == 0 ? Step.R : C == 1 ? Step.G : Step.B;
