@@ -54,29 +54,29 @@ TEST(CliFit, WritesTheFittedPictureAndKeepsOneThatFits) {
 // `convert --rows` converts it row by row all the same, to the fit's own files.
 TEST(CliFit, ConvertRowsOfTheFittedPictureGivesTheSameFiles) {
   TTempDir Folder;
-  fs::copy_file(std::string(QUORVEL_PICTURES) + "/garden.png", Folder.Path() / "garden.png");
-  ASSERT_EQ(RunQuorvel(Folder.Path(), {"fit", "--dither", "diffusion", "garden.png"}).Status, 0);
-  const std::vector<std::uint8_t> Report = ReadBytes(Folder.File("garden.txt"));
+  fs::copy_file(std::string(QUORVEL_PICTURES) + "/twowings.png", Folder.Path() / "twowings.png");
+  ASSERT_EQ(RunQuorvel(Folder.Path(), {"fit", "--dither", "diffusion", "twowings.png"}).Status, 0);
+  const std::vector<std::uint8_t> Report = ReadBytes(Folder.File("twowings.txt"));
   const std::string Text(Report.begin(), Report.end());
   ASSERT_EQ(Text.rfind("File name:\t\t\t", 0), 0u) << Text.substr(0, 80);
   // Each strip's report, named after its row of the fitted picture.
-  EXPECT_NE(Text.find("garden_fit.png row 00\r\n"), std::string::npos);
-  EXPECT_NE(Text.find("garden_fit.png row 29\r\n"), std::string::npos);
+  EXPECT_NE(Text.find("twowings_fit.png row 00\r\n"), std::string::npos);
+  EXPECT_NE(Text.find("twowings_fit.png row 29\r\n"), std::string::npos);
 
-  const test::TRun Whole = RunQuorvel(Folder.Path(), {"convert", "garden_fit.png"});
+  const test::TRun Whole = RunQuorvel(Folder.Path(), {"convert", "twowings_fit.png"});
   EXPECT_EQ(Whole.Status, 1);
   EXPECT_NE(Whole.Err.find("Number of unique colors > 31"), std::string::npos) << Whole.Err;
 
-  const test::TRun Rows = RunQuorvel(Folder.Path(), {"convert", "--rows", "garden_fit.png"});
+  const test::TRun Rows = RunQuorvel(Folder.Path(), {"convert", "--rows", "twowings_fit.png"});
   ASSERT_EQ(Rows.Status, 0) << Rows.Err;
   EXPECT_NE(Rows.Err.find("\"convert --rows\" takes 31 per row strip"), std::string::npos)
       << Rows.Err;
   for (const char* Extension : {".mic", ".inv", ".col"})
-    EXPECT_EQ(ReadBytes(Folder.File(std::string("garden") + Extension)),
-              ReadBytes(Folder.File(std::string("garden_fit") + Extension)))
+    EXPECT_EQ(ReadBytes(Folder.File(std::string("twowings") + Extension)),
+              ReadBytes(Folder.File(std::string("twowings_fit") + Extension)))
         << Extension;
-  const std::vector<std::uint8_t> RowsReport = ReadBytes(Folder.File("garden_fit.txt"));
-  EXPECT_NE(std::string(RowsReport.begin(), RowsReport.end()).find("garden_fit.png row 17\r\n"),
+  const std::vector<std::uint8_t> RowsReport = ReadBytes(Folder.File("twowings_fit.txt"));
+  EXPECT_NE(std::string(RowsReport.begin(), RowsReport.end()).find("twowings_fit.png row 17\r\n"),
             std::string::npos);
 }
 
