@@ -64,29 +64,51 @@ double MeanDeltaE(const std::vector<TRgbF>& P, const std::vector<TRgbF>& Q, int 
   return Sum / double(N);
 }
 
-std::vector<TRgbF> LowPass(const std::vector<TRgbF>& Picture, int Width, int Height) {
+void LowPass(const TRgbF* Picture, int Width, int Height, TRgbF* Across, TRgbF* Result) {
   constexpr std::array<float, 5> Kernel{1 / 16.0f, 4 / 16.0f, 6 / 16.0f, 4 / 16.0f, 1 / 16.0f};
-  const auto At = [&](const std::vector<TRgbF>& P, int X, int Y) -> const TRgbF& {
-    return P[std::size_t(std::clamp(Y, 0, Height - 1)) * std::size_t(Width) +
-             std::size_t(std::clamp(X, 0, Width - 1))];
+  if (Width <= 0 || Height <= 0)
+    return;
+  // Each sum adds its five terms in the same order everywhere, the edges' repeated pixels
+  // included, so that every caller sees the same values.
+  const auto Add = [](TRgbF& Sum, float W, const TRgbF& C) {
+    Sum.R += W * C.R;
+    Sum.G += W * C.G;
+    Sum.B += W * C.B;
   };
-  std::vector<TRgbF> Across(Picture.size()), Result(Picture.size());
-  for (int Pass = 0; Pass < 2; ++Pass) {
-    const std::vector<TRgbF>& From = Pass == 0 ? Picture : Across;
-    std::vector<TRgbF>& To = Pass == 0 ? Across : Result;
-    for (int Y = 0; Y < Height; ++Y)
-      for (int X = 0; X < Width; ++X) {
-        TRgbF Sum;
-        for (int K = -2; K <= 2; ++K) {
-          const TRgbF& C = Pass == 0 ? At(From, X + K, Y) : At(From, X, Y + K);
-          const float W = Kernel[std::size_t(K + 2)];
-          Sum.R += W * C.R;
-          Sum.G += W * C.G;
-          Sum.B += W * C.B;
-        }
-        To[std::size_t(Y) * std::size_t(Width) + std::size_t(X)] = Sum;
+  for (int Y = 0; Y < Height; ++Y) {
+    const TRgbF* From = Picture + std::size_t(Y) * std::size_t(Width);
+    TRgbF* To = Across + std::size_t(Y) * std::size_t(Width);
+    for (int X = 0; X < Width; ++X) {
+      TRgbF Sum;
+      if (X >= 2 && X + 2 < Width) {
+        for (int K = 0; K < 5; ++K)
+          Add(Sum, Kernel[std::size_t(K)], From[X - 2 + K]);
+      } else {
+        for (int K = 0; K < 5; ++K)
+          Add(Sum, Kernel[std::size_t(K)], From[std::clamp(X - 2 + K, 0, Width - 1)]);
       }
+      To[X] = Sum;
+    }
   }
+  for (int Y = 0; Y < Height; ++Y) {
+    std::array<const TRgbF*, 5> From;
+    for (int K = 0; K < 5; ++K)
+      From[std::size_t(K)] =
+          Across + std::size_t(std::clamp(Y - 2 + K, 0, Height - 1)) * std::size_t(Width);
+    TRgbF* To = Result + std::size_t(Y) * std::size_t(Width);
+    for (int X = 0; X < Width; ++X) {
+      TRgbF Sum;
+      for (int K = 0; K < 5; ++K)
+        Add(Sum, Kernel[std::size_t(K)], From[std::size_t(K)][X]);
+      To[X] = Sum;
+    }
+  }
+}
+
+std::vector<TRgbF> LowPass(const std::vector<TRgbF>& Picture, int Width, int Height) {
+  std::vector<TRgbF> Across(Picture.size()), Result(Picture.size());
+  if (Picture.size() >= std::size_t(std::max(Width, 0)) * std::size_t(std::max(Height, 0)))
+    LowPass(Picture.data(), Width, Height, Across.data(), Result.data());
   return Result;
 }
 

@@ -15,6 +15,8 @@ namespace quorvel::fit {
 
 namespace {
 
+constexpr float Infinity = std::numeric_limits<float>::infinity();
+
 // The same colours spread away from the row's mean: a palette that encloses the row's colours,
 // so that error diffusion can mix any of them.
 std::vector<int> Enclosing(const TRowWork& W, const std::vector<int>& Colors, float Spread) {
@@ -360,23 +362,30 @@ void DitherDiffusion(const TRowWork& W, const TAssignment& Undithered, TRowPlan&
     Sets.push_back(W.AboveColors);
   for (std::vector<int>& Set : Sets)
     KeepExactColors(W, Set);
-  // Each set with the cells' colours chosen for the nearest colours and for the mixtures.
+  // Each set with the cells' colours chosen for the nearest colours and for the mixtures. A set
+  // tried once needs no second try: the same dithering cannot come out closer than itself.
   std::vector<int> BestSet;
   TRowPlan BestStart;
   TCellMasks BestAllowed{};
+  std::vector<std::pair<std::vector<int>, bool>> Tried;
   const auto Try = [&](const std::vector<int>& Wide, bool BothMasks) {
+    for (const auto& [Set, Both] : Tried)
+      if (Set == Wide && (Both || !BothMasks))
+        return;
+    Tried.push_back({Wide, BothMasks});
     const TAssignment Assigned = Assign(W, Wide);
     if (Assigned.Plan.Count == 0)
       return;
-    for (const TCellMasks& Allowed : {Assigned.Allowed, Mixtures.CellMasks(Wide)}) {
+    const auto Dither = [&](const TCellMasks& Allowed) {
       TRowPlan Candidate = Assigned.Plan;
-      if (Candidate.Count != int(Wide.size()) && Allowed != Assigned.Allowed)
-        continue;
       std::vector<TRgbF> CandidateBelow(Pixels);
       DiffusionDither(W, Candidate, Allowed, Carry, CandidateBelow);
+      // The cost matters only where no more pixels are lost, and only below the best's.
       const int Lost = LostExact(W, Candidate);
-      const float Cost = LowPassCost(W, Candidate);
-      if (Lost < BestLost || (Lost == BestLost && Cost < BestCost)) {
+      if (Lost > BestLost)
+        return;
+      const float Cost = LowPassCost(W, Candidate, Lost == BestLost ? BestCost : Infinity);
+      if (Lost < BestLost || Cost < BestCost) {
         BestLost = Lost;
         BestCost = Cost;
         Plan = Candidate;
@@ -386,9 +395,13 @@ void DitherDiffusion(const TRowWork& W, const TAssignment& Undithered, TRowPlan&
         BestStart = Assigned.Plan;
         BestAllowed = Allowed;
       }
-      if (!BothMasks)
-        break;
-    }
+    };
+    Dither(Assigned.Allowed);
+    if (!BothMasks || Assigned.Plan.Count != int(Wide.size()))
+      return;
+    // The same cells dither the same: only other cells can come out closer.
+    if (const TCellMasks Mixed = Mixtures.CellMasks(Wide); Mixed != Assigned.Allowed)
+      Dither(Mixed);
   };
   for (const std::vector<int>& Wide : Sets)
     Try(Wide, true);
@@ -423,7 +436,8 @@ void DitherDiffusion(const TRowWork& W, const TAssignment& Undithered, TRowPlan&
     TRowPlan Settled = Plan, CandidateSettled = Candidate;
     Legalize(W, Settled);
     Legalize(W, CandidateSettled);
-    if (LowPassCost(W, CandidateSettled) >= LowPassCost(W, Settled))
+    const float SettledCost = LowPassCost(W, Settled);
+    if (LowPassCost(W, CandidateSettled, SettledCost) >= SettledCost)
       break;
     Plan = Candidate;
     Below = CandidateBelow;
