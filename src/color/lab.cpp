@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 
 namespace quorvel {
 
@@ -29,9 +31,29 @@ float Linear(float Channel) {
   return T[std::size_t(I)] + (T[std::size_t(I) + 1] - T[std::size_t(I)]) * F;
 }
 
+// The cube root of a positive normal float, to the last bit as the GNU C library gives it (one
+// Halley step from a quadratic guess on the mantissa, scaled back by the exponent), without the
+// library's calls to split and rebuild the float: the fit converts millions of colours to
+// CIELAB, and the same colours come out whatever library a build uses.
+float CubeRoot(float X) {
+  constexpr double Cbrt2 = 1.2599210498948731648, SquareCbrt2 = 1.5874010519681994748;
+  constexpr std::array<double, 5> Factor{1 / SquareCbrt2, 1 / Cbrt2, 1, Cbrt2, SquareCbrt2};
+  const std::uint32_t Bits = std::bit_cast<std::uint32_t>(X);
+  // X = Mantissa * 2^Exponent, the mantissa in [0.5, 1).
+  const int Exponent = int(Bits >> 23) - 126;
+  const float Mantissa = std::bit_cast<float>((Bits & 0x7FFFFFu) | 0x3F000000u);
+  const float U = float(0.492659620528969547 +
+                        (0.697570460207922770 - 0.191502161678719066 * Mantissa) * Mantissa);
+  const float U3 = U * U * U;
+  const float Root = float(U * (U3 + 2.0 * Mantissa) / (2.0 * U3 + Mantissa) *
+                           Factor[std::size_t(2 + Exponent % 3)]);
+  return Root * std::bit_cast<float>(std::uint32_t(Exponent / 3 + 127) << 23);
+}
+
 float LabF(float T) {
   constexpr float Delta = 6.0f / 29.0f;
-  return T > Delta * Delta * Delta ? std::cbrt(T) : T / (3 * Delta * Delta) + 4.0f / 29.0f;
+  // T is at most a little over 1 here: no float beyond the normal range reaches CubeRoot.
+  return T > Delta * Delta * Delta ? CubeRoot(T) : T / (3 * Delta * Delta) + 4.0f / 29.0f;
 }
 
 } // namespace
