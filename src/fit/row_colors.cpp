@@ -320,12 +320,17 @@ TAssignment Assign(const TRowWork& W, const std::vector<int>& Colors) {
 
   const unsigned All = (1u << N) - 1;
   // Assigns each pixel its nearest colour but its cell's Out; returns the cost.
+  // A cell's pixels on a line follow one another, so each run of them shares its Out.
+  static_assert(Pixels % CellPixels == 0);
   const auto Fill = [&](TRowPlan& Plan, const std::array<int, Columns>& Out) {
     float Total = 0;
-    for (int P = 0; P < RowPixels; ++P) {
-      const auto [K, D] = NearestBut(P, Out[std::size_t(CellOf(P))]);
-      Plan.Pixel[std::size_t(P)] = std::uint8_t(K);
-      Total += D;
+    for (int First = 0; First < RowPixels; First += CellPixels) {
+      const int Skip = Out[std::size_t(CellOf(First))];
+      for (int P = First; P < First + CellPixels; ++P) {
+        const auto [K, D] = NearestBut(P, Skip);
+        Plan.Pixel[std::size_t(P)] = std::uint8_t(K);
+        Total += D;
+      }
     }
     return Total;
   };
