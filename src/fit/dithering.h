@@ -6,6 +6,7 @@
 #include "fit/fit.h"
 #include "fit/row_colors.h"
 
+#include <limits>
 #include <vector>
 
 namespace quorvel::fit {
@@ -44,8 +45,10 @@ void DitherDiffusion(const TRowWork& W, const TAssignment& Undithered, TRowPlan&
 float OrderedError(const TRowWork& W, const TAssignment& Assigned);
 
 // How far the row looks from the target from a little way off: both low-passed over the row and
-// the lines just above it.
-float LowPassCost(const TRowWork& W, const TRowPlan& Plan);
+// the lines just above it. Where the cost comes to Bound or more, it may stop there and answer
+// any figure of at least Bound.
+float LowPassCost(const TRowWork& W, const TRowPlan& Plan,
+                  float Bound = std::numeric_limits<float>::infinity());
 
 // Sets the lines above the row, Above of them (up to SeamLines, the last line last), as the
 // target has them and as they are shown, and with them the target seen from a little way off.
