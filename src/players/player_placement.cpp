@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <optional>
+#include <unordered_map>
 
 namespace quorvel {
 
@@ -27,32 +28,65 @@ std::uint8_t RegisterValue(const TScreenData& Data, int Register, int Y) {
 
 // The colour values the Atari pixels of cells First to Last of line Y show, the playfield's
 // register there or the player or missile over it, from Shown[First * CellPixels] on. The
-// players are looked up once a cell: the judge and the patches ask for whole lines, often.
+// judge and the patches ask for whole lines, often: the line's registers and the player in
+// front of each cell are looked up once.
 void ShownCells(const TScreenData& Data, int Y, int First, int Last, std::uint8_t* Shown) {
   const TPlayerLine& Players = Data.Players.Lines[std::size_t(Y)];
-  const bool AnyPlayer = Players.ShowsAny();
+  // Per register, the value it shows and whether a player shows over it.
+  std::array<std::uint8_t, Registers> Value{};
+  std::array<bool, Registers> Under{};
+  for (int R = 0; R < Registers; ++R) {
+    Value[std::size_t(R)] = RegisterValue(Data, R, Y) & atari::ColorBits;
+    Under[std::size_t(R)] = PlayersOver(Data.Players.Priority, R);
+  }
+  // The front player over each cell, -1 for none: the lower numbers drawn last, in front.
+  std::array<std::int8_t, Columns> Front;
+  Front.fill(-1);
+  for (int N = Channels - 1; N >= 0; --N) {
+    const std::size_t Index = std::size_t(N);
+    for (int Bit = 0; Bit < atari::PlayerCells; ++Bit)
+      if (const int Cell = Players.PlayerCell[Index] + Bit;
+          (Players.PlayerBits[Index] & (0x80 >> Bit)) != 0 && Cell >= 0 && Cell < Columns)
+        Front[std::size_t(Cell)] = std::int8_t(N);
+    for (int Bit = 0; Bit < atari::MissileCells; ++Bit)
+      if (const int Cell = Players.MissileCell[Index] + Bit;
+          (Players.MissileBits[Index] & (0x02 >> Bit)) != 0 && Cell >= 0 && Cell < Columns)
+        Front[std::size_t(Cell)] = std::int8_t(N);
+  }
+  const std::uint8_t* Bitmap = &Data.Bitmap[std::size_t(Y) * screen::BytesPerLine];
+  const std::uint8_t* Inverses = &Data.Inverse[std::size_t(Y / LinesPerRow) * Columns];
   for (int Cell = First; Cell <= Last; ++Cell) {
-    const std::uint8_t Byte =
-        Data.Bitmap[std::size_t(Y) * screen::BytesPerLine + std::size_t(Cell)];
-    const bool Inverse = (Data.Inverse[std::size_t(Y / LinesPerRow) * Columns + std::size_t(Cell)] &
-                          screen::InverseCell) != 0;
-    const int Front = AnyPlayer ? FrontPlayer(Players, Cell) : -1;
+    const std::uint8_t Byte = Bitmap[Cell];
+    const bool Inverse = (Inverses[Cell] & screen::InverseCell) != 0;
+    const int Player = Front[std::size_t(Cell)];
+    const std::uint8_t Color =
+        Player >= 0 ? Players.Colors[std::size_t(Player)] & atari::ColorBits : 0;
     for (int I = 0; I < CellPixels; ++I) {
       const int Pair = (Byte >> (6 - 2 * I)) & 3;
       const int Register = Pair == 3 && Inverse ? atari::Colpf3 : Pair;
-      const std::uint8_t Value = Front >= 0 && PlayersOver(Data.Players.Priority, Register)
-                                     ? Players.Colors[std::size_t(Front)]
-                                     : RegisterValue(Data, Register, Y);
-      Shown[Cell * CellPixels + I] = Value & atari::ColorBits;
+      Shown[Cell * CellPixels + I] =
+          Player >= 0 && Under[std::size_t(Register)] ? Color : Value[std::size_t(Register)];
     }
   }
 }
 
-// One line of one cell: its distinct colours (row colour indices) with their pixels.
+// One line of one cell: its distinct colours (row colour indices) with their pixels, and each
+// one's place among the colours of the whole cell.
 struct TCellLine {
   std::uint8_t N = 0;
   std::array<std::uint8_t, CellPixels> Color{};
   std::array<std::uint8_t, CellPixels> Count{};
+  std::array<std::uint8_t, CellPixels> Slot{};
+};
+
+// The most colours the lines of one cell hold together.
+constexpr int MostCellColors = CellPixels * LinesPerRow;
+
+// What a cell shows best: whether it is inverse, and which colour covers each of its lines.
+struct TCellChoice {
+  int Exact = 0;
+  bool Inverse = false;
+  std::array<int, LinesPerRow> Cover{};
 };
 
 // A row of the picture in the colours it wants, as row colour indices: 0 the colour of the
@@ -64,11 +98,20 @@ struct TRowPicture {
   std::vector<std::array<std::uint8_t, Columns>> InCell;
   std::array<std::array<TCellLine, Columns>, LinesPerRow> Lines{};
   std::array<std::array<std::uint8_t, atari::Pixels>, LinesPerRow> Index{};
+  // Per cell, the distinct colours of its lines.
+  std::array<std::array<std::uint8_t, MostCellColors>, Columns> CellColors{};
+  std::array<std::uint8_t, Columns> CellColorCount{};
   // Per colour index, the windows of the player that showed the colour on the row above: a
   // player that stays where it was costs no position write on the row's first line, where
   // the fewest writes fit. -1 where none did.
   std::vector<std::array<int, 2>> Held;
   int Size() const { return int(Values.size()); }
+  // The row's plans ask the same of a cell and of a colour again and again: what ChooseCell
+  // found for a cell whose colours play the same parts, and what CoverGains found for a
+  // colour (by 2 * colour, + 1 where the background has a second register) under Background.
+  mutable std::unordered_map<std::uint64_t, TCellChoice> Choices;
+  mutable std::vector<std::optional<std::array<int, Columns>>> Gains;
+  mutable int GainsBackground = NoColor;
 };
 
 TRowPicture ReadRow(const std::vector<std::uint8_t>& Wanted, int Row) {
@@ -109,8 +152,17 @@ TRowPicture ReadRow(const std::vector<std::uint8_t>& Wanted, int Row) {
       int I = 0;
       while (I < Cell.N && Cell.Color[std::size_t(I)] != K)
         ++I;
-      if (I == Cell.N)
+      if (I == Cell.N) {
+        const std::size_t Column = std::size_t(X / CellPixels);
+        std::uint8_t& Count = P.CellColorCount[Column];
+        std::uint8_t Slot = 0;
+        while (Slot < Count && P.CellColors[Column][Slot] != K)
+          ++Slot;
+        if (Slot == Count)
+          P.CellColors[Column][Count++] = K;
+        Cell.Slot[std::size_t(Cell.N)] = Slot;
         Cell.Color[std::size_t(Cell.N++)] = K;
+      }
       ++Cell.Count[std::size_t(I)];
     }
   return P;
@@ -148,13 +200,6 @@ int CoveringColors(const TRowPlan& Plan, int Cell, std::array<int, Channels>& Co
   return N;
 }
 
-// What a cell shows best: whether it is inverse, and which colour covers each of its lines.
-struct TCellChoice {
-  int Exact = 0;
-  bool Inverse = false;
-  std::array<int, LinesPerRow> Cover{};
-};
-
 TCellChoice ChooseCell(const TRowPicture& P, const TRowPlan& Plan, int Cell) {
   std::array<int, Channels> Colors{};
   const int N = CoveringColors(Plan, Cell, Colors);
@@ -166,37 +211,63 @@ TCellChoice ChooseCell(const TRowPicture& P, const TRowPlan& Plan, int Cell) {
   const bool Normal = Plan.Playfield[3] == NoColor || InCell(Plan.Playfield[2]) > 0 ||
                       InCell(Plan.Playfield[3]) == 0;
   const bool Inverse = Plan.Playfield[3] != NoColor && InCell(Plan.Playfield[3]) > 0;
+  // The part each colour of the cell plays: shown by pair 01 or 10, by pair 11 of normal or of
+  // inverse cells, the background's, or a covering player's. A colour that a register shows
+  // needs nothing of pair 00.
+  enum : std::uint8_t { Pairs = 1, NormalEleven = 2, InverseEleven = 4, Back = 8, Covered = 16 };
+  std::array<std::uint8_t, MostCellColors> Role;
+  const std::size_t Column = std::size_t(Cell);
+  for (int S = 0; S < P.CellColorCount[Column]; ++S) {
+    const int K = P.CellColors[Column][std::size_t(S)];
+    std::uint8_t R = 0;
+    if (K == Plan.Playfield[0] || K == Plan.Playfield[1])
+      R |= Pairs;
+    if (K == Plan.Playfield[2])
+      R |= NormalEleven;
+    if (K == Plan.Playfield[3])
+      R |= InverseEleven;
+    if (K == Plan.Background)
+      R |= Back;
+    if (std::find(Colors.begin(), Colors.begin() + N, K) != Colors.begin() + N)
+      R |= Covered;
+    Role[std::size_t(S)] = R;
+  }
+  // The parts played, with Normal and Inverse, say all: a cell seen before is looked up.
+  constexpr int RoleBits = 5;
+  const bool Keyed = P.CellColorCount[Column] * RoleBits + 2 + 6 <= 64;
+  std::uint64_t Key = 0;
+  if (Keyed) {
+    for (int S = 0; S < P.CellColorCount[Column]; ++S)
+      Key = (Key << RoleBits) | Role[std::size_t(S)];
+    Key = (((Key << 1 | (Normal ? 1 : 0)) << 1 | (Inverse ? 1 : 0)) << 6) | Column;
+    if (const auto Found = P.Choices.find(Key); Found != P.Choices.end())
+      return Found->second;
+  }
   TCellChoice Best;
   Best.Exact = -1;
   for (int Side = Normal ? 0 : 1; Side < (Inverse ? 2 : 1); ++Side) {
     TCellChoice Choice;
     Choice.Inverse = Side == 1;
-    const int A = Plan.Playfield[0], B = Plan.Playfield[1];
-    const int Eleven = Plan.Playfield[std::size_t(2 + Side)];
+    const std::uint8_t ShownBy = Pairs | (Side == 1 ? InverseEleven : NormalEleven);
     for (int L = 0; L < LinesPerRow; ++L) {
-      const TCellLine& Line = P.Lines[std::size_t(L)][std::size_t(Cell)];
+      const TCellLine& Line = P.Lines[std::size_t(L)][Column];
       // The pixels the registers show, then the best colour for pair 00: the background's, or
       // that of a player over the cell.
       int Shown = 0, Zero = 0, Cover = NoColor;
       for (int I = 0; I < Line.N; ++I) {
-        const int K = Line.Color[std::size_t(I)];
+        const std::uint8_t R = Role[Line.Slot[std::size_t(I)]];
         const int Count = Line.Count[std::size_t(I)];
-        if (K == A || K == B || K == Eleven) {
+        if ((R & ShownBy) != 0) {
           Shown += Count;
-          continue;
-        }
-        if (K == Plan.Background) {
+        } else if ((R & Back) != 0) {
           if (Count > Zero || (Count == Zero && Cover != NoColor)) {
             Zero = Count;
             Cover = NoColor;
           }
-          continue;
+        } else if ((R & Covered) != 0 && Count > Zero) {
+          Zero = Count;
+          Cover = Line.Color[std::size_t(I)];
         }
-        for (int J = 0; J < N; ++J)
-          if (Colors[std::size_t(J)] == K && Count > Zero) {
-            Zero = Count;
-            Cover = K;
-          }
       }
       Choice.Cover[std::size_t(L)] = Cover;
       Choice.Exact += Shown + Zero;
@@ -204,6 +275,8 @@ TCellChoice ChooseCell(const TRowPicture& P, const TRowPlan& Plan, int Cell) {
     if (Choice.Exact > Best.Exact)
       Best = Choice;
   }
+  if (Keyed)
+    P.Choices.emplace(Key, Best);
   return Best;
 }
 
@@ -255,6 +328,14 @@ std::array<int, Columns> CoverGains(const TRowPicture& P, const TRowPlan& Plan, 
   if (InPlayfield(K))
     return Gains;
   const bool BackgroundElsewhere = InPlayfield(Plan.Background);
+  if (P.GainsBackground != Plan.Background) {
+    P.Gains.assign(2 * std::size_t(P.Size()), std::nullopt);
+    P.GainsBackground = Plan.Background;
+  }
+  std::optional<std::array<int, Columns>>& Known =
+      P.Gains[2 * std::size_t(K) + (BackgroundElsewhere ? 1 : 0)];
+  if (Known)
+    return *Known;
   for (int Cell = 0; Cell < Columns; ++Cell) {
     const int Own = P.InCell[std::size_t(K)][std::size_t(Cell)];
     if (Own == 0 || BackgroundElsewhere ||
@@ -274,6 +355,7 @@ std::array<int, Columns> CoverGains(const TRowPicture& P, const TRowPlan& Plan, 
       Gains[std::size_t(Cell)] += std::max(Gain, 0);
     }
   }
+  Known = Gains;
   return Gains;
 }
 
@@ -733,19 +815,43 @@ int LineExact(const TScreenData& Data, const std::vector<std::uint8_t>& Asked, i
   return Exact;
 }
 
+// The pixels of one cell of line Y that Data shows in the colour Asked gives them, with player
+// Front (-1 for none) in front over it.
+int CellExactWith(const TScreenData& Data, const std::vector<std::uint8_t>& Asked, int Y, int Cell,
+                  int Front) {
+  const std::uint8_t Byte = Data.Bitmap[std::size_t(Y) * screen::BytesPerLine + std::size_t(Cell)];
+  const bool Inverse = (Data.Inverse[std::size_t(Y / LinesPerRow) * Columns + std::size_t(Cell)] &
+                        screen::InverseCell) != 0;
+  const std::uint8_t* Wanted = &Asked[std::size_t(Y) * Pixels + std::size_t(Cell * CellPixels)];
+  int Exact = 0;
+  for (int I = 0; I < CellPixels; ++I) {
+    const int Pair = (Byte >> (6 - 2 * I)) & 3;
+    const int Register = Pair == 3 && Inverse ? atari::Colpf3 : Pair;
+    const std::uint8_t Value = Front >= 0 && PlayersOver(Data.Players.Priority, Register)
+                                   ? Data.Players.Lines[std::size_t(Y)].Colors[std::size_t(Front)]
+                                   : RegisterValue(Data, Register, Y);
+    Exact += (Value & atari::ColorBits) == Wanted[I] ? 1 : 0;
+  }
+  return Exact;
+}
+
 // Player N's bits on line Y of Data set or cleared, cell by cell of its window, wherever
-// that shows more pixels in their own colour.
-void SetBitsWhereBetter(TScreenData& Data, const std::vector<std::uint8_t>& Asked, int Y, int N) {
+// that shows more pixels in their own colour; the pixels that puts right.
+int SetBitsWhereBetter(TScreenData& Data, const std::vector<std::uint8_t>& Asked, int Y, int N) {
+  int Gain = 0;
   TPlayerLine& Line = Data.Players.Lines[std::size_t(Y)];
   const int Window = Line.PlayerCell[std::size_t(N)];
   for (int Cell = std::max(Window, 0); Cell < std::min(Window + atari::PlayerCells, Columns);
        ++Cell) {
-    const int Now = LineExact(Data, Asked, Y, Cell, Cell);
+    const int Now = CellExactWith(Data, Asked, Y, Cell, FrontPlayer(Line, Cell));
     const std::uint8_t Bit = std::uint8_t(0x80 >> (Cell - Window));
     Line.PlayerBits[std::size_t(N)] ^= Bit;
-    if (LineExact(Data, Asked, Y, Cell, Cell) <= Now)
+    if (const int Then = CellExactWith(Data, Asked, Y, Cell, FrontPlayer(Line, Cell)); Then <= Now)
       Line.PlayerBits[std::size_t(N)] ^= Bit;
+    else
+      Gain += Then - Now;
   }
+  return Gain;
 }
 
 // What a change to one line of Data touches: its bitmap, its registers and its players.
@@ -868,8 +974,8 @@ void PatchLines(TScreenData& Data, const std::vector<std::uint8_t>& Asked, int R
             TPlayerLine& Shown = Trial.Players.Lines[std::size_t(Y)];
             Shown.Colors[std::size_t(N)] = V;
             Shown.PlayerCell[std::size_t(N)] = Window;
-            SetBitsWhereBetter(Trial, Asked, Y, N);
-            if (const int Gain = LineExact(Trial, Asked, Y) - Before; Gain > BestGain) {
+            // A player without bits shows nothing: what its bits put right is all it changes.
+            if (const int Gain = SetBitsWhereBetter(Trial, Asked, Y, N); Gain > BestGain) {
               BestGain = Gain;
               Best = TLineState::Of(Trial, Y);
             }
@@ -933,7 +1039,7 @@ TPlacement PlacePlayers(const TScreenData& Data, const std::vector<std::uint8_t>
   Width = std::clamp(Width, 0, Pixels);
   // Beyond Width nothing is compared: there the row wants what the playfield shows.
   std::vector<std::uint8_t> Asked(Wanted.begin(), Wanted.begin() + std::ptrdiff_t(Lines) * Pixels);
-  for (int Y = 0; Y < Lines; ++Y) {
+  for (int Y = 0; Y < Lines && Width < Pixels; ++Y) {
     std::array<std::uint8_t, Pixels> Shown;
     ShownCells(Out, Y, 0, Columns - 1, Shown.data());
     std::copy(Shown.begin() + Width, Shown.end(),
