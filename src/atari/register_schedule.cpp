@@ -70,6 +70,31 @@ void OpenRow(TScheduleState& State, int Row, bool NewSet, bool PlayerDma) {
   }
 }
 
+// A few registers in order, kept on the stack: a line is scheduled many times a picture.
+struct TRegisterList {
+  std::array<int, AllRegisters> Items{};
+  std::size_t Count = 0;
+  void push_back(int R) { Items[Count++] = R; }
+  void clear() { Count = 0; }
+  std::size_t size() const { return Count; }
+  int operator[](std::size_t I) const { return Items[I]; }
+  int* begin() { return Items.data(); }
+  int* end() { return Items.data() + Count; }
+  const int* begin() const { return Items.data(); }
+  const int* end() const { return Items.data() + Count; }
+  // Sorted so that registers of equal rank keep their order, without the buffer
+  // std::stable_sort asks the heap for.
+  template <typename TLess> void StableSort(TLess Less) {
+    for (std::size_t I = 1; I < Count; ++I) {
+      const int R = Items[I];
+      std::size_t J = I;
+      for (; J > 0 && Less(R, Items[J - 1]); --J)
+        Items[J] = Items[J - 1];
+      Items[J] = R;
+    }
+  }
+};
+
 // Schedules line Y after the lines above it; the writes it takes go to Writes where given.
 void ScheduleLine(TScheduleState& State, const TNeeds& Pixels, const TWanted& Wanted, int Y,
                   std::array<TLineWrites, atari::Lines>* Writes) {
@@ -77,19 +102,18 @@ void ScheduleLine(TScheduleState& State, const TNeeds& Pixels, const TWanted& Wa
   if (Y > 0)
     Values[Y] = Values[Y - 1];
   // The registers this line shows with another value than they hold, the most pixels first.
-  std::vector<int> Pending;
+  TRegisterList Pending;
   for (int R = 0; R < AllRegisters; ++R)
     if (Pixels[Y][R] > 0 && Values[Y][R] != Wanted[Y][R])
       Pending.push_back(R);
-  std::stable_sort(Pending.begin(), Pending.end(),
-                   [&](int A, int B) { return Pixels[Y][A] > Pixels[Y][B]; });
+  Pending.StableSort([&](int A, int B) { return Pixels[Y][A] > Pixels[Y][B]; });
 
   // Gives each register a write of its own between Free and Y, the register with the widest
   // choice the earliest blank with room first, which keeps later ones free for later lines
   // (of writes that all end at Y, this fits them whenever any order does); Blanks gets the
   // blank of each, in the order of Chosen as sorted. False: they do not all fit.
-  const auto Place = [&](std::vector<int>& Chosen, std::vector<int>& Blanks) {
-    std::stable_sort(Chosen.begin(), Chosen.end(), [&](int A, int B) { return Free[A] < Free[B]; });
+  const auto Place = [&](TRegisterList& Chosen, TRegisterList& Blanks) {
+    Chosen.StableSort([&](int A, int B) { return Free[A] < Free[B]; });
     Blanks.clear();
     for (int R : Chosen) {
       int Z = Free[R];
@@ -105,16 +129,16 @@ void ScheduleLine(TScheduleState& State, const TNeeds& Pixels, const TWanted& Wa
     return true;
   };
   // Gives back the writes Place took.
-  const auto Unplace = [&](const std::vector<int>& Chosen, const std::vector<int>& Blanks) {
+  const auto Unplace = [&](const TRegisterList& Chosen, const TRegisterList& Blanks) {
     for (std::size_t I = 0; I < Blanks.size(); ++I) {
       ++Room[Blanks[I]];
       if (IsPosition(Chosen[I]))
         ++PositionRoom[Blanks[I]];
     }
   };
-  std::vector<int> Chosen, Blanks;
+  TRegisterList Chosen, Blanks;
   for (int R : Pending) {
-    std::vector<int> Tried = Chosen;
+    TRegisterList Tried = Chosen;
     Tried.push_back(R);
     const bool Fits = Place(Tried, Blanks);
     Unplace(Tried, Blanks);

@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <array>
 #include <optional>
-#include <unordered_map>
 
 namespace quorvel {
 
@@ -89,6 +88,52 @@ struct TCellChoice {
   std::array<int, LinesPerRow> Cover{};
 };
 
+// Cell choices by a key of 63 bits: looked up far more often than made.
+class TChoiceTable {
+public:
+  const TCellChoice* Find(std::uint64_t Key) const {
+    if (FKeys.empty())
+      return nullptr;
+    for (std::size_t I = Slot(Key);; I = (I + 1) & (FKeys.size() - 1)) {
+      if (FKeys[I] == Empty)
+        return nullptr;
+      if (FKeys[I] == Key)
+        return &FValues[FIndex[I]];
+    }
+  }
+  void Add(std::uint64_t Key, const TCellChoice& Choice) {
+    if (2 * (FValues.size() + 1) > FKeys.size())
+      Grow();
+    Place(Key, std::uint32_t(FValues.size()));
+    FValues.push_back(Choice);
+  }
+
+private:
+  static constexpr std::uint64_t Empty = ~std::uint64_t(0);
+  std::size_t Slot(std::uint64_t Key) const {
+    return std::size_t((Key * 0x9E3779B97F4A7C15ull) >> 32) & (FKeys.size() - 1);
+  }
+  void Place(std::uint64_t Key, std::uint32_t Index) {
+    std::size_t I = Slot(Key);
+    while (FKeys[I] != Empty)
+      I = (I + 1) & (FKeys.size() - 1);
+    FKeys[I] = Key;
+    FIndex[I] = Index;
+  }
+  void Grow() {
+    std::vector<std::uint64_t> Keys(std::max<std::size_t>(1024, 2 * FKeys.size()), Empty);
+    std::vector<std::uint32_t> Index(Keys.size());
+    std::swap(Keys, FKeys);
+    std::swap(Index, FIndex);
+    for (std::size_t I = 0; I < Keys.size(); ++I)
+      if (Keys[I] != Empty)
+        Place(Keys[I], Index[I]);
+  }
+  std::vector<std::uint64_t> FKeys;
+  std::vector<std::uint32_t> FIndex;
+  std::vector<TCellChoice> FValues;
+};
+
 // A row of the picture in the colours it wants, as row colour indices: 0 the colour of the
 // most pixels.
 struct TRowPicture {
@@ -109,7 +154,7 @@ struct TRowPicture {
   // The row's plans ask the same of a cell and of a colour again and again: what ChooseCell
   // found for a cell whose colours play the same parts, and what CoverGains found for a
   // colour (by 2 * colour, + 1 where the background has a second register) under Background.
-  mutable std::unordered_map<std::uint64_t, TCellChoice> Choices;
+  mutable TChoiceTable Choices;
   mutable std::vector<std::optional<std::array<int, Columns>>> Gains;
   mutable int GainsBackground = NoColor;
 };
@@ -234,14 +279,14 @@ TCellChoice ChooseCell(const TRowPicture& P, const TRowPlan& Plan, int Cell) {
   }
   // The parts played, with Normal and Inverse, say all: a cell seen before is looked up.
   constexpr int RoleBits = 5;
-  const bool Keyed = P.CellColorCount[Column] * RoleBits + 2 + 6 <= 64;
+  const bool Keyed = P.CellColorCount[Column] * RoleBits + 2 + 6 <= 63;
   std::uint64_t Key = 0;
   if (Keyed) {
     for (int S = 0; S < P.CellColorCount[Column]; ++S)
       Key = (Key << RoleBits) | Role[std::size_t(S)];
     Key = (((Key << 1 | (Normal ? 1 : 0)) << 1 | (Inverse ? 1 : 0)) << 6) | Column;
-    if (const auto Found = P.Choices.find(Key); Found != P.Choices.end())
-      return Found->second;
+    if (const TCellChoice* Found = P.Choices.Find(Key))
+      return *Found;
   }
   TCellChoice Best;
   Best.Exact = -1;
@@ -276,7 +321,7 @@ TCellChoice ChooseCell(const TRowPicture& P, const TRowPlan& Plan, int Cell) {
       Best = Choice;
   }
   if (Keyed)
-    P.Choices.emplace(Key, Best);
+    P.Choices.Add(Key, Best);
   return Best;
 }
 
@@ -284,8 +329,8 @@ TCellChoice ChooseCell(const TRowPicture& P, const TRowPlan& Plan, int Cell) {
 // cells of a plan are such cells, and most plans share their playfield with others.
 class TUncoveredCells {
 public:
-  // Cell must lie outside every window of Plan.
-  int Exact(const TRowPicture& P, const TRowPlan& Plan, int Cell) {
+  // What each cell shows under Plan's playfield with no player over it, -1 where not known yet.
+  std::array<int, Columns>& Of(const TRowPlan& Plan) {
     auto Found = std::find_if(FTried.begin(), FTried.end(),
                               [&](const auto& Tried) { return Tried.first == Plan.Playfield; });
     if (Found == FTried.end()) {
@@ -294,27 +339,27 @@ public:
       FTried.push_back({Plan.Playfield, Unknown});
       Found = FTried.end() - 1;
     }
-    int& Cached = Found->second[std::size_t(Cell)];
-    if (Cached < 0)
-      Cached = ChooseCell(P, Plan, Cell).Exact;
-    return Cached;
+    return Found->second;
   }
 
 private:
   std::vector<std::pair<std::array<int, 4>, std::array<int, Columns>>> FTried;
 };
 
-int CellExact(const TRowPicture& P, const TRowPlan& Plan, int Cell, TUncoveredCells& Uncovered) {
-  for (const TChannelPlan& Channel : Plan.Channels)
-    if (Channel.Covers(Cell))
-      return ChooseCell(P, Plan, Cell).Exact;
-  return Uncovered.Exact(P, Plan, Cell);
-}
-
 int PlanExact(const TRowPicture& P, const TRowPlan& Plan, TUncoveredCells& Uncovered) {
+  std::array<int, Columns>& Known = Uncovered.Of(Plan);
   int Exact = 0;
-  for (int Cell = 0; Cell < Columns; ++Cell)
-    Exact += CellExact(P, Plan, Cell, Uncovered);
+  for (int Cell = 0; Cell < Columns; ++Cell) {
+    if (std::any_of(Plan.Channels.begin(), Plan.Channels.end(),
+                    [&](const TChannelPlan& Channel) { return Channel.Covers(Cell); })) {
+      Exact += ChooseCell(P, Plan, Cell).Exact;
+      continue;
+    }
+    int& Cached = Known[std::size_t(Cell)];
+    if (Cached < 0)
+      Cached = ChooseCell(P, Plan, Cell).Exact;
+    Exact += Cached;
+  }
   return Exact;
 }
 
@@ -362,19 +407,22 @@ std::array<int, Columns> CoverGains(const TRowPicture& P, const TRowPlan& Plan, 
 // The window of Width cells within the playfield that takes most of Gains, Held where it
 // takes as much; -1 where none takes anything.
 int BestWindow(const std::array<int, Columns>& Gains, int Width, int Held = -1) {
-  int Best = -1, BestSum = 0;
-  const auto Sum = [&](int First) {
-    int Taken = 0;
-    for (int Cell = First; Cell < First + Width; ++Cell)
-      Taken += Gains[std::size_t(Cell)];
-    return Taken;
-  };
-  for (int First = 0; First + Width <= Columns; ++First)
-    if (const int Taken = Sum(First); Taken > BestSum) {
+  int Best = -1, BestSum = 0, HeldSum = -1;
+  // The sum of the window from First on, moved along a cell at a time.
+  int Taken = 0;
+  for (int Cell = 0; Cell < Width; ++Cell)
+    Taken += Gains[std::size_t(Cell)];
+  for (int First = 0; First + Width <= Columns; ++First) {
+    if (First > 0)
+      Taken += Gains[std::size_t(First + Width - 1)] - Gains[std::size_t(First - 1)];
+    if (First == Held)
+      HeldSum = Taken;
+    if (Taken > BestSum) {
       Best = First;
       BestSum = Taken;
     }
-  if (Best >= 0 && Held != Best && Held >= 0 && Held + Width <= Columns && Sum(Held) == BestSum)
+  }
+  if (Best >= 0 && Held != Best && Held >= 0 && Held + Width <= Columns && HeldSum == BestSum)
     return Held;
   return Best;
 }
@@ -815,38 +863,45 @@ int LineExact(const TScreenData& Data, const std::vector<std::uint8_t>& Asked, i
   return Exact;
 }
 
-// The pixels of one cell of line Y that Data shows in the colour Asked gives them, with player
-// Front (-1 for none) in front over it.
-int CellExactWith(const TScreenData& Data, const std::vector<std::uint8_t>& Asked, int Y, int Cell,
-                  int Front) {
-  const std::uint8_t Byte = Data.Bitmap[std::size_t(Y) * screen::BytesPerLine + std::size_t(Cell)];
-  const bool Inverse = (Data.Inverse[std::size_t(Y / LinesPerRow) * Columns + std::size_t(Cell)] &
-                        screen::InverseCell) != 0;
-  const std::uint8_t* Wanted = &Asked[std::size_t(Y) * Pixels + std::size_t(Cell * CellPixels)];
-  int Exact = 0;
-  for (int I = 0; I < CellPixels; ++I) {
-    const int Pair = (Byte >> (6 - 2 * I)) & 3;
-    const int Register = Pair == 3 && Inverse ? atari::Colpf3 : Pair;
-    const std::uint8_t Value = Front >= 0 && PlayersOver(Data.Players.Priority, Register)
-                                   ? Data.Players.Lines[std::size_t(Y)].Colors[std::size_t(Front)]
-                                   : RegisterValue(Data, Register, Y);
-    Exact += (Value & atari::ColorBits) == Wanted[I] ? 1 : 0;
-  }
-  return Exact;
-}
-
 // Player N's bits on line Y of Data set or cleared, cell by cell of its window, wherever
 // that shows more pixels in their own colour; the pixels that puts right.
 int SetBitsWhereBetter(TScreenData& Data, const std::vector<std::uint8_t>& Asked, int Y, int N) {
-  int Gain = 0;
   TPlayerLine& Line = Data.Players.Lines[std::size_t(Y)];
+  // Per register, the value it shows and whether players show over it.
+  std::array<std::uint8_t, Registers> Value{};
+  std::array<bool, Registers> Under{};
+  for (int R = 0; R < Registers; ++R) {
+    Value[std::size_t(R)] = RegisterValue(Data, R, Y) & atari::ColorBits;
+    Under[std::size_t(R)] = PlayersOver(Data.Players.Priority, R);
+  }
+  // The pixels of a cell in their own colour with player Front (-1 for none) over it.
+  const auto CellExact = [&](int Cell, int Front) {
+    const std::uint8_t Byte =
+        Data.Bitmap[std::size_t(Y) * screen::BytesPerLine + std::size_t(Cell)];
+    const bool Inverse = (Data.Inverse[std::size_t(Y / LinesPerRow) * Columns + std::size_t(Cell)] &
+                          screen::InverseCell) != 0;
+    const std::uint8_t* Wanted = &Asked[std::size_t(Y) * Pixels + std::size_t(Cell * CellPixels)];
+    const std::uint8_t Color = Front >= 0 ? Line.Colors[std::size_t(Front)] & atari::ColorBits : 0;
+    int Exact = 0;
+    for (int I = 0; I < CellPixels; ++I) {
+      const int Pair = (Byte >> (6 - 2 * I)) & 3;
+      const int Register = Pair == 3 && Inverse ? atari::Colpf3 : Pair;
+      Exact +=
+          (Front >= 0 && Under[std::size_t(Register)] ? Color : Value[std::size_t(Register)]) ==
+                  Wanted[I]
+              ? 1
+              : 0;
+    }
+    return Exact;
+  };
+  int Gain = 0;
   const int Window = Line.PlayerCell[std::size_t(N)];
   for (int Cell = std::max(Window, 0); Cell < std::min(Window + atari::PlayerCells, Columns);
        ++Cell) {
-    const int Now = CellExactWith(Data, Asked, Y, Cell, FrontPlayer(Line, Cell));
+    const int Now = CellExact(Cell, FrontPlayer(Line, Cell));
     const std::uint8_t Bit = std::uint8_t(0x80 >> (Cell - Window));
     Line.PlayerBits[std::size_t(N)] ^= Bit;
-    if (const int Then = CellExactWith(Data, Asked, Y, Cell, FrontPlayer(Line, Cell)); Then <= Now)
+    if (const int Then = CellExact(Cell, FrontPlayer(Line, Cell)); Then <= Now)
       Line.PlayerBits[std::size_t(N)] ^= Bit;
     else
       Gain += Then - Now;
