@@ -96,8 +96,9 @@ struct TRegisterList {
 };
 
 // Schedules line Y after the lines above it; the writes it takes go to Writes where given.
-void ScheduleLine(TScheduleState& State, const TNeeds& Pixels, const TWanted& Wanted, int Y,
-                  std::array<TLineWrites, atari::Lines>* Writes) {
+// Answers how many writes it placed after vertical blank.
+int ScheduleLine(TScheduleState& State, const TNeeds& Pixels, const TWanted& Wanted, int Y,
+                 std::array<TLineWrites, atari::Lines>* Writes) {
   auto& [Room, PositionRoom, Free, Values] = State;
   if (Y > 0)
     Values[Y] = Values[Y - 1];
@@ -146,8 +147,10 @@ void ScheduleLine(TScheduleState& State, const TNeeds& Pixels, const TWanted& Wa
       Chosen.push_back(R); // otherwise deferred: the old value stays for this line
   }
   Place(Chosen, Blanks);
+  int Placed = 0;
   for (std::size_t I = 0; I < Chosen.size(); ++I) {
     const int R = Chosen[I], Z = Blanks[I];
+    Placed += Z > 0 ? 1 : 0;
     if (Z > 0 && Writes)
       (*Writes)[Z].Before.push_back({std::uint8_t(R), Wanted[Y][R]});
     for (int Q = Z; Q <= Y; ++Q)
@@ -156,6 +159,7 @@ void ScheduleLine(TScheduleState& State, const TNeeds& Pixels, const TWanted& Wa
   for (int R = 0; R < AllRegisters; ++R)
     if (Pixels[Y][R] > 0)
       Free[R] = Y + 1;
+  return Placed;
 }
 
 // The schedule of lines 0 to Lines - 1 alone; the lines after them neither show anything nor
@@ -432,6 +436,24 @@ TRegisterAssignment ChooseRegisters(const TScreenData& Data) {
         Wanted[Y][Registers[std::size_t(R)]] = DataWanted[Y][R];
       }
   };
+  // The rows above are scheduled once, in the orders chosen for them: each order of a row is
+  // weighed by its own lines, the lines in all their colours and the writes they take, which
+  // the rows above add to alike. A line's registers are settled once it is scheduled: a later
+  // write goes only where a line no longer shows the register.
+  TScheduleState Done;
+  const auto ScheduleRow = [&](TScheduleState& State, int Row, int& Writes) {
+    OpenRow(State, Row, Row > 0 && SameScreen.RowSet[Row] != SameScreen.RowSet[Row - 1],
+            WithPlayers);
+    int Exact = 0;
+    for (int Y = Row * screen::LinesPerRow; Y < (Row + 1) * screen::LinesPerRow; ++Y) {
+      Writes += ScheduleLine(State, Pixels, Wanted, Y, nullptr);
+      bool Shown = true;
+      for (int R = 0; R < AllRegisters; ++R)
+        Shown = Shown && (Pixels[Y][R] == 0 || State.Values[Y][R] == Wanted[Y][R]);
+      Exact += Shown ? 1 : 0;
+    }
+    return Exact;
+  };
   for (int Row = 0; Row < atari::Rows; ++Row) {
     // Rows the bitmap file does not cover stay blank characters on COLBK.
     if (Row * screen::LinesPerRow >= Lines) {
@@ -447,18 +469,19 @@ TRegisterAssignment ChooseRegisters(const TScreenData& Data) {
       if (KeepsBackground && Order[atari::Colbk] != atari::Colbk)
         continue;
       Place(Row, Order);
-      const TRegisterSchedule S = ScheduleLines(Pixels, Wanted, SameScreen.RowSet,
-                                                (Row + 1) * screen::LinesPerRow, WithPlayers)
-                                      .Schedule;
-      const int Writes = ColorWrites(S);
-      if (Better(S.ExactLines, Writes, BestExact, BestWrites)) {
+      TScheduleState State = Done;
+      int Writes = 0;
+      const int Exact = ScheduleRow(State, Row, Writes);
+      if (Better(Exact, Writes, BestExact, BestWrites)) {
         Best = Order;
-        BestExact = S.ExactLines;
+        BestExact = Exact;
         BestWrites = Writes;
       }
     } while (std::next_permutation(Order.begin(), Order.begin() + 3));
     Chosen[std::size_t(Row)] = Best;
     Place(Row, Best);
+    int Writes = 0;
+    ScheduleRow(Done, Row, Writes);
   }
   if (Chosen == Same)
     return Same;
