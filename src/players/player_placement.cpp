@@ -934,6 +934,21 @@ struct TLineState {
   }
 };
 
+// The pixels of line Y that show each register (atari::Colbk .. atari::Colpf3).
+std::array<int, Registers> UsedRegisters(const TScreenData& Data, int Y) {
+  std::array<int, Registers> Used{};
+  for (int Cell = 0; Cell < Columns; ++Cell) {
+    const std::uint8_t Byte = Data.Bitmap[std::size_t(Y) * screen::BytesPerLine + Cell];
+    const bool Inverse = (Data.Inverse[std::size_t(Y / LinesPerRow) * Columns + std::size_t(Cell)] &
+                          screen::InverseCell) != 0;
+    for (int X = 0; X < CellPixels; ++X) {
+      const int Pair = (Byte >> (6 - 2 * X)) & 3;
+      ++Used[std::size_t(Pair == 3 && Inverse ? atari::Colpf3 : Pair)];
+    }
+  }
+  return Used;
+}
+
 // A colour a row loses on some of its lines only is shown there by a register that the line
 // leaves unused: a playfield register no pixel of the line shows takes it where the cells let
 // its bit pair, or a player without bits on the line takes it over the cells where it puts
@@ -963,17 +978,7 @@ void PatchLines(TScreenData& Data, const std::vector<std::uint8_t>& Asked, int R
       });
       if (Lost.size() > MostColors)
         Lost.resize(MostColors);
-      // The registers the line shows.
-      std::array<int, Registers> Used{};
-      for (int Cell = 0; Cell < Columns; ++Cell) {
-        const std::uint8_t Byte = Data.Bitmap[std::size_t(Y) * screen::BytesPerLine + Cell];
-        const bool Inverse = (Data.Inverse[std::size_t(Row) * Columns + std::size_t(Cell)] &
-                              screen::InverseCell) != 0;
-        for (int X = 0; X < CellPixels; ++X) {
-          const int Pair = (Byte >> (6 - 2 * X)) & 3;
-          ++Used[std::size_t(Pair == 3 && Inverse ? atari::Colpf3 : Pair)];
-        }
-      }
+      const std::array<int, Registers> Used = UsedRegisters(Data, Y);
       // Cells with lost pixels, and the background's colour, which a second register can show
       // in them for a player to cover the rest.
       std::array<bool, Columns> Losing{};
@@ -1042,6 +1047,72 @@ void PatchLines(TScreenData& Data, const std::vector<std::uint8_t>& Asked, int R
         break;
       Best.Into(Data, Y);
     }
+  }
+}
+
+// The lines the viewer cannot show in all their colours are those whose writes do not all
+// find room before their pixels (a row's first lines have the least). There the registers it
+// could not set in time keep what they held: the colour of the line above, the player or
+// missile where it was. The Atari shows those lines so all the same; the data files are made
+// to say what it shows, a cheaper colour for that line, and the line is in all its colours.
+// Then the bits of a player left where it was are set where they put more pixels right. Each
+// round is kept where the viewer shows more lines in all their colours and no fewer pixels in
+// their own colour than it did; the registers the viewer gives each row may change with it, so
+// a few rounds are tried.
+void KeepWhatTheViewerShows(TScreenData& Data, const std::vector<std::uint8_t>& Asked, int Lines) {
+  struct TShown {
+    TAtariScreen Screen;
+    TRegisterSchedule Schedule;
+    int Lines = 0;
+    std::uint64_t Pixels = 0;
+  };
+  const auto Show = [&](const TScreenData& Drawn) {
+    TShown Shown;
+    Shown.Screen = BuildAtariScreen(Drawn);
+    Shown.Schedule = ScheduleRegisters(Shown.Screen);
+    Shown.Lines = Shown.Schedule.ExactLines;
+    std::vector<std::uint8_t> Codes = RenderViewerCodes(Shown.Screen, Shown.Schedule);
+    Codes.resize(Asked.size());
+    Shown.Pixels = MatchCodes(Codes, Asked, Lines).Matching;
+    return Shown;
+  };
+  TShown Now = Show(Data);
+  const std::uint64_t Pixels = Now.Pixels;
+  constexpr int Rounds = 3;
+  for (int Round = 0; Round < Rounds && Now.Lines < atari::Lines; ++Round) {
+    TScreenData Trial = Data;
+    for (int Y = 0; Y < Lines; ++Y) {
+      const int Row = Y / LinesPerRow;
+      const std::array<int, Registers> Used = UsedRegisters(Trial, Y);
+      for (int Table = 0; Table < Registers; ++Table) {
+        const int Register = Now.Screen.RowRegisters[std::size_t(Row)][std::size_t(Table)];
+        std::uint8_t& Value =
+            Trial.Registers[std::size_t(Table) * screen::RegisterTableSize + std::size_t(Y)];
+        const std::uint8_t Held = Now.Schedule.Values[std::size_t(Y)][std::size_t(Register)];
+        if (Used[std::size_t(Table)] > 0 && (Value & atari::ColorBits) != Held)
+          Value = Held;
+      }
+      TPlayerLine& Line = Trial.Players.Lines[std::size_t(Y)];
+      const TPlayerLine& Held = Now.Schedule.Players[std::size_t(Y)];
+      for (int N = 0; N < Channels; ++N) {
+        const std::size_t Index = std::size_t(N);
+        if (!Line.Shows(N))
+          continue;
+        if ((Line.Colors[Index] & atari::ColorBits) != (Held.Colors[Index] & atari::ColorBits))
+          Line.Colors[Index] = Held.Colors[Index];
+        if ((Line.MissileBits[Index] & 3) != 0)
+          Line.MissileCell[Index] = Held.MissileCell[Index];
+        if (Line.PlayerBits[Index] != 0 && Line.PlayerCell[Index] != Held.PlayerCell[Index]) {
+          Line.PlayerCell[Index] = Held.PlayerCell[Index];
+          SetBitsWhereBetter(Trial, Asked, Y, N);
+        }
+      }
+    }
+    TShown Then = Show(Trial);
+    if (Then.Lines <= Now.Lines || Then.Pixels < Pixels)
+      break;
+    Data = std::move(Trial);
+    Now = std::move(Then);
   }
 }
 
@@ -1168,6 +1239,9 @@ TPlacement PlacePlayers(const TScreenData& Data, const std::vector<std::uint8_t>
     if (!Placed.Channels.empty())
       Result.Rows.push_back(std::move(Placed));
   }
+
+  if (!Out.Players.Empty())
+    KeepWhatTheViewerShows(Out, Asked, Lines);
 
   std::vector<std::uint8_t> Shown(std::size_t(Lines) * Pixels);
   for (int Y = 0; Y < Lines; ++Y) {
