@@ -406,7 +406,11 @@ TRowSchedule::TFigures TRowSchedule::Figures(int Row) {
   return F;
 }
 
-TRegisterAssignment ChooseRegisters(const TScreenData& Data) {
+namespace {
+
+// ChooseRegisters, with the screen of the assignment chosen and its schedule where it made them
+// on the way.
+TRegisterAssignment ChooseRegisters(const TScreenData& Data, TViewerScreen* Viewer) {
   const int Lines = std::clamp(Data.Lines, 0, atari::Lines);
   TLinePixels DataPixels{};
   TLineValues DataWanted{};
@@ -483,16 +487,38 @@ TRegisterAssignment ChooseRegisters(const TScreenData& Data) {
     int Writes = 0;
     ScheduleRow(Done, Row, Writes);
   }
-  if (Chosen == Same)
+  if (Chosen == Same) {
+    if (Viewer) {
+      Viewer->Screen = SameScreen;
+      Viewer->Schedule = ScheduleRegisters(SameScreen);
+    }
     return Same;
+  }
 
   // Taken a row at a time, the choice can still lose to the data files' own order over the
   // whole screen, with the sets it really makes.
-  const TRegisterSchedule Mine = ScheduleRegisters(BuildAtariScreen(Data, Chosen));
-  const TRegisterSchedule Theirs = ScheduleRegisters(SameScreen);
-  return Better(Theirs.ExactLines, ColorWrites(Theirs), Mine.ExactLines, ColorWrites(Mine))
-             ? Same
-             : Chosen;
+  TAtariScreen MineScreen = BuildAtariScreen(Data, Chosen);
+  TRegisterSchedule Mine = ScheduleRegisters(MineScreen);
+  TRegisterSchedule Theirs = ScheduleRegisters(SameScreen);
+  const bool TheirsBetter =
+      Better(Theirs.ExactLines, ColorWrites(Theirs), Mine.ExactLines, ColorWrites(Mine));
+  if (Viewer) {
+    Viewer->Screen = TheirsBetter ? SameScreen : std::move(MineScreen);
+    Viewer->Schedule = TheirsBetter ? std::move(Theirs) : std::move(Mine);
+  }
+  return TheirsBetter ? Same : Chosen;
+}
+
+} // namespace
+
+TRegisterAssignment ChooseRegisters(const TScreenData& Data) {
+  return ChooseRegisters(Data, nullptr);
+}
+
+TViewerScreen ViewerScreen(const TScreenData& Data) {
+  TViewerScreen Viewer;
+  ChooseRegisters(Data, &Viewer);
+  return Viewer;
 }
 
 namespace {

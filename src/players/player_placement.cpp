@@ -88,6 +88,8 @@ struct TCellChoice {
   std::array<int, LinesPerRow> Cover{};
 };
 
+using TUncoveredCells = std::array<std::optional<TCellChoice>, Columns>;
+
 // Cell choices by a key of 63 bits: looked up far more often than made.
 class TChoiceTable {
 public:
@@ -157,6 +159,8 @@ struct TRowPicture {
   mutable TChoiceTable Choices;
   mutable std::vector<std::optional<std::array<int, Columns>>> Gains;
   mutable int GainsBackground = NoColor;
+  // Per playfield and background, what each cell shows with no player over it.
+  mutable std::vector<std::pair<std::array<int, 5>, TUncoveredCells>> Uncovered;
 };
 
 TRowPicture ReadRow(const std::vector<std::uint8_t>& Wanted, int Row) {
@@ -327,39 +331,40 @@ TCellChoice ChooseCell(const TRowPicture& P, const TRowPlan& Plan, int Cell) {
 
 // What each cell shows with no player over it, for each playfield a row's plans try: most
 // cells of a plan are such cells, and most plans share their playfield with others.
-class TUncoveredCells {
-public:
-  // What each cell shows under Plan's playfield with no player over it, -1 where not known yet.
-  std::array<int, Columns>& Of(const TRowPlan& Plan) {
-    auto Found = std::find_if(FTried.begin(), FTried.end(),
-                              [&](const auto& Tried) { return Tried.first == Plan.Playfield; });
-    if (Found == FTried.end()) {
-      std::array<int, Columns> Unknown;
-      Unknown.fill(-1);
-      FTried.push_back({Plan.Playfield, Unknown});
-      Found = FTried.end() - 1;
-    }
-    return Found->second;
+TUncoveredCells& UncoveredCells(const TRowPicture& P, const TRowPlan& Plan) {
+  const std::array<int, 5> Key{Plan.Playfield[0], Plan.Playfield[1], Plan.Playfield[2],
+                               Plan.Playfield[3], Plan.Background};
+  auto Found = std::find_if(P.Uncovered.begin(), P.Uncovered.end(),
+                            [&](const auto& Tried) { return Tried.first == Key; });
+  if (Found == P.Uncovered.end()) {
+    P.Uncovered.push_back({Key, {}});
+    Found = P.Uncovered.end() - 1;
   }
+  return Found->second;
+}
 
-private:
-  std::vector<std::pair<std::array<int, 4>, std::array<int, Columns>>> FTried;
-};
+// What Cell shows best under Plan; Uncovered holds Plan's playfield's cells without players.
+const TCellChoice& CellChoice(const TRowPicture& P, const TRowPlan& Plan, int Cell,
+                              TUncoveredCells& Uncovered, TCellChoice& Covered) {
+  // A player over the cell changes nothing where the cell lacks its colour.
+  if (std::any_of(Plan.Channels.begin(), Plan.Channels.end(), [&](const TChannelPlan& Channel) {
+        return Channel.Covers(Cell) && P.InCell[std::size_t(Channel.Color)][std::size_t(Cell)] > 0;
+      })) {
+    Covered = ChooseCell(P, Plan, Cell);
+    return Covered;
+  }
+  std::optional<TCellChoice>& Known = Uncovered[std::size_t(Cell)];
+  if (!Known)
+    Known = ChooseCell(P, Plan, Cell);
+  return *Known;
+}
 
-int PlanExact(const TRowPicture& P, const TRowPlan& Plan, TUncoveredCells& Uncovered) {
-  std::array<int, Columns>& Known = Uncovered.Of(Plan);
+int PlanExact(const TRowPicture& P, const TRowPlan& Plan) {
+  TUncoveredCells& Uncovered = UncoveredCells(P, Plan);
+  TCellChoice Covered;
   int Exact = 0;
-  for (int Cell = 0; Cell < Columns; ++Cell) {
-    if (std::any_of(Plan.Channels.begin(), Plan.Channels.end(),
-                    [&](const TChannelPlan& Channel) { return Channel.Covers(Cell); })) {
-      Exact += ChooseCell(P, Plan, Cell).Exact;
-      continue;
-    }
-    int& Cached = Known[std::size_t(Cell)];
-    if (Cached < 0)
-      Cached = ChooseCell(P, Plan, Cell).Exact;
-    Exact += Cached;
-  }
+  for (int Cell = 0; Cell < Columns; ++Cell)
+    Exact += CellChoice(P, Plan, Cell, Uncovered, Covered).Exact;
   return Exact;
 }
 
@@ -534,8 +539,10 @@ struct TPlanPixels {
 TPlanPixels ShowPlan(const TRowPicture& P, const TRowPlan& Plan) {
   TPlanPixels Shown;
   Shown.Lost.assign(std::size_t(P.Size()), 0);
+  TUncoveredCells& Uncovered = UncoveredCells(P, Plan);
+  TCellChoice Covered;
   for (int Cell = 0; Cell < Columns; ++Cell) {
-    const TCellChoice Choice = ChooseCell(P, Plan, Cell);
+    const TCellChoice& Choice = CellChoice(P, Plan, Cell, Uncovered, Covered);
     Shown.Cells[std::size_t(Cell)] = Choice.Exact;
     Shown.Exact += Choice.Exact;
     const int Eleven = Plan.Playfield[Choice.Inverse ? 3 : 2];
@@ -595,11 +602,10 @@ TScoredPlan WithoutIdleChannels(TScoredPlan Plan) {
 void PlanFrom(const TRowPicture& P, int Background, std::vector<int> Extra,
               std::vector<TScoredPlan>& Steps) {
   const int Total = atari::Pixels * LinesPerRow;
-  TUncoveredCells Uncovered;
   TScoredPlan Current;
   for (bool Second : {false, true}) {
     TRowPlan Plan = MakePlan(P, Background, Extra, Second);
-    const int Exact = PlanExact(P, Plan, Uncovered);
+    const int Exact = PlanExact(P, Plan);
     if (Exact > Current.Exact)
       Current = {std::move(Plan), Exact};
   }
@@ -641,11 +647,13 @@ void PlanFrom(const TRowPicture& P, int Background, std::vector<int> Extra,
           Plan = MakePlan(P, Background, More, Second == 1, &Under);
           if (Plan.Playfield == Under.Playfield) {
             Exact = Before.Exact;
+            // Only the cells of its windows that hold its colour change.
             for (int Cell = 0; Cell < Columns; ++Cell)
-              if (Plan.Channels.back().Covers(Cell))
+              if (Plan.Channels.back().Covers(Cell) &&
+                  P.InCell[std::size_t(K)][std::size_t(Cell)] > 0)
                 Exact += ChooseCell(P, Plan, Cell).Exact - Before.Cells[std::size_t(Cell)];
           } else {
-            Exact = PlanExact(P, Plan, Uncovered);
+            Exact = PlanExact(P, Plan);
           }
         }
         // The background's second register pushes a colour out of the playfield: that colour
@@ -663,7 +671,7 @@ void PlanFrom(const TRowPicture& P, int Background, std::vector<int> Extra,
             std::vector<int> Both = More;
             Both.push_back(Out);
             TRowPlan Wider = MakePlan(P, Background, Both, true);
-            const int WiderExact = PlanExact(P, Wider, Uncovered);
+            const int WiderExact = PlanExact(P, Wider);
             Try(std::move(Both), std::move(Wider), WiderExact);
           }
         if (Exact >= 0)
@@ -791,8 +799,10 @@ TPlacedRow DrawRow(TScreenData& Data, const TRowPicture& P, const TRowPlan& Plan
     }
   }
 
+  TUncoveredCells& Uncovered = UncoveredCells(P, Plan);
+  TCellChoice Covered;
   for (int Cell = 0; Cell < Columns; ++Cell) {
-    const TCellChoice Choice = ChooseCell(P, Plan, Cell);
+    const TCellChoice& Choice = CellChoice(P, Plan, Cell, Uncovered, Covered);
     std::uint8_t& Inverse = Data.Inverse[std::size_t(Row) * Columns + std::size_t(Cell)];
     Inverse = Choice.Inverse != Turned ? screen::InverseCell : 0;
     const int Eleven = Plan.Playfield[Choice.Inverse ? 3 : 2];
@@ -1068,12 +1078,13 @@ void KeepWhatTheViewerShows(TScreenData& Data, const std::vector<std::uint8_t>& 
   };
   const auto Show = [&](const TScreenData& Drawn) {
     TShown Shown;
-    Shown.Screen = BuildAtariScreen(Drawn);
-    Shown.Schedule = ScheduleRegisters(Shown.Screen);
+    TViewerScreen Viewer = ViewerScreen(Drawn);
+    Shown.Screen = std::move(Viewer.Screen);
+    Shown.Schedule = std::move(Viewer.Schedule);
     Shown.Lines = Shown.Schedule.ExactLines;
-    std::vector<std::uint8_t> Codes = RenderViewerCodes(Shown.Screen, Shown.Schedule);
-    Codes.resize(Asked.size());
-    Shown.Pixels = MatchCodes(Codes, Asked, Lines).Matching;
+    const std::vector<std::uint8_t> Codes = RenderViewerCodes(Shown.Screen, Shown.Schedule);
+    for (std::size_t I = 0; I < Asked.size(); ++I)
+      Shown.Pixels += (Codes[I] & atari::ColorBits) == (Asked[I] & atari::ColorBits) ? 1 : 0;
     return Shown;
   };
   TShown Now = Show(Data);
