@@ -220,8 +220,9 @@ void AddLinePlayerNeeds(const TPlayerLayer& Layer, int Y, TShown Shown, TNeeds& 
   }
   if (!Line.ShowsAny())
     return;
+  const std::array<std::int8_t, atari::Columns> Front = FrontPlayers(Line);
   for (int Cell = 0; Cell < atari::Columns; ++Cell) {
-    const int P = FrontPlayer(Line, Cell);
+    const int P = Front[std::size_t(Cell)];
     if (P < 0)
       continue;
     for (int X = Cell * atari::CellPixels; X < (Cell + 1) * atari::CellPixels; ++X)

@@ -38,20 +38,7 @@ void ShownCells(const TScreenData& Data, int Y, int First, int Last, std::uint8_
     Value[std::size_t(R)] = RegisterValue(Data, R, Y) & atari::ColorBits;
     Under[std::size_t(R)] = PlayersOver(Data.Players.Priority, R);
   }
-  // The front player over each cell, -1 for none: the lower numbers drawn last, in front.
-  std::array<std::int8_t, Columns> Front;
-  Front.fill(-1);
-  for (int N = Channels - 1; N >= 0; --N) {
-    const std::size_t Index = std::size_t(N);
-    for (int Bit = 0; Bit < atari::PlayerCells; ++Bit)
-      if (const int Cell = Players.PlayerCell[Index] + Bit;
-          (Players.PlayerBits[Index] & (0x80 >> Bit)) != 0 && Cell >= 0 && Cell < Columns)
-        Front[std::size_t(Cell)] = std::int8_t(N);
-    for (int Bit = 0; Bit < atari::MissileCells; ++Bit)
-      if (const int Cell = Players.MissileCell[Index] + Bit;
-          (Players.MissileBits[Index] & (0x02 >> Bit)) != 0 && Cell >= 0 && Cell < Columns)
-        Front[std::size_t(Cell)] = std::int8_t(N);
-  }
+  const std::array<std::int8_t, Columns> Front = FrontPlayers(Players);
   const std::uint8_t* Bitmap = &Data.Bitmap[std::size_t(Y) * screen::BytesPerLine];
   const std::uint8_t* Inverses = &Data.Inverse[std::size_t(Y / LinesPerRow) * Columns];
   for (int Cell = First; Cell <= Last; ++Cell) {
@@ -908,13 +895,25 @@ int SetBitsWhereBetter(TScreenData& Data, const std::vector<std::uint8_t>& Asked
   const int Window = Line.PlayerCell[std::size_t(N)];
   for (int Cell = std::max(Window, 0); Cell < std::min(Window + atari::PlayerCells, Columns);
        ++Cell) {
-    const int Now = CellExact(Cell, FrontPlayer(Line, Cell));
     const std::uint8_t Bit = std::uint8_t(0x80 >> (Cell - Window));
-    Line.PlayerBits[std::size_t(N)] ^= Bit;
-    if (const int Then = CellExact(Cell, FrontPlayer(Line, Cell)); Then <= Now)
+    // The player in front over the cell but for N's player, and N's missile there: with the bit
+    // set or clear the front one is N or that one.
+    int Other = -1;
+    for (int Q = 0; Q < Channels && Other < 0; ++Q)
+      if (Q != N && PlayerCovers(Line, Q, Cell))
+        Other = Q;
+    const int Missile = Cell - Line.MissileCell[std::size_t(N)];
+    const bool MissileCovers = Missile >= 0 && Missile < atari::MissileCells &&
+                               (Line.MissileBits[std::size_t(N)] & (0x02 >> Missile)) != 0;
+    const auto Front = [&](bool Set) {
+      return (Set || MissileCovers) && (Other < 0 || N < Other) ? N : Other;
+    };
+    const bool Set = (Line.PlayerBits[std::size_t(N)] & Bit) != 0;
+    const int Now = CellExact(Cell, Front(Set));
+    if (const int Then = CellExact(Cell, Front(!Set)); Then > Now) {
       Line.PlayerBits[std::size_t(N)] ^= Bit;
-    else
       Gain += Then - Now;
+    }
   }
   return Gain;
 }
