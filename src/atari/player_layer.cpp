@@ -44,6 +44,24 @@ int FrontPlayer(const TPlayerLine& Line, int Cell) {
   return -1;
 }
 
+std::array<std::int8_t, atari::Columns> FrontPlayers(const TPlayerLine& Line) {
+  std::array<std::int8_t, atari::Columns> Front;
+  Front.fill(-1);
+  // The lower numbers are in front: drawn last.
+  for (int P = atari::Players - 1; P >= 0; --P) {
+    const std::size_t Index = std::size_t(P);
+    for (int Bit = 0; Bit < atari::PlayerCells; ++Bit)
+      if (const int Cell = Line.PlayerCell[Index] + Bit;
+          (Line.PlayerBits[Index] & (0x80 >> Bit)) != 0 && Cell >= 0 && Cell < atari::Columns)
+        Front[std::size_t(Cell)] = std::int8_t(P);
+    for (int Bit = 0; Bit < atari::MissileCells; ++Bit)
+      if (const int Cell = Line.MissileCell[Index] + Bit;
+          (Line.MissileBits[Index] & (0x02 >> Bit)) != 0 && Cell >= 0 && Cell < atari::Columns)
+        Front[std::size_t(Cell)] = std::int8_t(P);
+  }
+  return Front;
+}
+
 bool PlayersOver(std::uint8_t Priority, int Register) {
   return Register == atari::Colbk || ((Priority & atari::PlayersOverPf23) != 0 &&
                                       (Register == atari::Colpf2 || Register == atari::Colpf3));

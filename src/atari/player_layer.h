@@ -75,6 +75,8 @@ bool PlayerCovers(const TPlayerLine& Line, int P, int Cell);
 
 // The front player (0-3) whose player or missile covers cell Cell of Line, -1 for none.
 int FrontPlayer(const TPlayerLine& Line, int Cell);
+// The same for every cell of Line at once.
+std::array<std::int8_t, atari::Columns> FrontPlayers(const TPlayerLine& Line);
 // Whether the priority lets players and missiles show over register Register.
 bool PlayersOver(std::uint8_t Priority, int Register);
 // The colour a line shows at cell Cell where the playfield shows register Register

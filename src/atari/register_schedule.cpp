@@ -70,26 +70,51 @@ void OpenRow(TScheduleState& State, int Row, bool NewSet, bool PlayerDma) {
   }
 }
 
+// A few registers in order, kept on the stack: a line is scheduled many times a picture.
+struct TRegisterList {
+  std::array<int, AllRegisters> Items{};
+  std::size_t Count = 0;
+  void push_back(int R) { Items[Count++] = R; }
+  void clear() { Count = 0; }
+  std::size_t size() const { return Count; }
+  int operator[](std::size_t I) const { return Items[I]; }
+  int* begin() { return Items.data(); }
+  int* end() { return Items.data() + Count; }
+  const int* begin() const { return Items.data(); }
+  const int* end() const { return Items.data() + Count; }
+  // Sorted so that registers of equal rank keep their order, without the buffer
+  // std::stable_sort asks the heap for.
+  template <typename TLess> void StableSort(TLess Less) {
+    for (std::size_t I = 1; I < Count; ++I) {
+      const int R = Items[I];
+      std::size_t J = I;
+      for (; J > 0 && Less(R, Items[J - 1]); --J)
+        Items[J] = Items[J - 1];
+      Items[J] = R;
+    }
+  }
+};
+
 // Schedules line Y after the lines above it; the writes it takes go to Writes where given.
-void ScheduleLine(TScheduleState& State, const TNeeds& Pixels, const TWanted& Wanted, int Y,
-                  std::array<TLineWrites, atari::Lines>* Writes) {
+// Answers how many writes it placed after vertical blank.
+int ScheduleLine(TScheduleState& State, const TNeeds& Pixels, const TWanted& Wanted, int Y,
+                 std::array<TLineWrites, atari::Lines>* Writes) {
   auto& [Room, PositionRoom, Free, Values] = State;
   if (Y > 0)
     Values[Y] = Values[Y - 1];
   // The registers this line shows with another value than they hold, the most pixels first.
-  std::vector<int> Pending;
+  TRegisterList Pending;
   for (int R = 0; R < AllRegisters; ++R)
     if (Pixels[Y][R] > 0 && Values[Y][R] != Wanted[Y][R])
       Pending.push_back(R);
-  std::stable_sort(Pending.begin(), Pending.end(),
-                   [&](int A, int B) { return Pixels[Y][A] > Pixels[Y][B]; });
+  Pending.StableSort([&](int A, int B) { return Pixels[Y][A] > Pixels[Y][B]; });
 
   // Gives each register a write of its own between Free and Y, the register with the widest
   // choice the earliest blank with room first, which keeps later ones free for later lines
   // (of writes that all end at Y, this fits them whenever any order does); Blanks gets the
   // blank of each, in the order of Chosen as sorted. False: they do not all fit.
-  const auto Place = [&](std::vector<int>& Chosen, std::vector<int>& Blanks) {
-    std::stable_sort(Chosen.begin(), Chosen.end(), [&](int A, int B) { return Free[A] < Free[B]; });
+  const auto Place = [&](TRegisterList& Chosen, TRegisterList& Blanks) {
+    Chosen.StableSort([&](int A, int B) { return Free[A] < Free[B]; });
     Blanks.clear();
     for (int R : Chosen) {
       int Z = Free[R];
@@ -105,16 +130,16 @@ void ScheduleLine(TScheduleState& State, const TNeeds& Pixels, const TWanted& Wa
     return true;
   };
   // Gives back the writes Place took.
-  const auto Unplace = [&](const std::vector<int>& Chosen, const std::vector<int>& Blanks) {
+  const auto Unplace = [&](const TRegisterList& Chosen, const TRegisterList& Blanks) {
     for (std::size_t I = 0; I < Blanks.size(); ++I) {
       ++Room[Blanks[I]];
       if (IsPosition(Chosen[I]))
         ++PositionRoom[Blanks[I]];
     }
   };
-  std::vector<int> Chosen, Blanks;
+  TRegisterList Chosen, Blanks;
   for (int R : Pending) {
-    std::vector<int> Tried = Chosen;
+    TRegisterList Tried = Chosen;
     Tried.push_back(R);
     const bool Fits = Place(Tried, Blanks);
     Unplace(Tried, Blanks);
@@ -122,8 +147,10 @@ void ScheduleLine(TScheduleState& State, const TNeeds& Pixels, const TWanted& Wa
       Chosen.push_back(R); // otherwise deferred: the old value stays for this line
   }
   Place(Chosen, Blanks);
+  int Placed = 0;
   for (std::size_t I = 0; I < Chosen.size(); ++I) {
     const int R = Chosen[I], Z = Blanks[I];
+    Placed += Z > 0 ? 1 : 0;
     if (Z > 0 && Writes)
       (*Writes)[Z].Before.push_back({std::uint8_t(R), Wanted[Y][R]});
     for (int Q = Z; Q <= Y; ++Q)
@@ -132,6 +159,7 @@ void ScheduleLine(TScheduleState& State, const TNeeds& Pixels, const TWanted& Wa
   for (int R = 0; R < AllRegisters; ++R)
     if (Pixels[Y][R] > 0)
       Free[R] = Y + 1;
+  return Placed;
 }
 
 // The schedule of lines 0 to Lines - 1 alone; the lines after them neither show anything nor
@@ -192,8 +220,9 @@ void AddLinePlayerNeeds(const TPlayerLayer& Layer, int Y, TShown Shown, TNeeds& 
   }
   if (!Line.ShowsAny())
     return;
+  const std::array<std::int8_t, atari::Columns> Front = FrontPlayers(Line);
   for (int Cell = 0; Cell < atari::Columns; ++Cell) {
-    const int P = FrontPlayer(Line, Cell);
+    const int P = Front[std::size_t(Cell)];
     if (P < 0)
       continue;
     for (int X = Cell * atari::CellPixels; X < (Cell + 1) * atari::CellPixels; ++X)
@@ -378,7 +407,11 @@ TRowSchedule::TFigures TRowSchedule::Figures(int Row) {
   return F;
 }
 
-TRegisterAssignment ChooseRegisters(const TScreenData& Data) {
+namespace {
+
+// ChooseRegisters, with the screen of the assignment chosen and its schedule where it made them
+// on the way.
+TRegisterAssignment ChooseRegisters(const TScreenData& Data, TViewerScreen* Viewer) {
   const int Lines = std::clamp(Data.Lines, 0, atari::Lines);
   TLinePixels DataPixels{};
   TLineValues DataWanted{};
@@ -408,6 +441,24 @@ TRegisterAssignment ChooseRegisters(const TScreenData& Data) {
         Wanted[Y][Registers[std::size_t(R)]] = DataWanted[Y][R];
       }
   };
+  // The rows above are scheduled once, in the orders chosen for them: each order of a row is
+  // weighed by its own lines, the lines in all their colours and the writes they take, which
+  // the rows above add to alike. A line's registers are settled once it is scheduled: a later
+  // write goes only where a line no longer shows the register.
+  TScheduleState Done;
+  const auto ScheduleRow = [&](TScheduleState& State, int Row, int& Writes) {
+    OpenRow(State, Row, Row > 0 && SameScreen.RowSet[Row] != SameScreen.RowSet[Row - 1],
+            WithPlayers);
+    int Exact = 0;
+    for (int Y = Row * screen::LinesPerRow; Y < (Row + 1) * screen::LinesPerRow; ++Y) {
+      Writes += ScheduleLine(State, Pixels, Wanted, Y, nullptr);
+      bool Shown = true;
+      for (int R = 0; R < AllRegisters; ++R)
+        Shown = Shown && (Pixels[Y][R] == 0 || State.Values[Y][R] == Wanted[Y][R]);
+      Exact += Shown ? 1 : 0;
+    }
+    return Exact;
+  };
   for (int Row = 0; Row < atari::Rows; ++Row) {
     // Rows the bitmap file does not cover stay blank characters on COLBK.
     if (Row * screen::LinesPerRow >= Lines) {
@@ -423,29 +474,52 @@ TRegisterAssignment ChooseRegisters(const TScreenData& Data) {
       if (KeepsBackground && Order[atari::Colbk] != atari::Colbk)
         continue;
       Place(Row, Order);
-      const TRegisterSchedule S = ScheduleLines(Pixels, Wanted, SameScreen.RowSet,
-                                                (Row + 1) * screen::LinesPerRow, WithPlayers)
-                                      .Schedule;
-      const int Writes = ColorWrites(S);
-      if (Better(S.ExactLines, Writes, BestExact, BestWrites)) {
+      TScheduleState State = Done;
+      int Writes = 0;
+      const int Exact = ScheduleRow(State, Row, Writes);
+      if (Better(Exact, Writes, BestExact, BestWrites)) {
         Best = Order;
-        BestExact = S.ExactLines;
+        BestExact = Exact;
         BestWrites = Writes;
       }
     } while (std::next_permutation(Order.begin(), Order.begin() + 3));
     Chosen[std::size_t(Row)] = Best;
     Place(Row, Best);
+    int Writes = 0;
+    ScheduleRow(Done, Row, Writes);
   }
-  if (Chosen == Same)
+  if (Chosen == Same) {
+    if (Viewer) {
+      Viewer->Screen = SameScreen;
+      Viewer->Schedule = ScheduleRegisters(SameScreen);
+    }
     return Same;
+  }
 
   // Taken a row at a time, the choice can still lose to the data files' own order over the
   // whole screen, with the sets it really makes.
-  const TRegisterSchedule Mine = ScheduleRegisters(BuildAtariScreen(Data, Chosen));
-  const TRegisterSchedule Theirs = ScheduleRegisters(SameScreen);
-  return Better(Theirs.ExactLines, ColorWrites(Theirs), Mine.ExactLines, ColorWrites(Mine))
-             ? Same
-             : Chosen;
+  TAtariScreen MineScreen = BuildAtariScreen(Data, Chosen);
+  TRegisterSchedule Mine = ScheduleRegisters(MineScreen);
+  TRegisterSchedule Theirs = ScheduleRegisters(SameScreen);
+  const bool TheirsBetter =
+      Better(Theirs.ExactLines, ColorWrites(Theirs), Mine.ExactLines, ColorWrites(Mine));
+  if (Viewer) {
+    Viewer->Screen = TheirsBetter ? SameScreen : std::move(MineScreen);
+    Viewer->Schedule = TheirsBetter ? std::move(Theirs) : std::move(Mine);
+  }
+  return TheirsBetter ? Same : Chosen;
+}
+
+} // namespace
+
+TRegisterAssignment ChooseRegisters(const TScreenData& Data) {
+  return ChooseRegisters(Data, nullptr);
+}
+
+TViewerScreen ViewerScreen(const TScreenData& Data) {
+  TViewerScreen Viewer;
+  ChooseRegisters(Data, &Viewer);
+  return Viewer;
 }
 
 namespace {

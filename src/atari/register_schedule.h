@@ -102,6 +102,13 @@ private:
 // COLPF0 and COLPF1 for the lines down to it; the result is never worse than leaving every
 // colour in the register the data files give it.
 TRegisterAssignment ChooseRegisters(const TScreenData& Data);
+// The screen the viewer shows (BuildAtariScreen) with its schedule, the screens ChooseRegisters
+// builds and schedules on the way taken as they are.
+struct TViewerScreen {
+  TAtariScreen Screen;
+  TRegisterSchedule Schedule;
+};
+TViewerScreen ViewerScreen(const TScreenData& Data);
 // Colour codes (hue * 16 + luminance) of every Atari pixel, 192 x 240, row-major, as the
 // viewer shows them (Values) ...
 std::vector<std::uint8_t> RenderViewerCodes(const TAtariScreen& Screen, const TRegisterSchedule& S);

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 
 namespace quorvel {
 
@@ -29,9 +31,29 @@ float Linear(float Channel) {
   return T[std::size_t(I)] + (T[std::size_t(I) + 1] - T[std::size_t(I)]) * F;
 }
 
+// The cube root of a positive normal float, to the last bit as the GNU C library gives it (one
+// Halley step from a quadratic guess on the mantissa, scaled back by the exponent), without the
+// library's calls to split and rebuild the float: the fit converts millions of colours to
+// CIELAB, and the same colours come out whatever library a build uses.
+float CubeRoot(float X) {
+  constexpr double Cbrt2 = 1.2599210498948731648, SquareCbrt2 = 1.5874010519681994748;
+  constexpr std::array<double, 5> Factor{1 / SquareCbrt2, 1 / Cbrt2, 1, Cbrt2, SquareCbrt2};
+  const std::uint32_t Bits = std::bit_cast<std::uint32_t>(X);
+  // X = Mantissa * 2^Exponent, the mantissa in [0.5, 1).
+  const int Exponent = int(Bits >> 23) - 126;
+  const float Mantissa = std::bit_cast<float>((Bits & 0x7FFFFFu) | 0x3F000000u);
+  const float U = float(0.492659620528969547 +
+                        (0.697570460207922770 - 0.191502161678719066 * Mantissa) * Mantissa);
+  const float U3 = U * U * U;
+  const float Root = float(U * (U3 + 2.0 * Mantissa) / (2.0 * U3 + Mantissa) *
+                           Factor[std::size_t(2 + Exponent % 3)]);
+  return Root * std::bit_cast<float>(std::uint32_t(Exponent / 3 + 127) << 23);
+}
+
 float LabF(float T) {
   constexpr float Delta = 6.0f / 29.0f;
-  return T > Delta * Delta * Delta ? std::cbrt(T) : T / (3 * Delta * Delta) + 4.0f / 29.0f;
+  // T is at most a little over 1 here: no float beyond the normal range reaches CubeRoot.
+  return T > Delta * Delta * Delta ? CubeRoot(T) : T / (3 * Delta * Delta) + 4.0f / 29.0f;
 }
 
 } // namespace
@@ -64,29 +86,51 @@ double MeanDeltaE(const std::vector<TRgbF>& P, const std::vector<TRgbF>& Q, int 
   return Sum / double(N);
 }
 
-std::vector<TRgbF> LowPass(const std::vector<TRgbF>& Picture, int Width, int Height) {
+void LowPass(const TRgbF* Picture, int Width, int Height, TRgbF* Across, TRgbF* Result) {
   constexpr std::array<float, 5> Kernel{1 / 16.0f, 4 / 16.0f, 6 / 16.0f, 4 / 16.0f, 1 / 16.0f};
-  const auto At = [&](const std::vector<TRgbF>& P, int X, int Y) -> const TRgbF& {
-    return P[std::size_t(std::clamp(Y, 0, Height - 1)) * std::size_t(Width) +
-             std::size_t(std::clamp(X, 0, Width - 1))];
+  if (Width <= 0 || Height <= 0)
+    return;
+  // Each sum adds its five terms in the same order everywhere, the edges' repeated pixels
+  // included, so that every caller sees the same values.
+  const auto Add = [](TRgbF& Sum, float W, const TRgbF& C) {
+    Sum.R += W * C.R;
+    Sum.G += W * C.G;
+    Sum.B += W * C.B;
   };
-  std::vector<TRgbF> Across(Picture.size()), Result(Picture.size());
-  for (int Pass = 0; Pass < 2; ++Pass) {
-    const std::vector<TRgbF>& From = Pass == 0 ? Picture : Across;
-    std::vector<TRgbF>& To = Pass == 0 ? Across : Result;
-    for (int Y = 0; Y < Height; ++Y)
-      for (int X = 0; X < Width; ++X) {
-        TRgbF Sum;
-        for (int K = -2; K <= 2; ++K) {
-          const TRgbF& C = Pass == 0 ? At(From, X + K, Y) : At(From, X, Y + K);
-          const float W = Kernel[std::size_t(K + 2)];
-          Sum.R += W * C.R;
-          Sum.G += W * C.G;
-          Sum.B += W * C.B;
-        }
-        To[std::size_t(Y) * std::size_t(Width) + std::size_t(X)] = Sum;
+  for (int Y = 0; Y < Height; ++Y) {
+    const TRgbF* From = Picture + std::size_t(Y) * std::size_t(Width);
+    TRgbF* To = Across + std::size_t(Y) * std::size_t(Width);
+    for (int X = 0; X < Width; ++X) {
+      TRgbF Sum;
+      if (X >= 2 && X + 2 < Width) {
+        for (int K = 0; K < 5; ++K)
+          Add(Sum, Kernel[std::size_t(K)], From[X - 2 + K]);
+      } else {
+        for (int K = 0; K < 5; ++K)
+          Add(Sum, Kernel[std::size_t(K)], From[std::clamp(X - 2 + K, 0, Width - 1)]);
       }
+      To[X] = Sum;
+    }
   }
+  for (int Y = 0; Y < Height; ++Y) {
+    std::array<const TRgbF*, 5> From;
+    for (int K = 0; K < 5; ++K)
+      From[std::size_t(K)] =
+          Across + std::size_t(std::clamp(Y - 2 + K, 0, Height - 1)) * std::size_t(Width);
+    TRgbF* To = Result + std::size_t(Y) * std::size_t(Width);
+    for (int X = 0; X < Width; ++X) {
+      TRgbF Sum;
+      for (int K = 0; K < 5; ++K)
+        Add(Sum, Kernel[std::size_t(K)], From[std::size_t(K)][X]);
+      To[X] = Sum;
+    }
+  }
+}
+
+std::vector<TRgbF> LowPass(const std::vector<TRgbF>& Picture, int Width, int Height) {
+  std::vector<TRgbF> Across(Picture.size()), Result(Picture.size());
+  if (Picture.size() >= std::size_t(std::max(Width, 0)) * std::size_t(std::max(Height, 0)))
+    LowPass(Picture.data(), Width, Height, Across.data(), Result.data());
   return Result;
 }
 

@@ -39,5 +39,8 @@ double MeanDeltaE(const std::vector<TRgbF>& P, const std::vector<TRgbF>& Q, int 
 double LowPassMeanDeltaE(const std::vector<TRgbF>& P, const std::vector<TRgbF>& Q, int Width,
                          int Height);
 std::vector<TRgbF> LowPass(const std::vector<TRgbF>& Picture, int Width, int Height);
+// The same into Result, with Across (as large) for the pass across: for a caller that low-passes
+// many small pictures of one size.
+void LowPass(const TRgbF* Picture, int Width, int Height, TRgbF* Across, TRgbF* Result);
 
 } // namespace quorvel

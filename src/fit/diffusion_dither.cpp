@@ -15,6 +15,8 @@ namespace quorvel::fit {
 
 namespace {
 
+constexpr float Infinity = std::numeric_limits<float>::infinity();
+
 // The same colours spread away from the row's mean: a palette that encloses the row's colours,
 // so that error diffusion can mix any of them.
 std::vector<int> Enclosing(const TRowWork& W, const std::vector<int>& Colors, float Spread) {
@@ -62,16 +64,21 @@ public:
     for (int L = 0; L < LinesPerRow; L += 2)
       for (int X = L % 4 / 2; X < Pixels; X += 2)
         Samples.push_back(RgbToLab(W.Smooth[std::size_t(L * Pixels + X)]));
+    SampleLab.Take(Samples);
+    std::vector<TLab> Smooth(RowPixels);
     for (int P = 0; P < RowPixels; ++P)
-      SmoothLab[std::size_t(P)] = RgbToLab(W.Smooth[std::size_t(P)]);
+      Smooth[std::size_t(P)] = RgbToLab(W.Smooth[std::size_t(P)]);
+    SmoothLab.Take(Smooth);
   }
 
   float Cost(const std::vector<int>& Set) const {
     std::vector<TMix> Mixes;
     AllMixes(Set, Mixes);
+    std::vector<float> Least(Samples.size(), std::numeric_limits<float>::max());
+    Nearest(Mixes, SampleLab, 0, Samples.size(), Least.data());
     float Total = 0;
-    for (const TLab& S : Samples)
-      Total += Nearest(Mixes, S, std::numeric_limits<float>::max());
+    for (const float L : Least)
+      Total += L;
     return Total;
   }
 
@@ -83,12 +90,13 @@ public:
       for (const int V : S)
         InPool[std::size_t(V)] = true;
     for (const TLab& S : Samples) {
+      std::array<float, ColorValues> D;
+      for (int V = 0; V < ColorValues; ++V)
+        D[std::size_t(V)] = DeltaESquared(S, W.Palette.Lab[std::size_t(V)]);
       std::array<int, ColorValues> Order;
       std::iota(Order.begin(), Order.end(), 0);
-      std::partial_sort(Order.begin(), Order.begin() + PoolNearest, Order.end(), [&](int A, int B) {
-        return DeltaESquared(S, W.Palette.Lab[std::size_t(A)]) <
-               DeltaESquared(S, W.Palette.Lab[std::size_t(B)]);
-      });
+      std::partial_sort(Order.begin(), Order.begin() + PoolNearest, Order.end(),
+                        [&](int A, int B) { return D[std::size_t(A)] < D[std::size_t(B)]; });
       for (int I = 0; I < PoolNearest; ++I)
         InPool[std::size_t(Order[std::size_t(I)])] = true;
     }
@@ -99,7 +107,7 @@ public:
         Current = C;
         Best = S;
       }
-    std::vector<float> Without(Samples.size());
+    std::vector<float> Without(Samples.size()), Least;
     std::vector<TMix> Kept, Added;
     for (int Round = 0; Round < 3; ++Round) {
       bool Improved = false;
@@ -108,16 +116,22 @@ public:
         Others.erase(Others.begin() + std::ptrdiff_t(Out));
         Kept.clear();
         AllMixes(Others, Kept);
-        for (std::size_t I = 0; I < Samples.size(); ++I)
-          Without[I] = Nearest(Kept, Samples[I], std::numeric_limits<float>::max());
+        std::fill(Without.begin(), Without.end(), std::numeric_limits<float>::max());
+        Nearest(Kept, SampleLab, 0, Samples.size(), Without.data());
         for (int In = 0; In < ColorValues; ++In) {
           if (!InPool[std::size_t(In)] || std::find(Best.begin(), Best.end(), In) != Best.end())
             continue;
           Added.clear();
           AddMixes(Others, 0, In, Added);
+          // Summed in the samples' order, a block at a time, until the sum reaches Current.
+          Least = Without;
           float C = 0;
-          for (std::size_t I = 0; I < Samples.size() && C < Current; ++I)
-            C += Nearest(Added, Samples[I], Without[I]);
+          for (std::size_t From = 0; From < Samples.size() && C < Current; From += Block) {
+            const std::size_t To = std::min(Samples.size(), From + Block);
+            Nearest(Added, SampleLab, From, To, Least.data());
+            for (std::size_t I = From; I < To && C < Current; ++I)
+              C += Least[I];
+          }
           if (C + 1e-3f < Current) {
             Current = C;
             Best[Out] = In;
@@ -143,14 +157,16 @@ public:
       return Masks;
     std::array<std::array<float, MaxRowColors>, Columns> Missing{};
     std::vector<TMix> Mixes;
+    std::vector<float> Reached(RowPixels);
     for (int X = 0; X < N; ++X) {
       std::vector<int> Others = Set;
       Others.erase(Others.begin() + X);
       Mixes.clear();
       AllMixes(Others, Mixes);
+      std::fill(Reached.begin(), Reached.end(), std::numeric_limits<float>::max());
+      Nearest(Mixes, SmoothLab, 0, RowPixels, Reached.data());
       for (int P = 0; P < RowPixels; ++P)
-        Missing[std::size_t(CellOf(P))][std::size_t(X)] +=
-            Nearest(Mixes, SmoothLab[std::size_t(P)], std::numeric_limits<float>::max());
+        Missing[std::size_t(CellOf(P))][std::size_t(X)] += Reached[std::size_t(P)];
     }
     float Least = std::numeric_limits<float>::max();
     for (int X = 0; X < N; ++X)
@@ -206,22 +222,40 @@ private:
     for (std::size_t I = 0; I < Set.size(); ++I)
       AddMixes(Set, I + 1, Set[I], Mixes);
   }
-  // The least cost of a sample among the mixtures, or Best if none is below it.
-  static float Nearest(const std::vector<TMix>& Mixes, const TLab& S, float Best) {
-    for (const TMix& M : Mixes) {
-      if (M.Grain >= Best)
-        continue;
-      const float Reach = Best - M.Grain;
-      const float D2 = DeltaESquared(S, M.Lab);
-      if (D2 < Reach * Reach)
-        Best = std::sqrt(D2) + M.Grain;
+  // Colours in CIELAB, a list per component, so that a loop over them runs many at once.
+  struct TPoints {
+    std::vector<float> L, A, B;
+    void Take(const std::vector<TLab>& Lab) {
+      for (const TLab& C : Lab) {
+        L.push_back(C.L);
+        A.push_back(C.A);
+        B.push_back(C.B);
+      }
     }
-    return Best;
+  };
+  // For points From to To, Least[I] lowered to the least cost of point I among the mixtures
+  // where one is below it. Mixture by mixture over all the points: each point sees the
+  // mixtures in their order, as one point at a time would, so the figures are the same.
+  static void Nearest(const std::vector<TMix>& Mixes, const TPoints& S, std::size_t From,
+                      std::size_t To, float* Least) {
+    for (const TMix& M : Mixes) {
+      const float Grain = M.Grain, L = M.Lab.L, A = M.Lab.A, B = M.Lab.B;
+      for (std::size_t I = From; I < To; ++I) {
+        const float Dl = S.L[I] - L, Da = S.A[I] - A, Db = S.B[I] - B;
+        const float D2 = Dl * Dl + Da * Da + Db * Db;
+        const float Was = Least[I], Reach = Was - Grain;
+        const float Through = std::sqrt(D2) + Grain;
+        // Both tests every time (no branch), so that the loop runs many points at once.
+        const int Closer = int(Grain < Was) & int(D2 < Reach * Reach);
+        Least[I] = Closer ? Through : Was;
+      }
+    }
   }
+  static constexpr std::size_t Block = 64;
 
   const TRowWork& W;
   std::vector<TLab> Samples;
-  std::array<TLab, RowPixels> SmoothLab{};
+  TPoints SampleLab, SmoothLab;
 };
 
 // Floyd-Steinberg in serpentine order inside each cell's allowed colours, the error in sRGB.
@@ -360,23 +394,30 @@ void DitherDiffusion(const TRowWork& W, const TAssignment& Undithered, TRowPlan&
     Sets.push_back(W.AboveColors);
   for (std::vector<int>& Set : Sets)
     KeepExactColors(W, Set);
-  // Each set with the cells' colours chosen for the nearest colours and for the mixtures.
+  // Each set with the cells' colours chosen for the nearest colours and for the mixtures. A set
+  // tried once needs no second try: the same dithering cannot come out closer than itself.
   std::vector<int> BestSet;
   TRowPlan BestStart;
   TCellMasks BestAllowed{};
+  std::vector<std::pair<std::vector<int>, bool>> Tried;
   const auto Try = [&](const std::vector<int>& Wide, bool BothMasks) {
+    for (const auto& [Set, Both] : Tried)
+      if (Set == Wide && (Both || !BothMasks))
+        return;
+    Tried.push_back({Wide, BothMasks});
     const TAssignment Assigned = Assign(W, Wide);
     if (Assigned.Plan.Count == 0)
       return;
-    for (const TCellMasks& Allowed : {Assigned.Allowed, Mixtures.CellMasks(Wide)}) {
+    const auto Dither = [&](const TCellMasks& Allowed) {
       TRowPlan Candidate = Assigned.Plan;
-      if (Candidate.Count != int(Wide.size()) && Allowed != Assigned.Allowed)
-        continue;
       std::vector<TRgbF> CandidateBelow(Pixels);
       DiffusionDither(W, Candidate, Allowed, Carry, CandidateBelow);
+      // The cost matters only where no more pixels are lost, and only below the best's.
       const int Lost = LostExact(W, Candidate);
-      const float Cost = LowPassCost(W, Candidate);
-      if (Lost < BestLost || (Lost == BestLost && Cost < BestCost)) {
+      if (Lost > BestLost)
+        return;
+      const float Cost = LowPassCost(W, Candidate, Lost == BestLost ? BestCost : Infinity);
+      if (Lost < BestLost || Cost < BestCost) {
         BestLost = Lost;
         BestCost = Cost;
         Plan = Candidate;
@@ -386,9 +427,13 @@ void DitherDiffusion(const TRowWork& W, const TAssignment& Undithered, TRowPlan&
         BestStart = Assigned.Plan;
         BestAllowed = Allowed;
       }
-      if (!BothMasks)
-        break;
-    }
+    };
+    Dither(Assigned.Allowed);
+    if (!BothMasks || Assigned.Plan.Count != int(Wide.size()))
+      return;
+    // The same cells dither the same: only other cells can come out closer.
+    if (const TCellMasks Mixed = Mixtures.CellMasks(Wide); Mixed != Assigned.Allowed)
+      Dither(Mixed);
   };
   for (const std::vector<int>& Wide : Sets)
     Try(Wide, true);
@@ -423,7 +468,8 @@ void DitherDiffusion(const TRowWork& W, const TAssignment& Undithered, TRowPlan&
     TRowPlan Settled = Plan, CandidateSettled = Candidate;
     Legalize(W, Settled);
     Legalize(W, CandidateSettled);
-    if (LowPassCost(W, CandidateSettled) >= LowPassCost(W, Settled))
+    const float SettledCost = LowPassCost(W, Settled);
+    if (LowPassCost(W, CandidateSettled, SettledCost) >= SettledCost)
       break;
     Plan = Candidate;
     Below = CandidateBelow;

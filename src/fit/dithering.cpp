@@ -5,6 +5,7 @@
 #include "color/lab.h"
 
 #include <algorithm>
+#include <array>
 #include <limits>
 #include <stdexcept>
 
@@ -31,23 +32,31 @@ const TDitherMethod& DitherMethod(TFitDither Choice) {
 void DitherNone(const TRowWork& /*W*/, const TAssignment& /*Undithered*/, TRowPlan& /*Plan*/,
                 const std::vector<TRgbF>& /*Carry*/, std::vector<TRgbF>& /*Below*/) {}
 
-float LowPassCost(const TRowWork& W, const TRowPlan& Plan) {
+float LowPassCost(const TRowWork& W, const TRowPlan& Plan, float Bound) {
   std::array<int, RowPixels> Values{};
   for (int P = 0; P < RowPixels; ++P)
     Values[std::size_t(P)] = Plan.Color[Plan.Pixel[std::size_t(P)]];
-  return LowPassCost(W, Values);
+  return LowPassCost(W, Values, Bound);
 }
 
-float LowPassCost(const TRowWork& W, const std::array<int, RowPixels>& Values) {
+float LowPassCost(const TRowWork& W, const std::array<int, RowPixels>& Values, float Bound) {
+  constexpr std::size_t Most = std::size_t(SeamLines + LinesPerRow) * Pixels;
   const std::size_t Above = std::min(std::size_t(W.Above) * Pixels, W.AboveShown.size());
-  std::vector<TRgbF> Shown(Above + RowPixels);
+  const int Height = W.Above + LinesPerRow;
+  std::array<TRgbF, Most> Shown, Across, Seen;
   std::copy_n(W.AboveShown.begin(), Above, Shown.begin());
   for (int P = 0; P < RowPixels; ++P)
     Shown[Above + std::size_t(P)] = W.Palette.Rgb[std::size_t(Values[std::size_t(P)])];
-  Shown = LowPass(Shown, Pixels, W.Above + LinesPerRow);
+  LowPass(Shown.data(), Pixels, Height, Across.data(), Seen.data());
+  // Every term adds to the sum, so once a line ends at Bound or more the rest cannot bring the
+  // cost under it.
   double Sum = 0;
-  for (std::size_t I = 0; I < Shown.size(); ++I)
-    Sum += DeltaE(W.NearLab[I], RgbToLab(Shown[I]));
+  for (int Y = 0; Y < Height; ++Y) {
+    for (std::size_t I = std::size_t(Y) * Pixels; I < std::size_t(Y + 1) * Pixels; ++I)
+      Sum += DeltaE(W.NearLab[I], RgbToLab(Seen[I]));
+    if (float(Sum / RowPixels) >= Bound)
+      break;
+  }
   return float(Sum / RowPixels);
 }
 

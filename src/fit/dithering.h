@@ -6,6 +6,7 @@
 #include "fit/fit.h"
 #include "fit/row_colors.h"
 
+#include <limits>
 #include <vector>
 
 namespace quorvel::fit {
@@ -44,12 +45,15 @@ void DitherDiffusion(const TRowWork& W, const TAssignment& Undithered, TRowPlan&
 float OrderedError(const TRowWork& W, const TAssignment& Assigned);
 
 // How far the row looks from the target from a little way off: both low-passed over the row and
-// the lines just above it.
-float LowPassCost(const TRowWork& W, const TRowPlan& Plan);
+// the lines just above it. Where the cost comes to Bound or more, it may stop there and answer
+// any figure of at least Bound.
+float LowPassCost(const TRowWork& W, const TRowPlan& Plan,
+                  float Bound = std::numeric_limits<float>::infinity());
 
 // How far a row that shows the colours Shown (values, halved) looks from the target from a
 // little way off, as LowPassCost.
-float LowPassCost(const TRowWork& W, const std::array<int, RowPixels>& Shown);
+float LowPassCost(const TRowWork& W, const std::array<int, RowPixels>& Shown,
+                  float Bound = std::numeric_limits<float>::infinity());
 
 // The colour a player shows on each cell-line of a row (line by line, a cell each) where the
 // playfield shows its background; -1 where none does.

@@ -282,26 +282,55 @@ TAssignment Assign(const TRowWork& W, const std::vector<int>& Colors) {
   Base.Count = int(Colors.size());
   std::copy(Colors.begin(), Colors.end(), Base.Color.begin());
   const int N = Base.Count;
-  std::vector<float> D(std::size_t(RowPixels) * std::size_t(N));
-  for (int P = 0; P < RowPixels; ++P)
+  // Every mask below leaves out at most one colour, so each pixel's nearest colour and its
+  // nearest but that one answer them all; of equal distances the first colour wins, as a
+  // search in colour order would choose.
+  struct TNearest {
+    float D[2];
+    std::uint8_t K[2];
+  };
+  std::array<TNearest, RowPixels> Near;
+  {
+    std::array<const float*, MaxRowColors> D{};
     for (int K = 0; K < N; ++K)
-      D[std::size_t(P * N + K)] = W.Distance(P, Base.Color[std::size_t(K)]);
+      D[std::size_t(K)] = W.DistancesTo(Base.Color[std::size_t(K)]);
+    for (int P = 0; P < RowPixels; ++P) {
+      TNearest& Q = Near[std::size_t(P)];
+      Q = {{std::numeric_limits<float>::max(), std::numeric_limits<float>::max()}, {0, 0}};
+      for (int K = 0; K < N; ++K) {
+        const float Dk = D[std::size_t(K)][P];
+        if (Dk < Q.D[0]) {
+          Q.D[1] = Q.D[0];
+          Q.K[1] = Q.K[0];
+          Q.D[0] = Dk;
+          Q.K[0] = std::uint8_t(K);
+        } else if (Dk < Q.D[1]) {
+          Q.D[1] = Dk;
+          Q.K[1] = std::uint8_t(K);
+        }
+      }
+    }
+  }
+  // The nearest of pixel P's colours but Out (-1 for none).
+  const auto NearestBut = [&](int P, int Out) {
+    const TNearest& Q = Near[std::size_t(P)];
+    const int I = Q.K[0] == Out ? 1 : 0;
+    return std::pair<int, float>{Q.K[I], Q.D[I]};
+  };
 
   const unsigned All = (1u << N) - 1;
-  // Assigns with the given mask per cell choice; returns the cost.
-  const auto Fill = [&](TRowPlan& Plan, const TCellMasks& Masks) {
+  // Assigns each pixel its nearest colour but its cell's Out; returns the cost.
+  // A cell's pixels on a line follow one another, so each run of them shares its Out.
+  static_assert(Pixels % CellPixels == 0);
+  const auto Fill = [&](TRowPlan& Plan, const std::array<int, Columns>& Out) {
     float Total = 0;
-    for (int P = 0; P < RowPixels; ++P) {
-      const unsigned M = Masks[std::size_t(CellOf(P))];
-      int BestK = 0;
-      float BestD = std::numeric_limits<float>::max();
-      for (int K = 0; K < N; ++K)
-        if (((M >> K) & 1u) && D[std::size_t(P * N + K)] < BestD) {
-          BestD = D[std::size_t(P * N + K)];
-          BestK = K;
-        }
-      Plan.Pixel[std::size_t(P)] = std::uint8_t(BestK);
-      Total += BestD;
+    for (int First = 0; First < RowPixels; First += CellPixels) {
+      const int Skip = Out[std::size_t(CellOf(First))];
+      for (int P = First; P < First + CellPixels; ++P) {
+        const auto [K, D] = NearestBut(P, Skip);
+        Plan.Pixel[std::size_t(P)] = std::uint8_t(K);
+        Total += D;
+      }
     }
     return Total;
   };
@@ -321,10 +350,12 @@ TAssignment Assign(const TRowWork& W, const std::vector<int>& Colors) {
   };
 
   TCellMasks Masks;
+  std::array<int, Columns> Out;
   if (N < MaxRowColors) {
     Masks.fill(All);
+    Out.fill(-1);
     TRowPlan Plan = Base;
-    const float Cost = Fill(Plan, Masks);
+    const float Cost = Fill(Plan, Out);
     Consider(Masks, Plan, Cost, false, 0, 0);
     return Best;
   }
@@ -334,32 +365,28 @@ TAssignment Assign(const TRowWork& W, const std::vector<int>& Colors) {
     for (int X = 0; X < N; ++X) {
       float Total = 0;
       for (int L = 0; L < LinesPerRow; ++L)
-        for (int I = 0; I < CellPixels; ++I) {
-          const int P = L * Pixels + C * CellPixels + I;
-          float BestD = std::numeric_limits<float>::max();
-          for (int K = 0; K < N; ++K)
-            if (K != X)
-              BestD = std::min(BestD, D[std::size_t(P * N + K)]);
-          Total += BestD;
-        }
+        for (int I = 0; I < CellPixels; ++I)
+          Total += NearestBut(L * Pixels + C * CellPixels + I, X).second;
       Without[std::size_t(C)][std::size_t(X)] = Total;
     }
   for (int X = 0; X < N; ++X)
     for (int Y = X + 1; Y < N; ++Y) {
-      for (int C = 0; C < Columns; ++C)
-        Masks[std::size_t(C)] = All & ~(1u << (Without[std::size_t(C)][std::size_t(X)] <=
-                                                       Without[std::size_t(C)][std::size_t(Y)]
-                                                   ? X
-                                                   : Y));
+      for (int C = 0; C < Columns; ++C) {
+        Out[std::size_t(C)] =
+            Without[std::size_t(C)][std::size_t(X)] <= Without[std::size_t(C)][std::size_t(Y)] ? X
+                                                                                               : Y;
+        Masks[std::size_t(C)] = All & ~(1u << Out[std::size_t(C)]);
+      }
       TRowPlan Plan = Base;
-      const float Cost = Fill(Plan, Masks);
+      const float Cost = Fill(Plan, Out);
       Consider(Masks, Plan, Cost, true, X, Y);
     }
   // Four of the five, without any rule per cell.
   for (int X = 0; X < N; ++X) {
     Masks.fill(All & ~(1u << X));
+    Out.fill(X);
     TRowPlan Plan = Base;
-    const float Cost = Fill(Plan, Masks);
+    const float Cost = Fill(Plan, Out);
     Consider(Masks, Plan, Cost, false, 0, 0);
   }
   return Best;

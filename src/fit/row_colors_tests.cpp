@@ -8,7 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
+#include <cmath>
+#include <limits>
 #include <string>
 
 namespace quorvel::fit {
@@ -58,6 +61,119 @@ TEST(Polish, BringsTheOrderedRowCloserAndKeepsItsAssignment) {
     EXPECT_EQ(Again.Allowed, Polished.Allowed);
   }
   EXPECT_GE(2 * Closer, Count);
+}
+
+// Assign as a plain search: every pixel its nearest colour of the mask its cell keeps, tried
+// for every pair that may share no cell and for every four of the five.
+TAssignment PlainAssign(const TRowWork& W, const std::vector<int>& Colors) {
+  TAssignment Best;
+  Best.Cost = std::numeric_limits<float>::max();
+  TRowPlan Base;
+  Base.Count = int(Colors.size());
+  std::copy(Colors.begin(), Colors.end(), Base.Color.begin());
+  const int N = Base.Count;
+  const unsigned All = (1u << N) - 1;
+  const auto Try = [&](const TCellMasks& Masks, int X, int Y) {
+    TRowPlan Plan = Base;
+    float Cost = 0;
+    for (int P = 0; P < RowPixels; ++P) {
+      int BestK = 0;
+      float BestD = std::numeric_limits<float>::max();
+      for (int K = 0; K < N; ++K)
+        if (((Masks[std::size_t(CellOf(P))] >> K) & 1u) &&
+            DeltaE(W.Lab[std::size_t(P)], W.Palette.Lab[std::size_t(Colors[std::size_t(K)])]) <
+                BestD) {
+          BestD = DeltaE(W.Lab[std::size_t(P)], W.Palette.Lab[std::size_t(Colors[std::size_t(K)])]);
+          BestK = K;
+        }
+      Plan.Pixel[std::size_t(P)] = std::uint8_t(BestK);
+      Cost += BestD;
+    }
+    if (Cost >= Best.Cost)
+      return;
+    if (X >= 0) {
+      const TRanking R = Rank(Plan);
+      if (R.Count[std::size_t(X)] < 2 || R.Count[std::size_t(Y)] < 2 ||
+          R.Rank[std::size_t(X)] < 3 || R.Rank[std::size_t(Y)] < 3)
+        return;
+    }
+    Best = {Plan, Masks, Cost};
+  };
+  TCellMasks Masks;
+  if (N < MaxRowColors) {
+    Masks.fill(All);
+    Try(Masks, -1, -1);
+    return Best;
+  }
+  std::array<std::array<float, MaxRowColors>, Columns> Without{};
+  for (int P = 0; P < RowPixels; ++P)
+    for (int X = 0; X < N; ++X) {
+      float BestD = std::numeric_limits<float>::max();
+      for (int K = 0; K < N; ++K)
+        if (K != X)
+          BestD = std::min(BestD, W.Distance(P, Colors[std::size_t(K)]));
+      Without[std::size_t(CellOf(P))][std::size_t(X)] += BestD;
+    }
+  for (int X = 0; X < N; ++X)
+    for (int Y = X + 1; Y < N; ++Y) {
+      for (int C = 0; C < Columns; ++C)
+        Masks[std::size_t(C)] = All & ~(1u << (Without[std::size_t(C)][std::size_t(X)] <=
+                                                       Without[std::size_t(C)][std::size_t(Y)]
+                                                   ? X
+                                                   : Y));
+      Try(Masks, X, Y);
+    }
+  for (int X = 0; X < N; ++X) {
+    Masks.fill(All & ~(1u << X));
+    Try(Masks, -1, -1);
+  }
+  return Best;
+}
+
+// Assign answers every mask from each pixel's two nearest colours: on real rows with five,
+// four and three colours, and with a colour two or three times (pixels then equally near
+// several, where the first the mask keeps must win), it makes the plain search's choice to the
+// last bit.
+TEST(Assign, MakesThePlainSearchsChoice) {
+  const TPaletteModel Palette = MakePalette(TPaletteChoice::Pal);
+  struct TRowCase {
+    const char* Picture;
+    int Row;
+  };
+  for (const TRowCase& Case : {TRowCase{"ladybird.png", 3}, TRowCase{"storm.png", 25},
+                               TRowCase{"garden.png", 14}, TRowCase{"twowings.png", 7}}) {
+    const TRowWork W = RealRow(Palette, Case.Picture, Case.Row);
+    const std::vector<int> Five = Medoids(FindCandidates(W), MaxRowColors);
+    ASSERT_EQ(Five.size(), 5u) << Case.Picture << " row " << Case.Row;
+    for (const std::vector<int>& Colors :
+         {Five, std::vector<int>(Five.begin(), Five.begin() + 4),
+          std::vector<int>(Five.begin(), Five.begin() + 3),
+          std::vector<int>{Five[0], Five[1], Five[1], Five[2], Five[3]},
+          std::vector<int>{Five[0], Five[1], Five[1], Five[2]},
+          std::vector<int>{Five[1], Five[1], Five[1], Five[0], Five[2]}}) {
+      SCOPED_TRACE(std::string(Case.Picture) + " row " + std::to_string(Case.Row) + ", " +
+                   std::to_string(Colors.size()) + " colours");
+      const TAssignment Got = Assign(W, Colors), Want = PlainAssign(W, Colors);
+      EXPECT_EQ(Got.Plan.Count, Want.Plan.Count);
+      EXPECT_EQ(Got.Plan.Pixel, Want.Plan.Pixel);
+      EXPECT_EQ(Got.Allowed, Want.Allowed);
+      EXPECT_EQ(Got.Cost, Want.Cost);
+    }
+  }
+}
+
+// A bound the cost stays under changes nothing; at or under the cost, the answer is at least
+// the bound, so that a caller that keeps only what comes in under it keeps the same.
+TEST(LowPassCost, StopsOnlyOnceTheBoundIsReached) {
+  const TPaletteModel Palette = MakePalette(TPaletteChoice::Pal);
+  const TRowWork W = RealRow(Palette, "storm.png", 5);
+  const TAssignment Row = Assign(W, ChooseColors(W));
+  const float Cost = LowPassCost(W, Row.Plan);
+  ASSERT_GT(Cost, 0);
+  for (const float Bound : {Cost * 2, std::nextafter(Cost, 2 * Cost)})
+    EXPECT_EQ(LowPassCost(W, Row.Plan, Bound), Cost) << Bound;
+  for (const float Bound : {Cost, Cost / 2, Cost / 100, 0.0f})
+    EXPECT_GE(LowPassCost(W, Row.Plan, Bound), Bound) << Bound;
 }
 
 // Five colours on a row's first line, each in another register than the row above left: the

@@ -91,6 +91,10 @@ struct TRowWork {
   // rows for the smaller budget, so that a row keeps it whatever players it gets.
   bool PlayerDma = false;
 
+  // What Distance has worked out so far: by value, a column of every pixel's delta-E.
+  mutable std::vector<float> DistanceTable{};
+  mutable std::array<bool, ColorValues> Measured{};
+
   // The plan's colour that pixel P shows as it is, where the plan has it and its cell allows
   // it; -1 otherwise.
   int ExactIn(const TRowPlan& Plan, int P, unsigned Allowed) const {
@@ -103,8 +107,19 @@ struct TRowWork {
     return -1;
   }
 
-  float Distance(int P, int Value) const {
-    return DeltaE(Lab[std::size_t(P)], Palette.Lab[std::size_t(Value)]);
+  float Distance(int P, int Value) const { return DistancesTo(Value)[P]; }
+  // The delta-E of every pixel of the row to Value, in pixel order: worked out once, on the
+  // first call for Value, so Lab must not change after a row's first Distance.
+  const float* DistancesTo(int Value) const {
+    if (DistanceTable.empty())
+      DistanceTable.resize(std::size_t(ColorValues) * RowPixels);
+    float* Column = DistanceTable.data() + std::size_t(Value) * RowPixels;
+    if (!Measured[std::size_t(Value)]) {
+      for (int P = 0; P < RowPixels; ++P)
+        Column[P] = DeltaE(Lab[std::size_t(P)], Palette.Lab[std::size_t(Value)]);
+      Measured[std::size_t(Value)] = true;
+    }
+    return Column;
   }
   // The colour of Allowed (a mask over the plan's colours) nearest to pixel P.
   int Nearest(const TRowPlan& Plan, int P, unsigned Allowed) const {

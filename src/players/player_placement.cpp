@@ -27,32 +27,100 @@ std::uint8_t RegisterValue(const TScreenData& Data, int Register, int Y) {
 
 // The colour values the Atari pixels of cells First to Last of line Y show, the playfield's
 // register there or the player or missile over it, from Shown[First * CellPixels] on. The
-// players are looked up once a cell: the judge and the patches ask for whole lines, often.
+// judge and the patches ask for whole lines, often: the line's registers and the player in
+// front of each cell are looked up once.
 void ShownCells(const TScreenData& Data, int Y, int First, int Last, std::uint8_t* Shown) {
   const TPlayerLine& Players = Data.Players.Lines[std::size_t(Y)];
-  const bool AnyPlayer = Players.ShowsAny();
+  // Per register, the value it shows and whether a player shows over it.
+  std::array<std::uint8_t, Registers> Value{};
+  std::array<bool, Registers> Under{};
+  for (int R = 0; R < Registers; ++R) {
+    Value[std::size_t(R)] = RegisterValue(Data, R, Y) & atari::ColorBits;
+    Under[std::size_t(R)] = PlayersOver(Data.Players.Priority, R);
+  }
+  const std::array<std::int8_t, Columns> Front = FrontPlayers(Players);
+  const std::uint8_t* Bitmap = &Data.Bitmap[std::size_t(Y) * screen::BytesPerLine];
+  const std::uint8_t* Inverses = &Data.Inverse[std::size_t(Y / LinesPerRow) * Columns];
   for (int Cell = First; Cell <= Last; ++Cell) {
-    const std::uint8_t Byte =
-        Data.Bitmap[std::size_t(Y) * screen::BytesPerLine + std::size_t(Cell)];
-    const bool Inverse = (Data.Inverse[std::size_t(Y / LinesPerRow) * Columns + std::size_t(Cell)] &
-                          screen::InverseCell) != 0;
-    const int Front = AnyPlayer ? FrontPlayer(Players, Cell) : -1;
+    const std::uint8_t Byte = Bitmap[Cell];
+    const bool Inverse = (Inverses[Cell] & screen::InverseCell) != 0;
+    const int Player = Front[std::size_t(Cell)];
+    const std::uint8_t Color =
+        Player >= 0 ? Players.Colors[std::size_t(Player)] & atari::ColorBits : 0;
     for (int I = 0; I < CellPixels; ++I) {
       const int Pair = (Byte >> (6 - 2 * I)) & 3;
       const int Register = Pair == 3 && Inverse ? atari::Colpf3 : Pair;
-      const std::uint8_t Value = Front >= 0 && PlayersOver(Data.Players.Priority, Register)
-                                     ? Players.Colors[std::size_t(Front)]
-                                     : RegisterValue(Data, Register, Y);
-      Shown[Cell * CellPixels + I] = Value & atari::ColorBits;
+      Shown[Cell * CellPixels + I] =
+          Player >= 0 && Under[std::size_t(Register)] ? Color : Value[std::size_t(Register)];
     }
   }
 }
 
-// One line of one cell: its distinct colours (row colour indices) with their pixels.
+// One line of one cell: its distinct colours (row colour indices) with their pixels, and each
+// one's place among the colours of the whole cell.
 struct TCellLine {
   std::uint8_t N = 0;
   std::array<std::uint8_t, CellPixels> Color{};
   std::array<std::uint8_t, CellPixels> Count{};
+  std::array<std::uint8_t, CellPixels> Slot{};
+};
+
+// The most colours the lines of one cell hold together.
+constexpr int MostCellColors = CellPixels * LinesPerRow;
+
+// What a cell shows best: whether it is inverse, and which colour covers each of its lines.
+struct TCellChoice {
+  int Exact = 0;
+  bool Inverse = false;
+  std::array<int, LinesPerRow> Cover{};
+};
+
+using TUncoveredCells = std::array<std::optional<TCellChoice>, Columns>;
+
+// Cell choices by a key of 63 bits: looked up far more often than made.
+class TChoiceTable {
+public:
+  const TCellChoice* Find(std::uint64_t Key) const {
+    if (FKeys.empty())
+      return nullptr;
+    for (std::size_t I = Slot(Key);; I = (I + 1) & (FKeys.size() - 1)) {
+      if (FKeys[I] == Empty)
+        return nullptr;
+      if (FKeys[I] == Key)
+        return &FValues[FIndex[I]];
+    }
+  }
+  void Add(std::uint64_t Key, const TCellChoice& Choice) {
+    if (2 * (FValues.size() + 1) > FKeys.size())
+      Grow();
+    Place(Key, std::uint32_t(FValues.size()));
+    FValues.push_back(Choice);
+  }
+
+private:
+  static constexpr std::uint64_t Empty = ~std::uint64_t(0);
+  std::size_t Slot(std::uint64_t Key) const {
+    return std::size_t((Key * 0x9E3779B97F4A7C15ull) >> 32) & (FKeys.size() - 1);
+  }
+  void Place(std::uint64_t Key, std::uint32_t Index) {
+    std::size_t I = Slot(Key);
+    while (FKeys[I] != Empty)
+      I = (I + 1) & (FKeys.size() - 1);
+    FKeys[I] = Key;
+    FIndex[I] = Index;
+  }
+  void Grow() {
+    std::vector<std::uint64_t> Keys(std::max<std::size_t>(1024, 2 * FKeys.size()), Empty);
+    std::vector<std::uint32_t> Index(Keys.size());
+    std::swap(Keys, FKeys);
+    std::swap(Index, FIndex);
+    for (std::size_t I = 0; I < Keys.size(); ++I)
+      if (Keys[I] != Empty)
+        Place(Keys[I], Index[I]);
+  }
+  std::vector<std::uint64_t> FKeys;
+  std::vector<std::uint32_t> FIndex;
+  std::vector<TCellChoice> FValues;
 };
 
 // A row of the picture in the colours it wants, as row colour indices: 0 the colour of the
@@ -64,11 +132,22 @@ struct TRowPicture {
   std::vector<std::array<std::uint8_t, Columns>> InCell;
   std::array<std::array<TCellLine, Columns>, LinesPerRow> Lines{};
   std::array<std::array<std::uint8_t, atari::Pixels>, LinesPerRow> Index{};
+  // Per cell, the distinct colours of its lines.
+  std::array<std::array<std::uint8_t, MostCellColors>, Columns> CellColors{};
+  std::array<std::uint8_t, Columns> CellColorCount{};
   // Per colour index, the windows of the player that showed the colour on the row above: a
   // player that stays where it was costs no position write on the row's first line, where
   // the fewest writes fit. -1 where none did.
   std::vector<std::array<int, 2>> Held;
   int Size() const { return int(Values.size()); }
+  // The row's plans ask the same of a cell and of a colour again and again: what ChooseCell
+  // found for a cell whose colours play the same parts, and what CoverGains found for a
+  // colour (by 2 * colour, + 1 where the background has a second register) under Background.
+  mutable TChoiceTable Choices;
+  mutable std::vector<std::optional<std::array<int, Columns>>> Gains;
+  mutable int GainsBackground = NoColor;
+  // Per playfield and background, what each cell shows with no player over it.
+  mutable std::vector<std::pair<std::array<int, 5>, TUncoveredCells>> Uncovered;
 };
 
 TRowPicture ReadRow(const std::vector<std::uint8_t>& Wanted, int Row) {
@@ -109,8 +188,17 @@ TRowPicture ReadRow(const std::vector<std::uint8_t>& Wanted, int Row) {
       int I = 0;
       while (I < Cell.N && Cell.Color[std::size_t(I)] != K)
         ++I;
-      if (I == Cell.N)
+      if (I == Cell.N) {
+        const std::size_t Column = std::size_t(X / CellPixels);
+        std::uint8_t& Count = P.CellColorCount[Column];
+        std::uint8_t Slot = 0;
+        while (Slot < Count && P.CellColors[Column][Slot] != K)
+          ++Slot;
+        if (Slot == Count)
+          P.CellColors[Column][Count++] = K;
+        Cell.Slot[std::size_t(Cell.N)] = Slot;
         Cell.Color[std::size_t(Cell.N++)] = K;
+      }
       ++Cell.Count[std::size_t(I)];
     }
   return P;
@@ -148,13 +236,6 @@ int CoveringColors(const TRowPlan& Plan, int Cell, std::array<int, Channels>& Co
   return N;
 }
 
-// What a cell shows best: whether it is inverse, and which colour covers each of its lines.
-struct TCellChoice {
-  int Exact = 0;
-  bool Inverse = false;
-  std::array<int, LinesPerRow> Cover{};
-};
-
 TCellChoice ChooseCell(const TRowPicture& P, const TRowPlan& Plan, int Cell) {
   std::array<int, Channels> Colors{};
   const int N = CoveringColors(Plan, Cell, Colors);
@@ -166,37 +247,63 @@ TCellChoice ChooseCell(const TRowPicture& P, const TRowPlan& Plan, int Cell) {
   const bool Normal = Plan.Playfield[3] == NoColor || InCell(Plan.Playfield[2]) > 0 ||
                       InCell(Plan.Playfield[3]) == 0;
   const bool Inverse = Plan.Playfield[3] != NoColor && InCell(Plan.Playfield[3]) > 0;
+  // The part each colour of the cell plays: shown by pair 01 or 10, by pair 11 of normal or of
+  // inverse cells, the background's, or a covering player's. A colour that a register shows
+  // needs nothing of pair 00.
+  enum : std::uint8_t { Pairs = 1, NormalEleven = 2, InverseEleven = 4, Back = 8, Covered = 16 };
+  std::array<std::uint8_t, MostCellColors> Role;
+  const std::size_t Column = std::size_t(Cell);
+  for (int S = 0; S < P.CellColorCount[Column]; ++S) {
+    const int K = P.CellColors[Column][std::size_t(S)];
+    std::uint8_t R = 0;
+    if (K == Plan.Playfield[0] || K == Plan.Playfield[1])
+      R |= Pairs;
+    if (K == Plan.Playfield[2])
+      R |= NormalEleven;
+    if (K == Plan.Playfield[3])
+      R |= InverseEleven;
+    if (K == Plan.Background)
+      R |= Back;
+    if (std::find(Colors.begin(), Colors.begin() + N, K) != Colors.begin() + N)
+      R |= Covered;
+    Role[std::size_t(S)] = R;
+  }
+  // The parts played, with Normal and Inverse, say all: a cell seen before is looked up.
+  constexpr int RoleBits = 5;
+  const bool Keyed = P.CellColorCount[Column] * RoleBits + 2 + 6 <= 63;
+  std::uint64_t Key = 0;
+  if (Keyed) {
+    for (int S = 0; S < P.CellColorCount[Column]; ++S)
+      Key = (Key << RoleBits) | Role[std::size_t(S)];
+    Key = (((Key << 1 | (Normal ? 1 : 0)) << 1 | (Inverse ? 1 : 0)) << 6) | Column;
+    if (const TCellChoice* Found = P.Choices.Find(Key))
+      return *Found;
+  }
   TCellChoice Best;
   Best.Exact = -1;
   for (int Side = Normal ? 0 : 1; Side < (Inverse ? 2 : 1); ++Side) {
     TCellChoice Choice;
     Choice.Inverse = Side == 1;
-    const int A = Plan.Playfield[0], B = Plan.Playfield[1];
-    const int Eleven = Plan.Playfield[std::size_t(2 + Side)];
+    const std::uint8_t ShownBy = Pairs | (Side == 1 ? InverseEleven : NormalEleven);
     for (int L = 0; L < LinesPerRow; ++L) {
-      const TCellLine& Line = P.Lines[std::size_t(L)][std::size_t(Cell)];
+      const TCellLine& Line = P.Lines[std::size_t(L)][Column];
       // The pixels the registers show, then the best colour for pair 00: the background's, or
       // that of a player over the cell.
       int Shown = 0, Zero = 0, Cover = NoColor;
       for (int I = 0; I < Line.N; ++I) {
-        const int K = Line.Color[std::size_t(I)];
+        const std::uint8_t R = Role[Line.Slot[std::size_t(I)]];
         const int Count = Line.Count[std::size_t(I)];
-        if (K == A || K == B || K == Eleven) {
+        if ((R & ShownBy) != 0) {
           Shown += Count;
-          continue;
-        }
-        if (K == Plan.Background) {
+        } else if ((R & Back) != 0) {
           if (Count > Zero || (Count == Zero && Cover != NoColor)) {
             Zero = Count;
             Cover = NoColor;
           }
-          continue;
+        } else if ((R & Covered) != 0 && Count > Zero) {
+          Zero = Count;
+          Cover = Line.Color[std::size_t(I)];
         }
-        for (int J = 0; J < N; ++J)
-          if (Colors[std::size_t(J)] == K && Count > Zero) {
-            Zero = Count;
-            Cover = K;
-          }
       }
       Choice.Cover[std::size_t(L)] = Cover;
       Choice.Exact += Shown + Zero;
@@ -204,44 +311,47 @@ TCellChoice ChooseCell(const TRowPicture& P, const TRowPlan& Plan, int Cell) {
     if (Choice.Exact > Best.Exact)
       Best = Choice;
   }
+  if (Keyed)
+    P.Choices.Add(Key, Best);
   return Best;
 }
 
 // What each cell shows with no player over it, for each playfield a row's plans try: most
 // cells of a plan are such cells, and most plans share their playfield with others.
-class TUncoveredCells {
-public:
-  // Cell must lie outside every window of Plan.
-  int Exact(const TRowPicture& P, const TRowPlan& Plan, int Cell) {
-    auto Found = std::find_if(FTried.begin(), FTried.end(),
-                              [&](const auto& Tried) { return Tried.first == Plan.Playfield; });
-    if (Found == FTried.end()) {
-      std::array<int, Columns> Unknown;
-      Unknown.fill(-1);
-      FTried.push_back({Plan.Playfield, Unknown});
-      Found = FTried.end() - 1;
-    }
-    int& Cached = Found->second[std::size_t(Cell)];
-    if (Cached < 0)
-      Cached = ChooseCell(P, Plan, Cell).Exact;
-    return Cached;
+TUncoveredCells& UncoveredCells(const TRowPicture& P, const TRowPlan& Plan) {
+  const std::array<int, 5> Key{Plan.Playfield[0], Plan.Playfield[1], Plan.Playfield[2],
+                               Plan.Playfield[3], Plan.Background};
+  auto Found = std::find_if(P.Uncovered.begin(), P.Uncovered.end(),
+                            [&](const auto& Tried) { return Tried.first == Key; });
+  if (Found == P.Uncovered.end()) {
+    P.Uncovered.push_back({Key, {}});
+    Found = P.Uncovered.end() - 1;
   }
-
-private:
-  std::vector<std::pair<std::array<int, 4>, std::array<int, Columns>>> FTried;
-};
-
-int CellExact(const TRowPicture& P, const TRowPlan& Plan, int Cell, TUncoveredCells& Uncovered) {
-  for (const TChannelPlan& Channel : Plan.Channels)
-    if (Channel.Covers(Cell))
-      return ChooseCell(P, Plan, Cell).Exact;
-  return Uncovered.Exact(P, Plan, Cell);
+  return Found->second;
 }
 
-int PlanExact(const TRowPicture& P, const TRowPlan& Plan, TUncoveredCells& Uncovered) {
+// What Cell shows best under Plan; Uncovered holds Plan's playfield's cells without players.
+const TCellChoice& CellChoice(const TRowPicture& P, const TRowPlan& Plan, int Cell,
+                              TUncoveredCells& Uncovered, TCellChoice& Covered) {
+  // A player over the cell changes nothing where the cell lacks its colour.
+  if (std::any_of(Plan.Channels.begin(), Plan.Channels.end(), [&](const TChannelPlan& Channel) {
+        return Channel.Covers(Cell) && P.InCell[std::size_t(Channel.Color)][std::size_t(Cell)] > 0;
+      })) {
+    Covered = ChooseCell(P, Plan, Cell);
+    return Covered;
+  }
+  std::optional<TCellChoice>& Known = Uncovered[std::size_t(Cell)];
+  if (!Known)
+    Known = ChooseCell(P, Plan, Cell);
+  return *Known;
+}
+
+int PlanExact(const TRowPicture& P, const TRowPlan& Plan) {
+  TUncoveredCells& Uncovered = UncoveredCells(P, Plan);
+  TCellChoice Covered;
   int Exact = 0;
   for (int Cell = 0; Cell < Columns; ++Cell)
-    Exact += CellExact(P, Plan, Cell, Uncovered);
+    Exact += CellChoice(P, Plan, Cell, Uncovered, Covered).Exact;
   return Exact;
 }
 
@@ -255,6 +365,14 @@ std::array<int, Columns> CoverGains(const TRowPicture& P, const TRowPlan& Plan, 
   if (InPlayfield(K))
     return Gains;
   const bool BackgroundElsewhere = InPlayfield(Plan.Background);
+  if (P.GainsBackground != Plan.Background) {
+    P.Gains.assign(2 * std::size_t(P.Size()), std::nullopt);
+    P.GainsBackground = Plan.Background;
+  }
+  std::optional<std::array<int, Columns>>& Known =
+      P.Gains[2 * std::size_t(K) + (BackgroundElsewhere ? 1 : 0)];
+  if (Known)
+    return *Known;
   for (int Cell = 0; Cell < Columns; ++Cell) {
     const int Own = P.InCell[std::size_t(K)][std::size_t(Cell)];
     if (Own == 0 || BackgroundElsewhere ||
@@ -274,25 +392,29 @@ std::array<int, Columns> CoverGains(const TRowPicture& P, const TRowPlan& Plan, 
       Gains[std::size_t(Cell)] += std::max(Gain, 0);
     }
   }
+  Known = Gains;
   return Gains;
 }
 
 // The window of Width cells within the playfield that takes most of Gains, Held where it
 // takes as much; -1 where none takes anything.
 int BestWindow(const std::array<int, Columns>& Gains, int Width, int Held = -1) {
-  int Best = -1, BestSum = 0;
-  const auto Sum = [&](int First) {
-    int Taken = 0;
-    for (int Cell = First; Cell < First + Width; ++Cell)
-      Taken += Gains[std::size_t(Cell)];
-    return Taken;
-  };
-  for (int First = 0; First + Width <= Columns; ++First)
-    if (const int Taken = Sum(First); Taken > BestSum) {
+  int Best = -1, BestSum = 0, HeldSum = -1;
+  // The sum of the window from First on, moved along a cell at a time.
+  int Taken = 0;
+  for (int Cell = 0; Cell < Width; ++Cell)
+    Taken += Gains[std::size_t(Cell)];
+  for (int First = 0; First + Width <= Columns; ++First) {
+    if (First > 0)
+      Taken += Gains[std::size_t(First + Width - 1)] - Gains[std::size_t(First - 1)];
+    if (First == Held)
+      HeldSum = Taken;
+    if (Taken > BestSum) {
       Best = First;
       BestSum = Taken;
     }
-  if (Best >= 0 && Held != Best && Held >= 0 && Held + Width <= Columns && Sum(Held) == BestSum)
+  }
+  if (Best >= 0 && Held != Best && Held >= 0 && Held + Width <= Columns && HeldSum == BestSum)
     return Held;
   return Best;
 }
@@ -404,8 +526,10 @@ struct TPlanPixels {
 TPlanPixels ShowPlan(const TRowPicture& P, const TRowPlan& Plan) {
   TPlanPixels Shown;
   Shown.Lost.assign(std::size_t(P.Size()), 0);
+  TUncoveredCells& Uncovered = UncoveredCells(P, Plan);
+  TCellChoice Covered;
   for (int Cell = 0; Cell < Columns; ++Cell) {
-    const TCellChoice Choice = ChooseCell(P, Plan, Cell);
+    const TCellChoice& Choice = CellChoice(P, Plan, Cell, Uncovered, Covered);
     Shown.Cells[std::size_t(Cell)] = Choice.Exact;
     Shown.Exact += Choice.Exact;
     const int Eleven = Plan.Playfield[Choice.Inverse ? 3 : 2];
@@ -465,11 +589,10 @@ TScoredPlan WithoutIdleChannels(TScoredPlan Plan) {
 void PlanFrom(const TRowPicture& P, int Background, std::vector<int> Extra,
               std::vector<TScoredPlan>& Steps) {
   const int Total = atari::Pixels * LinesPerRow;
-  TUncoveredCells Uncovered;
   TScoredPlan Current;
   for (bool Second : {false, true}) {
     TRowPlan Plan = MakePlan(P, Background, Extra, Second);
-    const int Exact = PlanExact(P, Plan, Uncovered);
+    const int Exact = PlanExact(P, Plan);
     if (Exact > Current.Exact)
       Current = {std::move(Plan), Exact};
   }
@@ -511,11 +634,13 @@ void PlanFrom(const TRowPicture& P, int Background, std::vector<int> Extra,
           Plan = MakePlan(P, Background, More, Second == 1, &Under);
           if (Plan.Playfield == Under.Playfield) {
             Exact = Before.Exact;
+            // Only the cells of its windows that hold its colour change.
             for (int Cell = 0; Cell < Columns; ++Cell)
-              if (Plan.Channels.back().Covers(Cell))
+              if (Plan.Channels.back().Covers(Cell) &&
+                  P.InCell[std::size_t(K)][std::size_t(Cell)] > 0)
                 Exact += ChooseCell(P, Plan, Cell).Exact - Before.Cells[std::size_t(Cell)];
           } else {
-            Exact = PlanExact(P, Plan, Uncovered);
+            Exact = PlanExact(P, Plan);
           }
         }
         // The background's second register pushes a colour out of the playfield: that colour
@@ -533,7 +658,7 @@ void PlanFrom(const TRowPicture& P, int Background, std::vector<int> Extra,
             std::vector<int> Both = More;
             Both.push_back(Out);
             TRowPlan Wider = MakePlan(P, Background, Both, true);
-            const int WiderExact = PlanExact(P, Wider, Uncovered);
+            const int WiderExact = PlanExact(P, Wider);
             Try(std::move(Both), std::move(Wider), WiderExact);
           }
         if (Exact >= 0)
@@ -661,8 +786,10 @@ TPlacedRow DrawRow(TScreenData& Data, const TRowPicture& P, const TRowPlan& Plan
     }
   }
 
+  TUncoveredCells& Uncovered = UncoveredCells(P, Plan);
+  TCellChoice Covered;
   for (int Cell = 0; Cell < Columns; ++Cell) {
-    const TCellChoice Choice = ChooseCell(P, Plan, Cell);
+    const TCellChoice& Choice = CellChoice(P, Plan, Cell, Uncovered, Covered);
     std::uint8_t& Inverse = Data.Inverse[std::size_t(Row) * Columns + std::size_t(Cell)];
     Inverse = Choice.Inverse != Turned ? screen::InverseCell : 0;
     const int Eleven = Plan.Playfield[Choice.Inverse ? 3 : 2];
@@ -734,18 +861,61 @@ int LineExact(const TScreenData& Data, const std::vector<std::uint8_t>& Asked, i
 }
 
 // Player N's bits on line Y of Data set or cleared, cell by cell of its window, wherever
-// that shows more pixels in their own colour.
-void SetBitsWhereBetter(TScreenData& Data, const std::vector<std::uint8_t>& Asked, int Y, int N) {
+// that shows more pixels in their own colour; the pixels that puts right.
+int SetBitsWhereBetter(TScreenData& Data, const std::vector<std::uint8_t>& Asked, int Y, int N) {
   TPlayerLine& Line = Data.Players.Lines[std::size_t(Y)];
+  // Per register, the value it shows and whether players show over it.
+  std::array<std::uint8_t, Registers> Value{};
+  std::array<bool, Registers> Under{};
+  for (int R = 0; R < Registers; ++R) {
+    Value[std::size_t(R)] = RegisterValue(Data, R, Y) & atari::ColorBits;
+    Under[std::size_t(R)] = PlayersOver(Data.Players.Priority, R);
+  }
+  // The pixels of a cell in their own colour with player Front (-1 for none) over it.
+  const auto CellExact = [&](int Cell, int Front) {
+    const std::uint8_t Byte =
+        Data.Bitmap[std::size_t(Y) * screen::BytesPerLine + std::size_t(Cell)];
+    const bool Inverse = (Data.Inverse[std::size_t(Y / LinesPerRow) * Columns + std::size_t(Cell)] &
+                          screen::InverseCell) != 0;
+    const std::uint8_t* Wanted = &Asked[std::size_t(Y) * Pixels + std::size_t(Cell * CellPixels)];
+    const std::uint8_t Color = Front >= 0 ? Line.Colors[std::size_t(Front)] & atari::ColorBits : 0;
+    int Exact = 0;
+    for (int I = 0; I < CellPixels; ++I) {
+      const int Pair = (Byte >> (6 - 2 * I)) & 3;
+      const int Register = Pair == 3 && Inverse ? atari::Colpf3 : Pair;
+      Exact +=
+          (Front >= 0 && Under[std::size_t(Register)] ? Color : Value[std::size_t(Register)]) ==
+                  Wanted[I]
+              ? 1
+              : 0;
+    }
+    return Exact;
+  };
+  int Gain = 0;
   const int Window = Line.PlayerCell[std::size_t(N)];
   for (int Cell = std::max(Window, 0); Cell < std::min(Window + atari::PlayerCells, Columns);
        ++Cell) {
-    const int Now = LineExact(Data, Asked, Y, Cell, Cell);
     const std::uint8_t Bit = std::uint8_t(0x80 >> (Cell - Window));
-    Line.PlayerBits[std::size_t(N)] ^= Bit;
-    if (LineExact(Data, Asked, Y, Cell, Cell) <= Now)
+    // The player in front over the cell but for N's player, and N's missile there: with the bit
+    // set or clear the front one is N or that one.
+    int Other = -1;
+    for (int Q = 0; Q < Channels && Other < 0; ++Q)
+      if (Q != N && PlayerCovers(Line, Q, Cell))
+        Other = Q;
+    const int Missile = Cell - Line.MissileCell[std::size_t(N)];
+    const bool MissileCovers = Missile >= 0 && Missile < atari::MissileCells &&
+                               (Line.MissileBits[std::size_t(N)] & (0x02 >> Missile)) != 0;
+    const auto Front = [&](bool Set) {
+      return (Set || MissileCovers) && (Other < 0 || N < Other) ? N : Other;
+    };
+    const bool Set = (Line.PlayerBits[std::size_t(N)] & Bit) != 0;
+    const int Now = CellExact(Cell, Front(Set));
+    if (const int Then = CellExact(Cell, Front(!Set)); Then > Now) {
       Line.PlayerBits[std::size_t(N)] ^= Bit;
+      Gain += Then - Now;
+    }
   }
+  return Gain;
 }
 
 // What a change to one line of Data touches: its bitmap, its registers and its players.
@@ -772,6 +942,21 @@ struct TLineState {
     Data.Players.Lines[std::size_t(Y)] = Players;
   }
 };
+
+// The pixels of line Y that show each register (atari::Colbk .. atari::Colpf3).
+std::array<int, Registers> UsedRegisters(const TScreenData& Data, int Y) {
+  std::array<int, Registers> Used{};
+  for (int Cell = 0; Cell < Columns; ++Cell) {
+    const std::uint8_t Byte = Data.Bitmap[std::size_t(Y) * screen::BytesPerLine + Cell];
+    const bool Inverse = (Data.Inverse[std::size_t(Y / LinesPerRow) * Columns + std::size_t(Cell)] &
+                          screen::InverseCell) != 0;
+    for (int X = 0; X < CellPixels; ++X) {
+      const int Pair = (Byte >> (6 - 2 * X)) & 3;
+      ++Used[std::size_t(Pair == 3 && Inverse ? atari::Colpf3 : Pair)];
+    }
+  }
+  return Used;
+}
 
 // A colour a row loses on some of its lines only is shown there by a register that the line
 // leaves unused: a playfield register no pixel of the line shows takes it where the cells let
@@ -802,17 +987,7 @@ void PatchLines(TScreenData& Data, const std::vector<std::uint8_t>& Asked, int R
       });
       if (Lost.size() > MostColors)
         Lost.resize(MostColors);
-      // The registers the line shows.
-      std::array<int, Registers> Used{};
-      for (int Cell = 0; Cell < Columns; ++Cell) {
-        const std::uint8_t Byte = Data.Bitmap[std::size_t(Y) * screen::BytesPerLine + Cell];
-        const bool Inverse = (Data.Inverse[std::size_t(Row) * Columns + std::size_t(Cell)] &
-                              screen::InverseCell) != 0;
-        for (int X = 0; X < CellPixels; ++X) {
-          const int Pair = (Byte >> (6 - 2 * X)) & 3;
-          ++Used[std::size_t(Pair == 3 && Inverse ? atari::Colpf3 : Pair)];
-        }
-      }
+      const std::array<int, Registers> Used = UsedRegisters(Data, Y);
       // Cells with lost pixels, and the background's colour, which a second register can show
       // in them for a player to cover the rest.
       std::array<bool, Columns> Losing{};
@@ -868,8 +1043,8 @@ void PatchLines(TScreenData& Data, const std::vector<std::uint8_t>& Asked, int R
             TPlayerLine& Shown = Trial.Players.Lines[std::size_t(Y)];
             Shown.Colors[std::size_t(N)] = V;
             Shown.PlayerCell[std::size_t(N)] = Window;
-            SetBitsWhereBetter(Trial, Asked, Y, N);
-            if (const int Gain = LineExact(Trial, Asked, Y) - Before; Gain > BestGain) {
+            // A player without bits shows nothing: what its bits put right is all it changes.
+            if (const int Gain = SetBitsWhereBetter(Trial, Asked, Y, N); Gain > BestGain) {
               BestGain = Gain;
               Best = TLineState::Of(Trial, Y);
             }
@@ -881,6 +1056,73 @@ void PatchLines(TScreenData& Data, const std::vector<std::uint8_t>& Asked, int R
         break;
       Best.Into(Data, Y);
     }
+  }
+}
+
+// The lines the viewer cannot show in all their colours are those whose writes do not all
+// find room before their pixels (a row's first lines have the least). There the registers it
+// could not set in time keep what they held: the colour of the line above, the player or
+// missile where it was. The Atari shows those lines so all the same; the data files are made
+// to say what it shows, a cheaper colour for that line, and the line is in all its colours.
+// Then the bits of a player left where it was are set where they put more pixels right. Each
+// round is kept where the viewer shows more lines in all their colours and no fewer pixels in
+// their own colour than it did; the registers the viewer gives each row may change with it, so
+// a few rounds are tried.
+void KeepWhatTheViewerShows(TScreenData& Data, const std::vector<std::uint8_t>& Asked, int Lines) {
+  struct TShown {
+    TAtariScreen Screen;
+    TRegisterSchedule Schedule;
+    int Lines = 0;
+    std::uint64_t Pixels = 0;
+  };
+  const auto Show = [&](const TScreenData& Drawn) {
+    TShown Shown;
+    TViewerScreen Viewer = ViewerScreen(Drawn);
+    Shown.Screen = std::move(Viewer.Screen);
+    Shown.Schedule = std::move(Viewer.Schedule);
+    Shown.Lines = Shown.Schedule.ExactLines;
+    const std::vector<std::uint8_t> Codes = RenderViewerCodes(Shown.Screen, Shown.Schedule);
+    for (std::size_t I = 0; I < Asked.size(); ++I)
+      Shown.Pixels += (Codes[I] & atari::ColorBits) == (Asked[I] & atari::ColorBits) ? 1 : 0;
+    return Shown;
+  };
+  TShown Now = Show(Data);
+  const std::uint64_t Pixels = Now.Pixels;
+  constexpr int Rounds = 3;
+  for (int Round = 0; Round < Rounds && Now.Lines < atari::Lines; ++Round) {
+    TScreenData Trial = Data;
+    for (int Y = 0; Y < Lines; ++Y) {
+      const int Row = Y / LinesPerRow;
+      const std::array<int, Registers> Used = UsedRegisters(Trial, Y);
+      for (int Table = 0; Table < Registers; ++Table) {
+        const int Register = Now.Screen.RowRegisters[std::size_t(Row)][std::size_t(Table)];
+        std::uint8_t& Value =
+            Trial.Registers[std::size_t(Table) * screen::RegisterTableSize + std::size_t(Y)];
+        const std::uint8_t Held = Now.Schedule.Values[std::size_t(Y)][std::size_t(Register)];
+        if (Used[std::size_t(Table)] > 0 && (Value & atari::ColorBits) != Held)
+          Value = Held;
+      }
+      TPlayerLine& Line = Trial.Players.Lines[std::size_t(Y)];
+      const TPlayerLine& Held = Now.Schedule.Players[std::size_t(Y)];
+      for (int N = 0; N < Channels; ++N) {
+        const std::size_t Index = std::size_t(N);
+        if (!Line.Shows(N))
+          continue;
+        if ((Line.Colors[Index] & atari::ColorBits) != (Held.Colors[Index] & atari::ColorBits))
+          Line.Colors[Index] = Held.Colors[Index];
+        if ((Line.MissileBits[Index] & 3) != 0)
+          Line.MissileCell[Index] = Held.MissileCell[Index];
+        if (Line.PlayerBits[Index] != 0 && Line.PlayerCell[Index] != Held.PlayerCell[Index]) {
+          Line.PlayerCell[Index] = Held.PlayerCell[Index];
+          SetBitsWhereBetter(Trial, Asked, Y, N);
+        }
+      }
+    }
+    TShown Then = Show(Trial);
+    if (Then.Lines <= Now.Lines || Then.Pixels < Pixels)
+      break;
+    Data = std::move(Trial);
+    Now = std::move(Then);
   }
 }
 
@@ -933,7 +1175,7 @@ TPlacement PlacePlayers(const TScreenData& Data, const std::vector<std::uint8_t>
   Width = std::clamp(Width, 0, Pixels);
   // Beyond Width nothing is compared: there the row wants what the playfield shows.
   std::vector<std::uint8_t> Asked(Wanted.begin(), Wanted.begin() + std::ptrdiff_t(Lines) * Pixels);
-  for (int Y = 0; Y < Lines; ++Y) {
+  for (int Y = 0; Y < Lines && Width < Pixels; ++Y) {
     std::array<std::uint8_t, Pixels> Shown;
     ShownCells(Out, Y, 0, Columns - 1, Shown.data());
     std::copy(Shown.begin() + Width, Shown.end(),
@@ -1007,6 +1249,9 @@ TPlacement PlacePlayers(const TScreenData& Data, const std::vector<std::uint8_t>
     if (!Placed.Channels.empty())
       Result.Rows.push_back(std::move(Placed));
   }
+
+  if (!Out.Players.Empty())
+    KeepWhatTheViewerShows(Out, Asked, Lines);
 
   std::vector<std::uint8_t> Shown(std::size_t(Lines) * Pixels);
   for (int Y = 0; Y < Lines; ++Y) {

@@ -163,6 +163,40 @@ TEST(PlacePlayers, TooManyColoursLoseNoMoreThanThePlayfieldAlone) {
                 Data.Bitmap[std::size_t(Y) * Columns + std::size_t(Column)]);
 }
 
+// Every row in shades of its own, with extra colours on players: a row's first line asks for
+// more writes than its blank holds. The viewer still shows every line in the colours the data
+// files give it, and the pixels the placement counts in their own colour are those it shows.
+TEST(PlacePlayers, TheViewerShowsEveryLineAsTheDataFilesSay) {
+  constexpr int Rows = 3;
+  TBitmap Picture(atari::PictureWidth, Rows * atari::LinesPerRow);
+  for (int Y = 0; Y < Picture.Height(); ++Y)
+    for (int X = 0; X < Pixels; ++X) {
+      // The figures move from row to row, the luminance steps, the hue stays.
+      const int Step = 5 * (Y / atari::LinesPerRow);
+      const TRowValues Row = Figures({{E1, Step % 8, Step % 8 + 5, 0, 7},
+                                      {E2, 12 + Step % 6, 18 + Step % 6, 2, 7},
+                                      {E3, 28 + Step % 7, 33 + Step % 7, 0, 5},
+                                      {E4, 40 - Step % 5, 44 - Step % 5, 1, 7}});
+      const std::uint8_t Value = Row(X / CellPixels, Y % atari::LinesPerRow, X % CellPixels);
+      const int Shade = (Value & 0x0E) + 2 * (Y / atari::LinesPerRow);
+      const TColor Color = ColorOf(std::uint8_t((Value & 0xF0) | (Shade & 0x0E)));
+      Picture.SetPixel(2 * X, Y, Color);
+      Picture.SetPixel(2 * X + 1, Y, Color);
+    }
+  const std::vector<std::uint8_t> Codes = Wanted(Picture);
+  const TConversion C = Convert(Picture, {});
+  ASSERT_TRUE(C.Complete());
+  const TPlacement Placed = PlacePlayers(C.ScreenData(), Codes);
+  ASSERT_FALSE(Placed.Data.Players.Empty());
+  const TAtariScreen Screen = BuildAtariScreen(Placed.Data);
+  const TRegisterSchedule Schedule = ScheduleRegisters(Screen);
+  EXPECT_EQ(Schedule.ExactLines, atari::Lines);
+  std::vector<std::uint8_t> Shown = RenderViewerCodes(Screen, Schedule);
+  Shown.resize(Codes.size());
+  EXPECT_EQ(MatchCodes(Shown, Codes, Picture.Height()).Matching, Placed.Match.Matching);
+  EXPECT_EQ(RenderedExact(Placed, Codes), Placed.Match.Matching);
+}
+
 TEST(PlacePlayers, TheReportNamesEachRowsPlayersColoursAndCells) {
   const TBitmap Picture = RowsPicture(1, Figures({{E1, 20, 28, 0, 7}}));
   const TPlacement Placed = PlacePlayers(Convert(Picture, {}).ScreenData(), Wanted(Picture));

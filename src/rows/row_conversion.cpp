@@ -65,7 +65,11 @@ TScreenData TRowsConversion::ScreenData() const {
 
 std::string RowsReportText(const TBitmap& Picture, const TRowsConversion& Rows,
                            const TConvertOptions& Options, const std::string& FileName) {
-  const TConversion Whole = Convert(Picture, Options);
+  return RowsReportText(Convert(Picture, Options), Rows, FileName);
+}
+
+std::string RowsReportText(const TConversion& Whole, const TRowsConversion& Rows,
+                           const std::string& FileName) {
   if (Whole.Complete())
     return ReportText(Whole, FileName);
   std::string Text;

@@ -50,6 +50,9 @@ TRowsConversion ConvertRows(const TBitmap& Picture, const TConvertOptions& Optio
 // naming its row ("FileName row 07"). Rows must be complete.
 std::string RowsReportText(const TBitmap& Picture, const TRowsConversion& Rows,
                            const TConvertOptions& Options, const std::string& FileName);
+// The same where Whole is the whole-picture conversion of that picture, made already.
+std::string RowsReportText(const TConversion& Whole, const TRowsConversion& Rows,
+                           const std::string& FileName);
 
 // The merged files, NAME.mic, NAME.inv and NAME.col for Base "NAME" (which may hold a folder).
 std::vector<TNamedBytes> RowsFiles(const TRowsConversion& Rows, const std::string& Base);

@@ -4,6 +4,7 @@
 #include "color/lab.h"
 
 #include <array>
+#include <optional>
 #include <set>
 
 namespace quorvel {
@@ -98,16 +99,19 @@ TPlayersFit FitWithPlayers(const TBitmap& Picture, const TFitOptions& Options) {
   // (The figure against the picture as it is would not do there: it counts a drawing's colours
   // that the fit takes as the Atari's own as missed.)
   const bool Mixed = Options.Dither != TFitDither::None;
+  // The fit without players, where it was made: the same picture and options fit the same.
+  std::optional<TFitResult> Other;
   if (!Plain && Mixed) {
     const std::array<double, atari::Rows> With = RowErrors(F, F.ShownRgb, Mixed);
     const std::array<double, atari::Rows> Bare = RowErrors(F, F.PlainRgb, Mixed);
     for (int Row = 0; Row < atari::Rows; ++Row)
       if (With[std::size_t(Row)] >= Bare[std::size_t(Row)])
         DropPlayers(F, Row);
-    TFitResult Other = Fit(Picture, Without);
+    Other = Fit(Picture, Without);
     if (F.Players.Empty() ||
-        Mean(RowErrors(Other, Other.ShownRgb, Mixed)) <= Mean(RowErrors(F, F.ShownRgb, Mixed))) {
-      F = std::move(Other);
+        Mean(RowErrors(*Other, Other->ShownRgb, Mixed)) <= Mean(RowErrors(F, F.ShownRgb, Mixed))) {
+      F = std::move(*Other);
+      Other.reset();
       Plain = true;
     }
   }
@@ -140,7 +144,7 @@ TPlayersFit FitWithPlayers(const TBitmap& Picture, const TFitOptions& Options) {
       DropPlayers(F, Row);
   }
   if (F.Players.Empty() && !Plain)
-    F = Fit(Picture, Without);
+    F = Other ? std::move(*Other) : Fit(Picture, Without);
   if (F.Players.Empty()) {
     Result.Rows = ConvertRows(F.Picture, TConvertOptions{});
     if (!Result.Rows.Complete())

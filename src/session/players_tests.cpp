@@ -87,6 +87,27 @@ TEST_F(PlayersTest, RowsOfNineColoursShowEveryPixelWithPlayers) {
             "46080 of 46080 Atari pixels in their own colour (100.0%)");
 }
 
+// The rows' report holds the whole picture's conversion, which the analysis made already: taken
+// from there while the picture and the options are the ones it converted, made anew after the
+// options changed.
+TEST_F(PlayersTest, TheRowsReportConvertsWithTheOptionsOfTheRows) {
+  const std::string File = Save(NineColorRows());
+  const TConvertOptions FiveOnly{TInverseRows::ExactlyFiveColors, false};
+  const auto Report = [&](bool ChangedAfterAnalysis) {
+    TSession S;
+    if (!ChangedAfterAnalysis)
+      ChooseOptions(S, FiveOnly);
+    EXPECT_TRUE(AnalyzeFile(S, File).Completed());
+    ChooseOptions(S, FiveOnly);
+    ChoosePlayers(S, true);
+    EXPECT_TRUE(AnalyzeRows(S, Dir.Path().string()).Completed());
+    return test::ReadText(ChangeFileExt(File, ".txt"));
+  };
+  const std::string Fresh = Report(false);
+  EXPECT_NE(Fresh.find("Colours on players (P) and missiles (M)"), std::string::npos);
+  EXPECT_EQ(Report(true), Fresh);
+}
+
 TEST_F(PlayersTest, APictureThatFitsWritesTheSameFilesWithPlayers) {
   const std::string File = Save(FittingPicture());
   const auto Files = [&](bool Players, int Step) {

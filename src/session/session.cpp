@@ -192,6 +192,9 @@ TAnalysisResult AnalyzeFile(TSession& S, const std::string& FileName, TAnalysisK
     Result.Height = S.Loaded.Height();
 
     S.Last = Convert(S.Loaded, S.Options);
+    S.Whole.reset();
+    if (S.Loaded.Width() == PictureWidth && S.Loaded.Height() == PictureHeight)
+      S.Whole = TSession::TWholeConversion{S.Loaded, S.Options, S.Last};
     const TConversion& C = S.Last;
     Result.Colors = C.Colors;
     // The working view holds the picture all the same: refused for its colours in all, it can
@@ -323,7 +326,11 @@ TRowsResult AnalyzeRows(TSession& S, const std::string& Folder,
     std::vector<TNamedBytes> Files = RowsFiles(Rows, Base);
     // The report names the players beside the rows' files.
     if (Refused || (Placed && !Placed->Rows.empty())) {
-      const std::string Text = RowsReportText(Cut, Rows, S.Options, Picture) +
+      const bool Same = S.Whole && S.Whole->Picture == Cut &&
+                        S.Whole->Options.InverseRows == S.Options.InverseRows &&
+                        S.Whole->Options.DrawsUnslottedPixels == S.Options.DrawsUnslottedPixels;
+      const std::string Text = (Same ? RowsReportText(S.Whole->Conversion, Rows, Picture)
+                                     : RowsReportText(Cut, Rows, S.Options, Picture)) +
                                (Placed ? PlayersReportText(Placed->Rows) : "");
       Files.push_back({Base + report::Extension, {Text.begin(), Text.end()}});
     }

@@ -12,6 +12,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 
 namespace quorvel {
@@ -52,6 +53,15 @@ struct TSession {
   TConversion Last;
   // Whether the last "Analyze BMP" ran to its end.
   bool AnalysisDone = false;
+  // The 384 x 240 picture "Analyze BMP" last converted, the options it took and the conversion
+  // as Convert made it, before players changed anything: the report of "Analyze ROWs" converts
+  // the same picture whole, and takes it from here where the picture and options are the same.
+  struct TWholeConversion {
+    TBitmap Picture;
+    TConvertOptions Options;
+    TConversion Conversion;
+  };
+  std::optional<TWholeConversion> Whole;
 
   // The colour map: per cell and colour index whether the colour goes to player/missile
   // graphics, and the colour that takes its place in the picture.
