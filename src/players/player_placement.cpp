@@ -355,6 +355,28 @@ int PlanExact(const TRowPicture& P, const TRowPlan& Plan) {
   return Exact;
 }
 
+// At least as many pixels as Plan shows (PlanExact), found without its covered cells: a player
+// over a cell adds at most the pixels of its colour there to what the cell shows without one.
+int PlanBound(const TRowPicture& P, const TRowPlan& Plan) {
+  TUncoveredCells& Uncovered = UncoveredCells(P, Plan);
+  TRowPlan Bare;
+  Bare.Background = Plan.Background;
+  Bare.Playfield = Plan.Playfield;
+  int Bound = 0;
+  for (int Cell = 0; Cell < Columns; ++Cell) {
+    std::optional<TCellChoice>& Known = Uncovered[std::size_t(Cell)];
+    if (!Known)
+      Known = ChooseCell(P, Bare, Cell);
+    Bound += Known->Exact;
+    std::array<int, Channels> Colors{};
+    const int N = CoveringColors(Plan, Cell, Colors);
+    for (int I = 0; I < N; ++I)
+      if (Colors[std::size_t(I)] != Plan.Background)
+        Bound += P.InCell[std::size_t(Colors[std::size_t(I)])][std::size_t(Cell)];
+  }
+  return Bound;
+}
+
 // Pixels a player of colour K wins in each cell over the playfield of Plan: on each line, the
 // colour's pixels that no register shows, less the background's that only COLBK shows.
 std::array<int, Columns> CoverGains(const TRowPicture& P, const TRowPlan& Plan, int K) {
@@ -592,6 +614,8 @@ void PlanFrom(const TRowPicture& P, int Background, std::vector<int> Extra,
   TScoredPlan Current;
   for (bool Second : {false, true}) {
     TRowPlan Plan = MakePlan(P, Background, Extra, Second);
+    if (Current.Exact >= 0 && PlanBound(P, Plan) <= Current.Exact)
+      continue;
     const int Exact = PlanExact(P, Plan);
     if (Exact > Current.Exact)
       Current = {std::move(Plan), Exact};
@@ -629,9 +653,13 @@ void PlanFrom(const TRowPicture& P, int Background, std::vector<int> Extra,
             std::find(Under.Playfield.begin(), Under.Playfield.end(), K) == Under.Playfield.end();
         const int Bound = Before.Exact + Before.Lost[std::size_t(K)];
         TRowPlan Plan;
-        int Exact = -1;
+        bool Made = false;
+        // What Plan shows, and at least that: a plan whose playfield changes is counted in
+        // full only where its bound may beat the step's best, which most cannot.
+        int Exact = -1, Most = -1;
         if (!Stays || Bound > Step.Exact) {
           Plan = MakePlan(P, Background, More, Second == 1, &Under);
+          Made = true;
           if (Plan.Playfield == Under.Playfield) {
             Exact = Before.Exact;
             // Only the cells of its windows that hold its colour change.
@@ -639,30 +667,40 @@ void PlanFrom(const TRowPicture& P, int Background, std::vector<int> Extra,
               if (Plan.Channels.back().Covers(Cell) &&
                   P.InCell[std::size_t(K)][std::size_t(Cell)] > 0)
                 Exact += ChooseCell(P, Plan, Cell).Exact - Before.Cells[std::size_t(Cell)];
+            Most = Exact;
           } else {
-            Exact = PlanExact(P, Plan);
+            Most = PlanBound(P, Plan);
           }
         }
+        const auto Counted = [&] {
+          if (Exact < 0)
+            Exact = PlanExact(P, Plan);
+          return Exact;
+        };
         // The background's second register pushes a colour out of the playfield: that colour
         // may want a player of its own at once, which one step at a time never finds.
-        if (Second == 1 && int(More.size()) < Channels && (Stays || Exact >= 0))
+        if (Second == 1 && int(More.size()) < Channels && (Stays || Made))
           for (int Out : Base[0].Playfield) {
-            const std::array<int, 4>& Kept = Exact >= 0 ? Plan.Playfield : Under.Playfield;
+            const std::array<int, 4>& Kept = Made ? Plan.Playfield : Under.Playfield;
             if (Out == NoColor || std::find(More.begin(), More.end(), Out) != More.end() ||
                 std::find(Kept.begin(), Kept.end(), Out) != Kept.end())
               continue;
-            const int Most = Exact >= 0 ? Exact + P.Counts[std::size_t(Out)]
-                                        : Bound + Before.Lost[std::size_t(Out)];
-            if (Most <= Step.Exact)
+            if (Made && Most + P.Counts[std::size_t(Out)] <= Step.Exact)
+              continue;
+            const int Upper = Made ? Counted() + P.Counts[std::size_t(Out)]
+                                   : Bound + Before.Lost[std::size_t(Out)];
+            if (Upper <= Step.Exact)
               continue;
             std::vector<int> Both = More;
             Both.push_back(Out);
             TRowPlan Wider = MakePlan(P, Background, Both, true);
+            if (PlanBound(P, Wider) <= Step.Exact)
+              continue;
             const int WiderExact = PlanExact(P, Wider);
             Try(std::move(Both), std::move(Wider), WiderExact);
           }
-        if (Exact >= 0)
-          Try(More, std::move(Plan), Exact);
+        if (Made && Most > Step.Exact)
+          Try(More, std::move(Plan), Counted());
       }
     }
     if (StepExtra.empty())
