@@ -75,8 +75,6 @@ struct TCellChoice {
   std::array<int, LinesPerRow> Cover{};
 };
 
-using TUncoveredCells = std::array<std::optional<TCellChoice>, Columns>;
-
 // Cell choices by a key of 63 bits: looked up far more often than made.
 class TChoiceTable {
 public:
@@ -146,8 +144,6 @@ struct TRowPicture {
   mutable TChoiceTable Choices;
   mutable std::vector<std::optional<std::array<int, Columns>>> Gains;
   mutable int GainsBackground = NoColor;
-  // Per playfield and background, what each cell shows with no player over it.
-  mutable std::vector<std::pair<std::array<int, 5>, TUncoveredCells>> Uncovered;
 };
 
 TRowPicture ReadRow(const std::vector<std::uint8_t>& Wanted, int Row) {
@@ -316,58 +312,60 @@ TCellChoice ChooseCell(const TRowPicture& P, const TRowPlan& Plan, int Cell) {
   return Best;
 }
 
-// What each cell shows with no player over it, for each playfield a row's plans try: most
-// cells of a plan are such cells, and most plans share their playfield with others.
-TUncoveredCells& UncoveredCells(const TRowPicture& P, const TRowPlan& Plan) {
-  const std::array<int, 5> Key{Plan.Playfield[0], Plan.Playfield[1], Plan.Playfield[2],
-                               Plan.Playfield[3], Plan.Background};
-  auto Found = std::find_if(P.Uncovered.begin(), P.Uncovered.end(),
-                            [&](const auto& Tried) { return Tried.first == Key; });
-  if (Found == P.Uncovered.end()) {
-    P.Uncovered.push_back({Key, {}});
-    Found = P.Uncovered.end() - 1;
+// What ChooseCell finds for a cell where no player of a colour the cell holds covers it,
+// counted at once: each of its lines shows the pixels of the registers' colours, pair 11's of
+// the side taken, and the background's.
+TCellChoice UncoveredChoice(const TRowPicture& P, const TRowPlan& Plan, int Cell) {
+  const auto InCell = [&](int K) {
+    return K == NoColor ? 0 : int(P.InCell[std::size_t(K)][std::size_t(Cell)]);
+  };
+  const bool Normal = Plan.Playfield[3] == NoColor || InCell(Plan.Playfield[2]) > 0 ||
+                      InCell(Plan.Playfield[3]) == 0;
+  const bool Inverse = Plan.Playfield[3] != NoColor && InCell(Plan.Playfield[3]) > 0;
+  const auto Shown = [&](int Eleven) {
+    int Sum = InCell(Plan.Playfield[0]) + InCell(Plan.Playfield[1]) + InCell(Eleven);
+    if (Plan.Background != Plan.Playfield[0] && Plan.Background != Plan.Playfield[1] &&
+        Plan.Background != Eleven)
+      Sum += InCell(Plan.Background);
+    return Sum;
+  };
+  TCellChoice Choice;
+  Choice.Cover.fill(NoColor);
+  if (Normal)
+    Choice.Exact = Shown(Plan.Playfield[2]);
+  if (Inverse) {
+    const int Exact = Shown(Plan.Playfield[3]);
+    if (!Normal || Exact > Choice.Exact) {
+      Choice.Exact = Exact;
+      Choice.Inverse = true;
+    }
   }
-  return Found->second;
+  return Choice;
 }
 
-// What Cell shows best under Plan; Uncovered holds Plan's playfield's cells without players.
-const TCellChoice& CellChoice(const TRowPicture& P, const TRowPlan& Plan, int Cell,
-                              TUncoveredCells& Uncovered, TCellChoice& Covered) {
+// What Cell shows best under Plan.
+TCellChoice CellChoice(const TRowPicture& P, const TRowPlan& Plan, int Cell) {
   // A player over the cell changes nothing where the cell lacks its colour.
   if (std::any_of(Plan.Channels.begin(), Plan.Channels.end(), [&](const TChannelPlan& Channel) {
         return Channel.Covers(Cell) && P.InCell[std::size_t(Channel.Color)][std::size_t(Cell)] > 0;
-      })) {
-    Covered = ChooseCell(P, Plan, Cell);
-    return Covered;
-  }
-  std::optional<TCellChoice>& Known = Uncovered[std::size_t(Cell)];
-  if (!Known)
-    Known = ChooseCell(P, Plan, Cell);
-  return *Known;
+      }))
+    return ChooseCell(P, Plan, Cell);
+  return UncoveredChoice(P, Plan, Cell);
 }
 
 int PlanExact(const TRowPicture& P, const TRowPlan& Plan) {
-  TUncoveredCells& Uncovered = UncoveredCells(P, Plan);
-  TCellChoice Covered;
   int Exact = 0;
   for (int Cell = 0; Cell < Columns; ++Cell)
-    Exact += CellChoice(P, Plan, Cell, Uncovered, Covered).Exact;
+    Exact += CellChoice(P, Plan, Cell).Exact;
   return Exact;
 }
 
 // At least as many pixels as Plan shows (PlanExact), found without its covered cells: a player
 // over a cell adds at most the pixels of its colour there to what the cell shows without one.
 int PlanBound(const TRowPicture& P, const TRowPlan& Plan) {
-  TUncoveredCells& Uncovered = UncoveredCells(P, Plan);
-  TRowPlan Bare;
-  Bare.Background = Plan.Background;
-  Bare.Playfield = Plan.Playfield;
   int Bound = 0;
   for (int Cell = 0; Cell < Columns; ++Cell) {
-    std::optional<TCellChoice>& Known = Uncovered[std::size_t(Cell)];
-    if (!Known)
-      Known = ChooseCell(P, Bare, Cell);
-    Bound += Known->Exact;
+    Bound += UncoveredChoice(P, Plan, Cell).Exact;
     std::array<int, Channels> Colors{};
     const int N = CoveringColors(Plan, Cell, Colors);
     for (int I = 0; I < N; ++I)
@@ -548,10 +546,8 @@ struct TPlanPixels {
 TPlanPixels ShowPlan(const TRowPicture& P, const TRowPlan& Plan) {
   TPlanPixels Shown;
   Shown.Lost.assign(std::size_t(P.Size()), 0);
-  TUncoveredCells& Uncovered = UncoveredCells(P, Plan);
-  TCellChoice Covered;
   for (int Cell = 0; Cell < Columns; ++Cell) {
-    const TCellChoice& Choice = CellChoice(P, Plan, Cell, Uncovered, Covered);
+    const TCellChoice Choice = CellChoice(P, Plan, Cell);
     Shown.Cells[std::size_t(Cell)] = Choice.Exact;
     Shown.Exact += Choice.Exact;
     const int Eleven = Plan.Playfield[Choice.Inverse ? 3 : 2];
@@ -824,10 +820,8 @@ TPlacedRow DrawRow(TScreenData& Data, const TRowPicture& P, const TRowPlan& Plan
     }
   }
 
-  TUncoveredCells& Uncovered = UncoveredCells(P, Plan);
-  TCellChoice Covered;
   for (int Cell = 0; Cell < Columns; ++Cell) {
-    const TCellChoice& Choice = CellChoice(P, Plan, Cell, Uncovered, Covered);
+    const TCellChoice Choice = CellChoice(P, Plan, Cell);
     std::uint8_t& Inverse = Data.Inverse[std::size_t(Row) * Columns + std::size_t(Cell)];
     Inverse = Choice.Inverse != Turned ? screen::InverseCell : 0;
     const int Eleven = Plan.Playfield[Choice.Inverse ? 3 : 2];
