@@ -1034,6 +1034,37 @@ void PatchLines(TScreenData& Data, const std::vector<std::uint8_t>& Asked, int R
       // Each way is tried on Data itself and undone.
       TScreenData& Trial = Data;
       const TLineState Now = TLineState::Of(Data, Y);
+      // A player without bits that takes colour V puts right, in each cell where it comes in
+      // front, what V shows there over the registers under players less what the cell shows
+      // now: that bounds the trial, which is made only where it may beat the best.
+      std::array<int, Columns> CellNow{};
+      std::array<bool, Registers> Under{};
+      for (int R = 0; R < Registers; ++R)
+        Under[std::size_t(R)] = PlayersOver(Data.Players.Priority, R);
+      const std::array<std::int8_t, Columns> Front = FrontPlayers(Now.Players);
+      for (int X = 0; X < Pixels; ++X)
+        CellNow[std::size_t(X / CellPixels)] += Was[std::size_t(X)] == Asked[Line + std::size_t(X)];
+      const auto PlayerGain = [&](std::uint8_t V, int N, int Window) {
+        int Gain = 0;
+        for (int Cell = std::max(Window, 0); Cell < std::min(Window + atari::PlayerCells, Columns);
+             ++Cell) {
+          if (Front[std::size_t(Cell)] >= 0 && Front[std::size_t(Cell)] < N)
+            continue;
+          const std::uint8_t Byte = Now.Bitmap[std::size_t(Cell)];
+          const bool Inverse = (Data.Inverse[std::size_t(Row) * Columns + std::size_t(Cell)] &
+                                screen::InverseCell) != 0;
+          int Then = 0;
+          for (int I = 0; I < CellPixels; ++I) {
+            const std::size_t X = std::size_t(Cell * CellPixels + I);
+            const int Pair = (Byte >> (6 - 2 * I)) & 3;
+            const int Register = Pair == 3 && Inverse ? atari::Colpf3 : Pair;
+            Then += (Under[std::size_t(Register)] ? std::uint8_t(V & atari::ColorBits) : Was[X]) ==
+                    Asked[Line + X];
+          }
+          Gain += std::max(Then - CellNow[std::size_t(Cell)], 0);
+        }
+        return Gain;
+      };
       for (const std::uint8_t V : Lost) {
         for (int R = atari::Colpf0; R <= atari::Colpf3; ++R) {
           if (Used[std::size_t(R)] > 0)
@@ -1071,6 +1102,8 @@ void PatchLines(TScreenData& Data, const std::vector<std::uint8_t>& Asked, int R
               break;
             }
           for (const int Window : Windows) {
+            if (PlayerGain(V, N, Window) <= BestGain)
+              continue;
             Now.Into(Trial, Y);
             TPlayerLine& Shown = Trial.Players.Lines[std::size_t(Y)];
             Shown.Colors[std::size_t(N)] = V;
