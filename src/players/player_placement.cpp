@@ -362,17 +362,51 @@ int PlanExact(const TRowPicture& P, const TRowPlan& Plan) {
 
 // At least as many pixels as Plan shows (PlanExact), found without its covered cells: a player
 // over a cell adds at most the pixels of its colour there to what the cell shows without one.
-int PlanBound(const TRowPicture& P, const TRowPlan& Plan) {
-  int Bound = 0;
-  for (int Cell = 0; Cell < Columns; ++Cell) {
+// First all the pixels of the playfield's and the background's colours are counted, every
+// cell on both sides of pair 11; where that cannot beat Beat, it is the bound.
+int PlanBound(const TRowPicture& P, const TRowPlan& Plan, int Beat) {
+  const auto Shown = [&](int K) {
+    return K == Plan.Background ||
+           std::find(Plan.Playfield.begin(), Plan.Playfield.end(), K) != Plan.Playfield.end();
+  };
+  // Each colour of the players once, over the cells its windows take.
+  const auto Covered = [&](bool InPlayfield) {
+    int Sum = 0;
+    for (std::size_t I = 0; I < Plan.Channels.size(); ++I) {
+      const int K = Plan.Channels[I].Color;
+      if (K == Plan.Background || (!InPlayfield && Shown(K)) ||
+          std::any_of(Plan.Channels.begin(), Plan.Channels.begin() + std::ptrdiff_t(I),
+                      [&](const TChannelPlan& C) { return C.Color == K; }))
+        continue;
+      std::array<bool, Columns> Taken{};
+      for (std::size_t J = I; J < Plan.Channels.size(); ++J) {
+        const TChannelPlan& C = Plan.Channels[J];
+        if (C.Color != K)
+          continue;
+        for (int Cell = std::max(C.Player, 0);
+             C.Player >= 0 && Cell < std::min(C.Player + atari::PlayerCells, Columns); ++Cell)
+          Taken[std::size_t(Cell)] = true;
+        for (int Cell = std::max(C.Missile, 0);
+             C.Missile >= 0 && Cell < std::min(C.Missile + atari::MissileCells, Columns); ++Cell)
+          Taken[std::size_t(Cell)] = true;
+      }
+      for (int Cell = 0; Cell < Columns; ++Cell)
+        if (Taken[std::size_t(Cell)])
+          Sum += P.InCell[std::size_t(K)][std::size_t(Cell)];
+    }
+    return Sum;
+  };
+  int Bound = P.Counts[std::size_t(Plan.Background)];
+  for (int K : Plan.Playfield)
+    if (K != NoColor && K != Plan.Background)
+      Bound += P.Counts[std::size_t(K)];
+  Bound += Covered(false);
+  if (Bound <= Beat)
+    return Bound;
+  Bound = 0;
+  for (int Cell = 0; Cell < Columns; ++Cell)
     Bound += UncoveredChoice(P, Plan, Cell).Exact;
-    std::array<int, Channels> Colors{};
-    const int N = CoveringColors(Plan, Cell, Colors);
-    for (int I = 0; I < N; ++I)
-      if (Colors[std::size_t(I)] != Plan.Background)
-        Bound += P.InCell[std::size_t(Colors[std::size_t(I)])][std::size_t(Cell)];
-  }
-  return Bound;
+  return Bound + Covered(true);
 }
 
 // Pixels a player of colour K wins in each cell over the playfield of Plan: on each line, the
@@ -610,7 +644,7 @@ void PlanFrom(const TRowPicture& P, int Background, std::vector<int> Extra,
   TScoredPlan Current;
   for (bool Second : {false, true}) {
     TRowPlan Plan = MakePlan(P, Background, Extra, Second);
-    if (Current.Exact >= 0 && PlanBound(P, Plan) <= Current.Exact)
+    if (Current.Exact >= 0 && PlanBound(P, Plan, Current.Exact) <= Current.Exact)
       continue;
     const int Exact = PlanExact(P, Plan);
     if (Exact > Current.Exact)
@@ -665,7 +699,7 @@ void PlanFrom(const TRowPicture& P, int Background, std::vector<int> Extra,
                 Exact += ChooseCell(P, Plan, Cell).Exact - Before.Cells[std::size_t(Cell)];
             Most = Exact;
           } else {
-            Most = PlanBound(P, Plan);
+            Most = PlanBound(P, Plan, Step.Exact);
           }
         }
         const auto Counted = [&] {
@@ -690,7 +724,7 @@ void PlanFrom(const TRowPicture& P, int Background, std::vector<int> Extra,
             std::vector<int> Both = More;
             Both.push_back(Out);
             TRowPlan Wider = MakePlan(P, Background, Both, true);
-            if (PlanBound(P, Wider) <= Step.Exact)
+            if (PlanBound(P, Wider, Step.Exact) <= Step.Exact)
               continue;
             const int WiderExact = PlanExact(P, Wider);
             Try(std::move(Both), std::move(Wider), WiderExact);
