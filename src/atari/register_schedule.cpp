@@ -531,17 +531,25 @@ std::vector<std::uint8_t> RenderCodes(const TAtariScreen& Screen,
                                       const std::array<TPlayerLine, atari::Lines>& Players,
                                       TRegisterValue RegisterValue) {
   const bool WithPlayers = !Screen.Players.Empty();
+  std::array<bool, atari::ColorRegisters> Under{};
+  for (int R = 0; R < atari::ColorRegisters; ++R)
+    Under[std::size_t(R)] = WithPlayers && PlayersOver(Screen.Players.Priority, R);
   std::vector<std::uint8_t> Codes(std::size_t(atari::Pixels) * atari::Lines);
-  for (int Y = 0; Y < atari::Lines; ++Y)
+  std::array<std::int8_t, atari::Columns> Front;
+  for (int Y = 0; Y < atari::Lines; ++Y) {
+    // The player in front over each cell, looked up once a line.
+    Front.fill(-1);
+    if (WithPlayers)
+      Front = FrontPlayers(Players[std::size_t(Y)]);
     for (int X = 0; X < atari::Pixels; ++X) {
       const int Register = ShownRegister(Screen, X, Y);
-      std::optional<std::uint8_t> Player;
-      if (WithPlayers)
-        Player = PlayerColorAt(Players[std::size_t(Y)], Screen.Players.Priority,
-                               X / atari::CellPixels, Register);
+      const int Player =
+          Under[std::size_t(Register)] ? Front[std::size_t(X / atari::CellPixels)] : -1;
       Codes[std::size_t(Y) * atari::Pixels + std::size_t(X)] =
-          Player ? *Player : RegisterValue(Register, Y);
+          Player >= 0 ? Players[std::size_t(Y)].Colors[std::size_t(Player)]
+                      : RegisterValue(Register, Y);
     }
+  }
   return Codes;
 }
 
