@@ -1009,6 +1009,27 @@ struct TLineState {
   }
 };
 
+// What drawing a row touches: its lines and its inverse cells. A row's plans are drawn on the
+// screen itself and undone, which spares a copy of the whole screen for each.
+struct TRowState {
+  std::array<TLineState, LinesPerRow> Lines;
+  std::array<std::uint8_t, Columns> Inverse{};
+
+  static TRowState Of(const TScreenData& Data, int Row) {
+    TRowState State;
+    for (int L = 0; L < LinesPerRow; ++L)
+      State.Lines[std::size_t(L)] = TLineState::Of(Data, Row * LinesPerRow + L);
+    std::copy_n(Data.Inverse.begin() + std::ptrdiff_t(Row) * Columns, Columns,
+                State.Inverse.begin());
+    return State;
+  }
+  void Into(TScreenData& Data, int Row) const {
+    for (int L = 0; L < LinesPerRow; ++L)
+      Lines[std::size_t(L)].Into(Data, Row * LinesPerRow + L);
+    std::copy(Inverse.begin(), Inverse.end(), Data.Inverse.begin() + std::ptrdiff_t(Row) * Columns);
+  }
+};
+
 // The pixels of line Y that show each register (atari::Colbk .. atari::Colpf3).
 std::array<int, Registers> UsedRegisters(const TScreenData& Data, int Y) {
   std::array<int, Registers> Used{};
@@ -1305,7 +1326,8 @@ TPlacement PlacePlayers(const TScreenData& Data, const std::vector<std::uint8_t>
     Schedule.SetRow(Out, Row);
     TRowSchedule::TFigures Figures = Schedule.Figures(Row);
     TRowScore Best{Figures.ExactLines, -Before - Figures.WrongPixels};
-    std::optional<TScreenData> Kept;
+    const TRowState Undrawn = TRowState::Of(Out, Row);
+    std::optional<TRowState> Kept;
     TPlacedRow Placed;
     // The plans showing the most pixels first: once one shows every line in all its colours,
     // a plan of fewer pixels cannot do better.
@@ -1316,34 +1338,33 @@ TPlacement PlacePlayers(const TScreenData& Data, const std::vector<std::uint8_t>
       const int Loses = atari::Pixels * LinesPerRow - Plan.Exact;
       if (Loses >= Before || (Best.Lines == LinesPerRow && Loses >= -Best.Pixels))
         break;
-      TScreenData Trial = Out;
-      TPlacedRow Drawn = DrawRow(Trial, P, Plan.Plan, Row);
-      const int Lost = RowLost(Trial, Asked, Row, Pixels);
+      Undrawn.Into(Out, Row);
+      TPlacedRow Drawn = DrawRow(Out, P, Plan.Plan, Row);
+      const int Lost = RowLost(Out, Asked, Row, Pixels);
       if (Lost >= Before)
         continue;
-      Schedule.SetRow(Trial, Row);
+      Schedule.SetRow(Out, Row);
       Figures = Schedule.Figures(Row);
       const TRowScore Score{Figures.ExactLines, -Lost - Figures.WrongPixels};
       if (Score > Best) {
         Best = Score;
-        Kept = std::move(Trial);
+        Kept = TRowState::Of(Out, Row);
         Placed = std::move(Drawn);
       }
     }
     // The best of them with the colours it still loses on some lines shown by registers those
     // lines leave unused, where the viewer shows that better.
     if (Kept && Best.Pixels < 0) {
-      TScreenData Trial = *Kept;
-      PatchLines(Trial, Asked, Row);
-      Schedule.SetRow(Trial, Row);
+      Kept->Into(Out, Row);
+      PatchLines(Out, Asked, Row);
+      Schedule.SetRow(Out, Row);
       Figures = Schedule.Figures(Row);
       const TRowScore Score{Figures.ExactLines,
-                            -RowLost(Trial, Asked, Row, Pixels) - Figures.WrongPixels};
+                            -RowLost(Out, Asked, Row, Pixels) - Figures.WrongPixels};
       if (Score > Best)
-        Kept = std::move(Trial);
+        Kept = TRowState::Of(Out, Row);
     }
-    if (Kept)
-      Out = std::move(*Kept);
+    (Kept ? *Kept : Undrawn).Into(Out, Row);
     Schedule.SetRow(Out, Row);
     if (!Placed.Channels.empty())
       Result.Rows.push_back(std::move(Placed));
