@@ -263,16 +263,24 @@ void DataLineNeeds(const TScreenData& Data, int Y, TPixels& Pixels, TValues& Wan
     Pixels[atari::Colbk] = atari::Pixels;
     return;
   }
+  // Each byte's pixels of each bit pair, counted once.
+  static const std::array<std::array<std::uint8_t, 4>, 256> PairCounts = [] {
+    std::array<std::array<std::uint8_t, 4>, 256> Counts{};
+    for (int Byte = 0; Byte < 256; ++Byte)
+      for (int Shift = 0; Shift < 8; Shift += 2)
+        ++Counts[std::size_t(Byte)][std::size_t((Byte >> Shift) & 3)];
+    return Counts;
+  }();
   const std::size_t Row = std::size_t(Y / screen::LinesPerRow);
   for (int Column = 0; Column < atari::Columns; ++Column) {
     const std::uint8_t Byte =
         Data.Bitmap[std::size_t(Y) * screen::BytesPerLine + std::size_t(Column)];
     const bool Inverse =
         (Data.Inverse[Row * atari::Columns + std::size_t(Column)] & screen::InverseCell) != 0;
-    for (int Shift = 0; Shift < 8; Shift += 2) {
-      const int Pair = (Byte >> Shift) & 3;
-      ++Pixels[std::size_t(Pair == 3 && Inverse ? atari::Colpf3 : Pair)];
-    }
+    const std::array<std::uint8_t, 4>& Counts = PairCounts[Byte];
+    for (int Pair = 0; Pair < 3; ++Pair)
+      Pixels[std::size_t(Pair)] += Counts[std::size_t(Pair)];
+    Pixels[std::size_t(Inverse ? atari::Colpf3 : atari::Colpf2)] += Counts[3];
   }
   for (int R = 0; R < atari::ColorRegisters; ++R)
     Wanted[std::size_t(R)] =

@@ -585,13 +585,27 @@ TPlanPixels ShowPlan(const TRowPicture& P, const TRowPlan& Plan) {
     Shown.Cells[std::size_t(Cell)] = Choice.Exact;
     Shown.Exact += Choice.Exact;
     const int Eleven = Plan.Playfield[Choice.Inverse ? 3 : 2];
+    const auto Lost = [&](int K) {
+      return K != Plan.Playfield[0] && K != Plan.Playfield[1] && K != Eleven;
+    };
+    // Where pair 00 shows the background on every line, the cell loses all the pixels of each
+    // other colour it holds.
+    if (std::all_of(Choice.Cover.begin(), Choice.Cover.end(),
+                    [](int Cover) { return Cover == NoColor; })) {
+      for (int S = 0; S < P.CellColorCount[std::size_t(Cell)]; ++S) {
+        const int K = P.CellColors[std::size_t(Cell)][std::size_t(S)];
+        if (K != Plan.Background && Lost(K))
+          Shown.Lost[std::size_t(K)] += P.InCell[std::size_t(K)][std::size_t(Cell)];
+      }
+      continue;
+    }
     for (int L = 0; L < LinesPerRow; ++L) {
       const int Zero =
           Choice.Cover[std::size_t(L)] == NoColor ? Plan.Background : Choice.Cover[std::size_t(L)];
       const TCellLine& Line = P.Lines[std::size_t(L)][std::size_t(Cell)];
       for (int I = 0; I < Line.N; ++I) {
         const int K = Line.Color[std::size_t(I)];
-        if (K != Zero && K != Plan.Playfield[0] && K != Plan.Playfield[1] && K != Eleven)
+        if (K != Zero && Lost(K))
           Shown.Lost[std::size_t(K)] += Line.Count[std::size_t(I)];
       }
     }
