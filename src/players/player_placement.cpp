@@ -144,6 +144,11 @@ struct TRowPicture {
   mutable TChoiceTable Choices;
   mutable std::vector<std::optional<std::array<int, Columns>>> Gains;
   mutable int GainsBackground = NoColor;
+  // The same for the windows, player's and missile's, that the first channel of a colour takes
+  // by those gains alone.
+  mutable std::vector<std::optional<std::array<int, 2>>> FirstWindows;
+  // The pixels two colours share cell by cell, by Size() * one + other.
+  mutable std::vector<std::optional<int>> Together;
 };
 
 TRowPicture ReadRow(const std::vector<std::uint8_t>& Wanted, int Row) {
@@ -421,6 +426,7 @@ std::array<int, Columns> CoverGains(const TRowPicture& P, const TRowPlan& Plan, 
   const bool BackgroundElsewhere = InPlayfield(Plan.Background);
   if (P.GainsBackground != Plan.Background) {
     P.Gains.assign(2 * std::size_t(P.Size()), std::nullopt);
+    P.FirstWindows.assign(P.Gains.size(), std::nullopt);
     P.GainsBackground = Plan.Background;
   }
   std::optional<std::array<int, Columns>>& Known =
@@ -489,6 +495,20 @@ void PlaceWindows(const TRowPicture& P, TRowPlan& Plan, std::size_t From = 0) {
     bool First = true;
     for (std::size_t J = 0; J < I; ++J)
       First = First && Plan.Channels[J].Color != Channel.Color;
+    // The first one's windows follow from its colour's gains alone, which each plan of the
+    // row's background and a playfield without the colour shares.
+    std::optional<std::array<int, 2>>* Known = nullptr;
+    if (First && std::find(Plan.Playfield.begin(), Plan.Playfield.end(), Channel.Color) ==
+                     Plan.Playfield.end()) {
+      const bool BackgroundElsewhere = std::find(Plan.Playfield.begin(), Plan.Playfield.end(),
+                                                 Plan.Background) != Plan.Playfield.end();
+      Known = &P.FirstWindows[2 * std::size_t(Channel.Color) + (BackgroundElsewhere ? 1 : 0)];
+      if (*Known) {
+        Channel.Player = (**Known)[0];
+        Channel.Missile = (**Known)[1];
+        continue;
+      }
+    }
     const std::array<int, 2> Held =
         First ? P.Held[std::size_t(Channel.Color)] : std::array<int, 2>{-1, -1};
     Channel.Player = BestWindow(Gains, atari::PlayerCells, Held[0]);
@@ -497,6 +517,8 @@ void PlaceWindows(const TRowPicture& P, TRowPlan& Plan, std::size_t From = 0) {
       for (int Cell = Channel.Player; Cell < Channel.Player + atari::PlayerCells; ++Cell)
         Gains[std::size_t(Cell)] = 0;
     Channel.Missile = BestWindow(Gains, atari::MissileCells, Held[1]);
+    if (Known != nullptr)
+      *Known = std::array<int, 2>{Channel.Player, Channel.Missile};
   }
 }
 
@@ -509,12 +531,17 @@ std::array<int, 4> AssignPairs(const TRowPicture& P, const std::vector<int>& Col
       Pairs[I == 2 ? 2 : I] = Colors[I];
     return Pairs;
   }
+  if (P.Together.empty())
+    P.Together.assign(std::size_t(P.Size()) * std::size_t(P.Size()), std::nullopt);
   const auto Together = [&](int A, int B) {
-    int Sum = 0;
-    for (int Cell = 0; Cell < Columns; ++Cell)
-      Sum += std::min(P.InCell[std::size_t(A)][std::size_t(Cell)],
-                      P.InCell[std::size_t(B)][std::size_t(Cell)]);
-    return Sum;
+    std::optional<int>& Known = P.Together[std::size_t(A) * std::size_t(P.Size()) + std::size_t(B)];
+    if (!Known) {
+      Known = 0;
+      for (int Cell = 0; Cell < Columns; ++Cell)
+        *Known += std::min(P.InCell[std::size_t(A)][std::size_t(Cell)],
+                           P.InCell[std::size_t(B)][std::size_t(Cell)]);
+    }
+    return *Known;
   };
   int BestI = 2, BestJ = 3, Best = -1;
   for (int I = 0; I < 4; ++I)
