@@ -41,18 +41,23 @@ void ShownCells(const TScreenData& Data, int Y, int First, int Last, std::uint8_
   const std::array<std::int8_t, Columns> Front = FrontPlayers(Players);
   const std::uint8_t* Bitmap = &Data.Bitmap[std::size_t(Y) * screen::BytesPerLine];
   const std::uint8_t* Inverses = &Data.Inverse[std::size_t(Y / LinesPerRow) * Columns];
+  // Per bit pair, the value a cell shows: without a player, in normal and in inverse cells.
+  const std::array<std::array<std::uint8_t, 4>, 2> Bare{
+      {{Value[0], Value[1], Value[2], Value[atari::Colpf2]},
+       {Value[0], Value[1], Value[2], Value[atari::Colpf3]}}};
   for (int Cell = First; Cell <= Last; ++Cell) {
     const std::uint8_t Byte = Bitmap[Cell];
     const bool Inverse = (Inverses[Cell] & screen::InverseCell) != 0;
     const int Player = Front[std::size_t(Cell)];
-    const std::uint8_t Color =
-        Player >= 0 ? Players.Colors[std::size_t(Player)] & atari::ColorBits : 0;
-    for (int I = 0; I < CellPixels; ++I) {
-      const int Pair = (Byte >> (6 - 2 * I)) & 3;
-      const int Register = Pair == 3 && Inverse ? atari::Colpf3 : Pair;
-      Shown[Cell * CellPixels + I] =
-          Player >= 0 && Under[std::size_t(Register)] ? Color : Value[std::size_t(Register)];
+    std::array<std::uint8_t, 4> ByPair = Bare[Inverse ? 1 : 0];
+    if (Player >= 0) {
+      const std::uint8_t Color = Players.Colors[std::size_t(Player)] & atari::ColorBits;
+      for (int Pair = 0; Pair < 4; ++Pair)
+        if (Under[std::size_t(Pair == 3 && Inverse ? atari::Colpf3 : Pair)])
+          ByPair[std::size_t(Pair)] = Color;
     }
+    for (int I = 0; I < CellPixels; ++I)
+      Shown[Cell * CellPixels + I] = ByPair[std::size_t((Byte >> (6 - 2 * I)) & 3)];
   }
 }
 
