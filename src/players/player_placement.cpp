@@ -900,26 +900,33 @@ TPlacedRow DrawRow(TScreenData& Data, const TRowPicture& P, const TRowPlan& Plan
     }
   }
 
+  // Per colour, its bit pair in normal and in inverse cells, where pair 00 does not show it.
+  std::array<std::vector<std::uint8_t>, 2> PairOf;
+  for (int Side = 0; Side < 2; ++Side) {
+    PairOf[std::size_t(Side)].assign(std::size_t(P.Size()), 0);
+    for (int K = 0; K < P.Size(); ++K) {
+      std::uint8_t& Pair = PairOf[std::size_t(Side)][std::size_t(K)];
+      if (K == Plan.Playfield[0])
+        Pair = Values[1] == P.Values[std::size_t(K)] ? 1 : 2;
+      else if (K == Plan.Playfield[1])
+        Pair = Values[2] == P.Values[std::size_t(K)] ? 2 : 1;
+      else if (K == Plan.Playfield[Side == 1 ? 3 : 2])
+        Pair = 3;
+    }
+  }
   for (int Cell = 0; Cell < Columns; ++Cell) {
     const TCellChoice Choice = CellChoice(P, Plan, Cell);
     std::uint8_t& Inverse = Data.Inverse[std::size_t(Row) * Columns + std::size_t(Cell)];
     Inverse = Choice.Inverse != Turned ? screen::InverseCell : 0;
-    const int Eleven = Plan.Playfield[Choice.Inverse ? 3 : 2];
+    const std::vector<std::uint8_t>& Pairs = PairOf[Choice.Inverse ? 1 : 0];
     for (int L = 0; L < LinesPerRow; ++L) {
       const int Y = Top + L;
       const int Cover = Choice.Cover[std::size_t(L)];
+      const int Zero = Cover == NoColor ? Plan.Background : Cover;
       std::uint8_t Byte = 0;
       for (int X = Cell * CellPixels; X < (Cell + 1) * CellPixels; ++X) {
         const int K = P.Index[std::size_t(L)][std::size_t(X)];
-        int Pair = 0;
-        if ((Cover != NoColor && K == Cover) || (Cover == NoColor && K == Plan.Background))
-          Pair = 0;
-        else if (K == Plan.Playfield[0])
-          Pair = Values[1] == P.Values[std::size_t(K)] ? 1 : 2;
-        else if (K == Plan.Playfield[1])
-          Pair = Values[2] == P.Values[std::size_t(K)] ? 2 : 1;
-        else if (K == Eleven)
-          Pair = 3;
+        const int Pair = K == Zero ? 0 : Pairs[std::size_t(K)];
         Byte |= std::uint8_t(Pair << (6 - 2 * (X % CellPixels)));
       }
       Data.Bitmap[std::size_t(Y) * screen::BytesPerLine + std::size_t(Cell)] = Byte;
