@@ -1246,7 +1246,6 @@ void KeepWhatTheViewerShows(TScreenData& Data, const std::vector<std::uint8_t>& 
     TAtariScreen Screen;
     TRegisterSchedule Schedule;
     int Lines = 0;
-    std::uint64_t Pixels = 0;
   };
   const auto Show = [&](const TScreenData& Drawn) {
     TShown Shown;
@@ -1254,13 +1253,18 @@ void KeepWhatTheViewerShows(TScreenData& Data, const std::vector<std::uint8_t>& 
     Shown.Screen = std::move(Viewer.Screen);
     Shown.Schedule = std::move(Viewer.Schedule);
     Shown.Lines = Shown.Schedule.ExactLines;
-    const std::vector<std::uint8_t> Codes = RenderViewerCodes(Shown.Screen, Shown.Schedule);
-    for (std::size_t I = 0; I < Asked.size(); ++I)
-      Shown.Pixels += (Codes[I] & atari::ColorBits) == (Asked[I] & atari::ColorBits) ? 1 : 0;
     return Shown;
   };
+  // The pixels in their own colour are counted only for a round that shows more lines.
+  const auto PixelsOf = [&](const TShown& Shown) {
+    const std::vector<std::uint8_t> Codes = RenderViewerCodes(Shown.Screen, Shown.Schedule);
+    std::uint64_t Pixels = 0;
+    for (std::size_t I = 0; I < Asked.size(); ++I)
+      Pixels += (Codes[I] & atari::ColorBits) == (Asked[I] & atari::ColorBits) ? 1 : 0;
+    return Pixels;
+  };
   TShown Now = Show(Data);
-  const std::uint64_t Pixels = Now.Pixels;
+  std::optional<std::uint64_t> Pixels;
   constexpr int Rounds = 3;
   for (int Round = 0; Round < Rounds && Now.Lines < atari::Lines; ++Round) {
     TScreenData Trial = Data;
@@ -1292,7 +1296,11 @@ void KeepWhatTheViewerShows(TScreenData& Data, const std::vector<std::uint8_t>& 
       }
     }
     TShown Then = Show(Trial);
-    if (Then.Lines <= Now.Lines || Then.Pixels < Pixels)
+    if (Then.Lines <= Now.Lines)
+      break;
+    if (!Pixels)
+      Pixels = PixelsOf(Now);
+    if (PixelsOf(Then) < *Pixels)
       break;
     Data = std::move(Trial);
     Now = std::move(Then);
