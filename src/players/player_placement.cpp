@@ -56,8 +56,12 @@ void ShownCells(const TScreenData& Data, int Y, int First, int Last, std::uint8_
         if (Under[std::size_t(Pair == 3 && Inverse ? atari::Colpf3 : Pair)])
           ByPair[std::size_t(Pair)] = Color;
     }
-    for (int I = 0; I < CellPixels; ++I)
-      Shown[Cell * CellPixels + I] = ByPair[std::size_t((Byte >> (6 - 2 * I)) & 3)];
+    std::uint8_t* Pixel = Shown + Cell * CellPixels;
+    static_assert(CellPixels == 4, "a cell's byte holds four pixels");
+    Pixel[0] = ByPair[std::size_t(Byte >> 6)];
+    Pixel[1] = ByPair[std::size_t((Byte >> 4) & 3)];
+    Pixel[2] = ByPair[std::size_t((Byte >> 2) & 3)];
+    Pixel[3] = ByPair[std::size_t(Byte & 3)];
   }
 }
 
