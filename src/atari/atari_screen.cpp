@@ -74,7 +74,8 @@ std::array<std::uint8_t, atari::Rows> PackRowSets(const std::array<TRowCells, at
 
 TRowCells RowCells(const TScreenData& Data, int Row) {
   TRowCells Cells{};
-  const TByteMap Same = PairMap(SameRegisters);
+  // Made once: the row schedule asks for a row's cells for every way of drawing it.
+  static const TByteMap Same = PairMap(SameRegisters);
   for (int Column = 0; Column < atari::Columns; ++Column)
     Cells[std::size_t(Column)] =
         CellKey(Data, std::clamp(Data.Lines, 0, atari::Lines), Row, Column, Same);

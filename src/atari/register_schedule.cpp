@@ -263,16 +263,24 @@ void DataLineNeeds(const TScreenData& Data, int Y, TPixels& Pixels, TValues& Wan
     Pixels[atari::Colbk] = atari::Pixels;
     return;
   }
+  // Each byte's pixels of each bit pair, counted once.
+  static const std::array<std::array<std::uint8_t, 4>, 256> PairCounts = [] {
+    std::array<std::array<std::uint8_t, 4>, 256> Counts{};
+    for (int Byte = 0; Byte < 256; ++Byte)
+      for (int Shift = 0; Shift < 8; Shift += 2)
+        ++Counts[std::size_t(Byte)][std::size_t((Byte >> Shift) & 3)];
+    return Counts;
+  }();
   const std::size_t Row = std::size_t(Y / screen::LinesPerRow);
   for (int Column = 0; Column < atari::Columns; ++Column) {
     const std::uint8_t Byte =
         Data.Bitmap[std::size_t(Y) * screen::BytesPerLine + std::size_t(Column)];
     const bool Inverse =
         (Data.Inverse[Row * atari::Columns + std::size_t(Column)] & screen::InverseCell) != 0;
-    for (int Shift = 0; Shift < 8; Shift += 2) {
-      const int Pair = (Byte >> Shift) & 3;
-      ++Pixels[std::size_t(Pair == 3 && Inverse ? atari::Colpf3 : Pair)];
-    }
+    const std::array<std::uint8_t, 4>& Counts = PairCounts[Byte];
+    for (int Pair = 0; Pair < 3; ++Pair)
+      Pixels[std::size_t(Pair)] += Counts[std::size_t(Pair)];
+    Pixels[std::size_t(Inverse ? atari::Colpf3 : atari::Colpf2)] += Counts[3];
   }
   for (int R = 0; R < atari::ColorRegisters; ++R)
     Wanted[std::size_t(R)] =
@@ -531,17 +539,25 @@ std::vector<std::uint8_t> RenderCodes(const TAtariScreen& Screen,
                                       const std::array<TPlayerLine, atari::Lines>& Players,
                                       TRegisterValue RegisterValue) {
   const bool WithPlayers = !Screen.Players.Empty();
+  std::array<bool, atari::ColorRegisters> Under{};
+  for (int R = 0; R < atari::ColorRegisters; ++R)
+    Under[std::size_t(R)] = WithPlayers && PlayersOver(Screen.Players.Priority, R);
   std::vector<std::uint8_t> Codes(std::size_t(atari::Pixels) * atari::Lines);
-  for (int Y = 0; Y < atari::Lines; ++Y)
+  std::array<std::int8_t, atari::Columns> Front;
+  for (int Y = 0; Y < atari::Lines; ++Y) {
+    // The player in front over each cell, looked up once a line.
+    Front.fill(-1);
+    if (WithPlayers)
+      Front = FrontPlayers(Players[std::size_t(Y)]);
     for (int X = 0; X < atari::Pixels; ++X) {
       const int Register = ShownRegister(Screen, X, Y);
-      std::optional<std::uint8_t> Player;
-      if (WithPlayers)
-        Player = PlayerColorAt(Players[std::size_t(Y)], Screen.Players.Priority,
-                               X / atari::CellPixels, Register);
+      const int Player =
+          Under[std::size_t(Register)] ? Front[std::size_t(X / atari::CellPixels)] : -1;
       Codes[std::size_t(Y) * atari::Pixels + std::size_t(X)] =
-          Player ? *Player : RegisterValue(Register, Y);
+          Player >= 0 ? Players[std::size_t(Y)].Colors[std::size_t(Player)]
+                      : RegisterValue(Register, Y);
     }
+  }
   return Codes;
 }
 

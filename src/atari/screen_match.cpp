@@ -4,6 +4,7 @@
 #include "color/color_table.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace quorvel {
 
@@ -30,10 +31,18 @@ std::vector<std::uint8_t> WantedCodes(const TBitmap& Picture) {
   const int Lines = std::clamp(Picture.Height(), 0, atari::Lines);
   std::vector<std::uint8_t> Codes(std::size_t(Lines) * atari::Pixels);
   const int Columns = std::min(atari::Pixels, (Picture.Width() + 1) / atari::ScreenPixelsPerPixel);
+  // Neighbouring pixels are mostly of one colour: its code is found once for a run of them.
+  std::optional<TColor> Last;
+  std::uint8_t LastCode = 0;
   for (int Y = 0; Y < Lines; ++Y)
-    for (int X = 0; X < Columns; ++X)
-      Codes[std::size_t(Y) * atari::Pixels + std::size_t(X)] =
-          AtariColorOf(RgbToAtari(Picture.Pixel(atari::ScreenPixelsPerPixel * X, Y)));
+    for (int X = 0; X < Columns; ++X) {
+      const TColor Color = Picture.Pixel(atari::ScreenPixelsPerPixel * X, Y);
+      if (!Last || Color != *Last) {
+        Last = Color;
+        LastCode = AtariColorOf(RgbToAtari(Color));
+      }
+      Codes[std::size_t(Y) * atari::Pixels + std::size_t(X)] = LastCode;
+    }
   return Codes;
 }
 

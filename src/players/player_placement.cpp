@@ -41,18 +41,27 @@ void ShownCells(const TScreenData& Data, int Y, int First, int Last, std::uint8_
   const std::array<std::int8_t, Columns> Front = FrontPlayers(Players);
   const std::uint8_t* Bitmap = &Data.Bitmap[std::size_t(Y) * screen::BytesPerLine];
   const std::uint8_t* Inverses = &Data.Inverse[std::size_t(Y / LinesPerRow) * Columns];
+  // Per bit pair, the value a cell shows: without a player, in normal and in inverse cells.
+  const std::array<std::array<std::uint8_t, 4>, 2> Bare{
+      {{Value[0], Value[1], Value[2], Value[atari::Colpf2]},
+       {Value[0], Value[1], Value[2], Value[atari::Colpf3]}}};
   for (int Cell = First; Cell <= Last; ++Cell) {
     const std::uint8_t Byte = Bitmap[Cell];
     const bool Inverse = (Inverses[Cell] & screen::InverseCell) != 0;
     const int Player = Front[std::size_t(Cell)];
-    const std::uint8_t Color =
-        Player >= 0 ? Players.Colors[std::size_t(Player)] & atari::ColorBits : 0;
-    for (int I = 0; I < CellPixels; ++I) {
-      const int Pair = (Byte >> (6 - 2 * I)) & 3;
-      const int Register = Pair == 3 && Inverse ? atari::Colpf3 : Pair;
-      Shown[Cell * CellPixels + I] =
-          Player >= 0 && Under[std::size_t(Register)] ? Color : Value[std::size_t(Register)];
+    std::array<std::uint8_t, 4> ByPair = Bare[Inverse ? 1 : 0];
+    if (Player >= 0) {
+      const std::uint8_t Color = Players.Colors[std::size_t(Player)] & atari::ColorBits;
+      for (int Pair = 0; Pair < 4; ++Pair)
+        if (Under[std::size_t(Pair == 3 && Inverse ? atari::Colpf3 : Pair)])
+          ByPair[std::size_t(Pair)] = Color;
     }
+    std::uint8_t* Pixel = Shown + Cell * CellPixels;
+    static_assert(CellPixels == 4, "a cell's byte holds four pixels");
+    Pixel[0] = ByPair[std::size_t(Byte >> 6)];
+    Pixel[1] = ByPair[std::size_t((Byte >> 4) & 3)];
+    Pixel[2] = ByPair[std::size_t((Byte >> 2) & 3)];
+    Pixel[3] = ByPair[std::size_t(Byte & 3)];
   }
 }
 
@@ -74,8 +83,6 @@ struct TCellChoice {
   bool Inverse = false;
   std::array<int, LinesPerRow> Cover{};
 };
-
-using TUncoveredCells = std::array<std::optional<TCellChoice>, Columns>;
 
 // Cell choices by a key of 63 bits: looked up far more often than made.
 class TChoiceTable {
@@ -146,8 +153,11 @@ struct TRowPicture {
   mutable TChoiceTable Choices;
   mutable std::vector<std::optional<std::array<int, Columns>>> Gains;
   mutable int GainsBackground = NoColor;
-  // Per playfield and background, what each cell shows with no player over it.
-  mutable std::vector<std::pair<std::array<int, 5>, TUncoveredCells>> Uncovered;
+  // The same for the windows, player's and missile's, that the first channel of a colour takes
+  // by those gains alone.
+  mutable std::vector<std::optional<std::array<int, 2>>> FirstWindows;
+  // The pixels two colours share cell by cell, by Size() * one + other.
+  mutable std::vector<std::optional<int>> Together;
 };
 
 TRowPicture ReadRow(const std::vector<std::uint8_t>& Wanted, int Row) {
@@ -316,43 +326,101 @@ TCellChoice ChooseCell(const TRowPicture& P, const TRowPlan& Plan, int Cell) {
   return Best;
 }
 
-// What each cell shows with no player over it, for each playfield a row's plans try: most
-// cells of a plan are such cells, and most plans share their playfield with others.
-TUncoveredCells& UncoveredCells(const TRowPicture& P, const TRowPlan& Plan) {
-  const std::array<int, 5> Key{Plan.Playfield[0], Plan.Playfield[1], Plan.Playfield[2],
-                               Plan.Playfield[3], Plan.Background};
-  auto Found = std::find_if(P.Uncovered.begin(), P.Uncovered.end(),
-                            [&](const auto& Tried) { return Tried.first == Key; });
-  if (Found == P.Uncovered.end()) {
-    P.Uncovered.push_back({Key, {}});
-    Found = P.Uncovered.end() - 1;
+// What ChooseCell finds for a cell where no player of a colour the cell holds covers it,
+// counted at once: each of its lines shows the pixels of the registers' colours, pair 11's of
+// the side taken, and the background's.
+TCellChoice UncoveredChoice(const TRowPicture& P, const TRowPlan& Plan, int Cell) {
+  const auto InCell = [&](int K) {
+    return K == NoColor ? 0 : int(P.InCell[std::size_t(K)][std::size_t(Cell)]);
+  };
+  const bool Normal = Plan.Playfield[3] == NoColor || InCell(Plan.Playfield[2]) > 0 ||
+                      InCell(Plan.Playfield[3]) == 0;
+  const bool Inverse = Plan.Playfield[3] != NoColor && InCell(Plan.Playfield[3]) > 0;
+  const auto Shown = [&](int Eleven) {
+    int Sum = InCell(Plan.Playfield[0]) + InCell(Plan.Playfield[1]) + InCell(Eleven);
+    if (Plan.Background != Plan.Playfield[0] && Plan.Background != Plan.Playfield[1] &&
+        Plan.Background != Eleven)
+      Sum += InCell(Plan.Background);
+    return Sum;
+  };
+  TCellChoice Choice;
+  Choice.Cover.fill(NoColor);
+  if (Normal)
+    Choice.Exact = Shown(Plan.Playfield[2]);
+  if (Inverse) {
+    const int Exact = Shown(Plan.Playfield[3]);
+    if (!Normal || Exact > Choice.Exact) {
+      Choice.Exact = Exact;
+      Choice.Inverse = true;
+    }
   }
-  return Found->second;
+  return Choice;
 }
 
-// What Cell shows best under Plan; Uncovered holds Plan's playfield's cells without players.
-const TCellChoice& CellChoice(const TRowPicture& P, const TRowPlan& Plan, int Cell,
-                              TUncoveredCells& Uncovered, TCellChoice& Covered) {
+// What Cell shows best under Plan.
+TCellChoice CellChoice(const TRowPicture& P, const TRowPlan& Plan, int Cell) {
   // A player over the cell changes nothing where the cell lacks its colour.
   if (std::any_of(Plan.Channels.begin(), Plan.Channels.end(), [&](const TChannelPlan& Channel) {
         return Channel.Covers(Cell) && P.InCell[std::size_t(Channel.Color)][std::size_t(Cell)] > 0;
-      })) {
-    Covered = ChooseCell(P, Plan, Cell);
-    return Covered;
-  }
-  std::optional<TCellChoice>& Known = Uncovered[std::size_t(Cell)];
-  if (!Known)
-    Known = ChooseCell(P, Plan, Cell);
-  return *Known;
+      }))
+    return ChooseCell(P, Plan, Cell);
+  return UncoveredChoice(P, Plan, Cell);
 }
 
 int PlanExact(const TRowPicture& P, const TRowPlan& Plan) {
-  TUncoveredCells& Uncovered = UncoveredCells(P, Plan);
-  TCellChoice Covered;
   int Exact = 0;
   for (int Cell = 0; Cell < Columns; ++Cell)
-    Exact += CellChoice(P, Plan, Cell, Uncovered, Covered).Exact;
+    Exact += CellChoice(P, Plan, Cell).Exact;
   return Exact;
+}
+
+// At least as many pixels as Plan shows (PlanExact), found without its covered cells: a player
+// over a cell adds at most the pixels of its colour there to what the cell shows without one.
+// First all the pixels of the playfield's and the background's colours are counted, every
+// cell on both sides of pair 11; where that cannot beat Beat, it is the bound.
+int PlanBound(const TRowPicture& P, const TRowPlan& Plan, int Beat) {
+  const auto Shown = [&](int K) {
+    return K == Plan.Background ||
+           std::find(Plan.Playfield.begin(), Plan.Playfield.end(), K) != Plan.Playfield.end();
+  };
+  // Each colour of the players once, over the cells its windows take.
+  const auto Covered = [&](bool InPlayfield) {
+    int Sum = 0;
+    for (std::size_t I = 0; I < Plan.Channels.size(); ++I) {
+      const int K = Plan.Channels[I].Color;
+      if (K == Plan.Background || (!InPlayfield && Shown(K)) ||
+          std::any_of(Plan.Channels.begin(), Plan.Channels.begin() + std::ptrdiff_t(I),
+                      [&](const TChannelPlan& C) { return C.Color == K; }))
+        continue;
+      std::array<bool, Columns> Taken{};
+      for (std::size_t J = I; J < Plan.Channels.size(); ++J) {
+        const TChannelPlan& C = Plan.Channels[J];
+        if (C.Color != K)
+          continue;
+        for (int Cell = std::max(C.Player, 0);
+             C.Player >= 0 && Cell < std::min(C.Player + atari::PlayerCells, Columns); ++Cell)
+          Taken[std::size_t(Cell)] = true;
+        for (int Cell = std::max(C.Missile, 0);
+             C.Missile >= 0 && Cell < std::min(C.Missile + atari::MissileCells, Columns); ++Cell)
+          Taken[std::size_t(Cell)] = true;
+      }
+      for (int Cell = 0; Cell < Columns; ++Cell)
+        if (Taken[std::size_t(Cell)])
+          Sum += P.InCell[std::size_t(K)][std::size_t(Cell)];
+    }
+    return Sum;
+  };
+  int Bound = P.Counts[std::size_t(Plan.Background)];
+  for (int K : Plan.Playfield)
+    if (K != NoColor && K != Plan.Background)
+      Bound += P.Counts[std::size_t(K)];
+  Bound += Covered(false);
+  if (Bound <= Beat)
+    return Bound;
+  Bound = 0;
+  for (int Cell = 0; Cell < Columns; ++Cell)
+    Bound += UncoveredChoice(P, Plan, Cell).Exact;
+  return Bound + Covered(true);
 }
 
 // Pixels a player of colour K wins in each cell over the playfield of Plan: on each line, the
@@ -367,6 +435,7 @@ std::array<int, Columns> CoverGains(const TRowPicture& P, const TRowPlan& Plan, 
   const bool BackgroundElsewhere = InPlayfield(Plan.Background);
   if (P.GainsBackground != Plan.Background) {
     P.Gains.assign(2 * std::size_t(P.Size()), std::nullopt);
+    P.FirstWindows.assign(P.Gains.size(), std::nullopt);
     P.GainsBackground = Plan.Background;
   }
   std::optional<std::array<int, Columns>>& Known =
@@ -435,6 +504,20 @@ void PlaceWindows(const TRowPicture& P, TRowPlan& Plan, std::size_t From = 0) {
     bool First = true;
     for (std::size_t J = 0; J < I; ++J)
       First = First && Plan.Channels[J].Color != Channel.Color;
+    // The first one's windows follow from its colour's gains alone, which each plan of the
+    // row's background and a playfield without the colour shares.
+    std::optional<std::array<int, 2>>* Known = nullptr;
+    if (First && std::find(Plan.Playfield.begin(), Plan.Playfield.end(), Channel.Color) ==
+                     Plan.Playfield.end()) {
+      const bool BackgroundElsewhere = std::find(Plan.Playfield.begin(), Plan.Playfield.end(),
+                                                 Plan.Background) != Plan.Playfield.end();
+      Known = &P.FirstWindows[2 * std::size_t(Channel.Color) + (BackgroundElsewhere ? 1 : 0)];
+      if (*Known) {
+        Channel.Player = (**Known)[0];
+        Channel.Missile = (**Known)[1];
+        continue;
+      }
+    }
     const std::array<int, 2> Held =
         First ? P.Held[std::size_t(Channel.Color)] : std::array<int, 2>{-1, -1};
     Channel.Player = BestWindow(Gains, atari::PlayerCells, Held[0]);
@@ -443,6 +526,8 @@ void PlaceWindows(const TRowPicture& P, TRowPlan& Plan, std::size_t From = 0) {
       for (int Cell = Channel.Player; Cell < Channel.Player + atari::PlayerCells; ++Cell)
         Gains[std::size_t(Cell)] = 0;
     Channel.Missile = BestWindow(Gains, atari::MissileCells, Held[1]);
+    if (Known != nullptr)
+      *Known = std::array<int, 2>{Channel.Player, Channel.Missile};
   }
 }
 
@@ -455,12 +540,17 @@ std::array<int, 4> AssignPairs(const TRowPicture& P, const std::vector<int>& Col
       Pairs[I == 2 ? 2 : I] = Colors[I];
     return Pairs;
   }
+  if (P.Together.empty())
+    P.Together.assign(std::size_t(P.Size()) * std::size_t(P.Size()), std::nullopt);
   const auto Together = [&](int A, int B) {
-    int Sum = 0;
-    for (int Cell = 0; Cell < Columns; ++Cell)
-      Sum += std::min(P.InCell[std::size_t(A)][std::size_t(Cell)],
-                      P.InCell[std::size_t(B)][std::size_t(Cell)]);
-    return Sum;
+    std::optional<int>& Known = P.Together[std::size_t(A) * std::size_t(P.Size()) + std::size_t(B)];
+    if (!Known) {
+      Known = 0;
+      for (int Cell = 0; Cell < Columns; ++Cell)
+        *Known += std::min(P.InCell[std::size_t(A)][std::size_t(Cell)],
+                           P.InCell[std::size_t(B)][std::size_t(Cell)]);
+    }
+    return *Known;
   };
   int BestI = 2, BestJ = 3, Best = -1;
   for (int I = 0; I < 4; ++I)
@@ -526,20 +616,32 @@ struct TPlanPixels {
 TPlanPixels ShowPlan(const TRowPicture& P, const TRowPlan& Plan) {
   TPlanPixels Shown;
   Shown.Lost.assign(std::size_t(P.Size()), 0);
-  TUncoveredCells& Uncovered = UncoveredCells(P, Plan);
-  TCellChoice Covered;
   for (int Cell = 0; Cell < Columns; ++Cell) {
-    const TCellChoice& Choice = CellChoice(P, Plan, Cell, Uncovered, Covered);
+    const TCellChoice Choice = CellChoice(P, Plan, Cell);
     Shown.Cells[std::size_t(Cell)] = Choice.Exact;
     Shown.Exact += Choice.Exact;
     const int Eleven = Plan.Playfield[Choice.Inverse ? 3 : 2];
+    const auto Lost = [&](int K) {
+      return K != Plan.Playfield[0] && K != Plan.Playfield[1] && K != Eleven;
+    };
+    // Where pair 00 shows the background on every line, the cell loses all the pixels of each
+    // other colour it holds.
+    if (std::all_of(Choice.Cover.begin(), Choice.Cover.end(),
+                    [](int Cover) { return Cover == NoColor; })) {
+      for (int S = 0; S < P.CellColorCount[std::size_t(Cell)]; ++S) {
+        const int K = P.CellColors[std::size_t(Cell)][std::size_t(S)];
+        if (K != Plan.Background && Lost(K))
+          Shown.Lost[std::size_t(K)] += P.InCell[std::size_t(K)][std::size_t(Cell)];
+      }
+      continue;
+    }
     for (int L = 0; L < LinesPerRow; ++L) {
       const int Zero =
           Choice.Cover[std::size_t(L)] == NoColor ? Plan.Background : Choice.Cover[std::size_t(L)];
       const TCellLine& Line = P.Lines[std::size_t(L)][std::size_t(Cell)];
       for (int I = 0; I < Line.N; ++I) {
         const int K = Line.Color[std::size_t(I)];
-        if (K != Zero && K != Plan.Playfield[0] && K != Plan.Playfield[1] && K != Eleven)
+        if (K != Zero && Lost(K))
           Shown.Lost[std::size_t(K)] += Line.Count[std::size_t(I)];
       }
     }
@@ -592,6 +694,8 @@ void PlanFrom(const TRowPicture& P, int Background, std::vector<int> Extra,
   TScoredPlan Current;
   for (bool Second : {false, true}) {
     TRowPlan Plan = MakePlan(P, Background, Extra, Second);
+    if (Current.Exact >= 0 && PlanBound(P, Plan, Current.Exact) <= Current.Exact)
+      continue;
     const int Exact = PlanExact(P, Plan);
     if (Exact > Current.Exact)
       Current = {std::move(Plan), Exact};
@@ -629,9 +733,13 @@ void PlanFrom(const TRowPicture& P, int Background, std::vector<int> Extra,
             std::find(Under.Playfield.begin(), Under.Playfield.end(), K) == Under.Playfield.end();
         const int Bound = Before.Exact + Before.Lost[std::size_t(K)];
         TRowPlan Plan;
-        int Exact = -1;
+        bool Made = false;
+        // What Plan shows, and at least that: a plan whose playfield changes is counted in
+        // full only where its bound may beat the step's best, which most cannot.
+        int Exact = -1, Most = -1;
         if (!Stays || Bound > Step.Exact) {
           Plan = MakePlan(P, Background, More, Second == 1, &Under);
+          Made = true;
           if (Plan.Playfield == Under.Playfield) {
             Exact = Before.Exact;
             // Only the cells of its windows that hold its colour change.
@@ -639,30 +747,40 @@ void PlanFrom(const TRowPicture& P, int Background, std::vector<int> Extra,
               if (Plan.Channels.back().Covers(Cell) &&
                   P.InCell[std::size_t(K)][std::size_t(Cell)] > 0)
                 Exact += ChooseCell(P, Plan, Cell).Exact - Before.Cells[std::size_t(Cell)];
+            Most = Exact;
           } else {
-            Exact = PlanExact(P, Plan);
+            Most = PlanBound(P, Plan, Step.Exact);
           }
         }
+        const auto Counted = [&] {
+          if (Exact < 0)
+            Exact = PlanExact(P, Plan);
+          return Exact;
+        };
         // The background's second register pushes a colour out of the playfield: that colour
         // may want a player of its own at once, which one step at a time never finds.
-        if (Second == 1 && int(More.size()) < Channels && (Stays || Exact >= 0))
+        if (Second == 1 && int(More.size()) < Channels && (Stays || Made))
           for (int Out : Base[0].Playfield) {
-            const std::array<int, 4>& Kept = Exact >= 0 ? Plan.Playfield : Under.Playfield;
+            const std::array<int, 4>& Kept = Made ? Plan.Playfield : Under.Playfield;
             if (Out == NoColor || std::find(More.begin(), More.end(), Out) != More.end() ||
                 std::find(Kept.begin(), Kept.end(), Out) != Kept.end())
               continue;
-            const int Most = Exact >= 0 ? Exact + P.Counts[std::size_t(Out)]
-                                        : Bound + Before.Lost[std::size_t(Out)];
-            if (Most <= Step.Exact)
+            if (Made && Most + P.Counts[std::size_t(Out)] <= Step.Exact)
+              continue;
+            const int Upper = Made ? Counted() + P.Counts[std::size_t(Out)]
+                                   : Bound + Before.Lost[std::size_t(Out)];
+            if (Upper <= Step.Exact)
               continue;
             std::vector<int> Both = More;
             Both.push_back(Out);
             TRowPlan Wider = MakePlan(P, Background, Both, true);
+            if (PlanBound(P, Wider, Step.Exact) <= Step.Exact)
+              continue;
             const int WiderExact = PlanExact(P, Wider);
             Try(std::move(Both), std::move(Wider), WiderExact);
           }
-        if (Exact >= 0)
-          Try(More, std::move(Plan), Exact);
+        if (Made && Most > Step.Exact)
+          Try(More, std::move(Plan), Counted());
       }
     }
     if (StepExtra.empty())
@@ -786,28 +904,33 @@ TPlacedRow DrawRow(TScreenData& Data, const TRowPicture& P, const TRowPlan& Plan
     }
   }
 
-  TUncoveredCells& Uncovered = UncoveredCells(P, Plan);
-  TCellChoice Covered;
+  // Per colour, its bit pair in normal and in inverse cells, where pair 00 does not show it.
+  std::array<std::vector<std::uint8_t>, 2> PairOf;
+  for (int Side = 0; Side < 2; ++Side) {
+    PairOf[std::size_t(Side)].assign(std::size_t(P.Size()), 0);
+    for (int K = 0; K < P.Size(); ++K) {
+      std::uint8_t& Pair = PairOf[std::size_t(Side)][std::size_t(K)];
+      if (K == Plan.Playfield[0])
+        Pair = Values[1] == P.Values[std::size_t(K)] ? 1 : 2;
+      else if (K == Plan.Playfield[1])
+        Pair = Values[2] == P.Values[std::size_t(K)] ? 2 : 1;
+      else if (K == Plan.Playfield[Side == 1 ? 3 : 2])
+        Pair = 3;
+    }
+  }
   for (int Cell = 0; Cell < Columns; ++Cell) {
-    const TCellChoice& Choice = CellChoice(P, Plan, Cell, Uncovered, Covered);
+    const TCellChoice Choice = CellChoice(P, Plan, Cell);
     std::uint8_t& Inverse = Data.Inverse[std::size_t(Row) * Columns + std::size_t(Cell)];
     Inverse = Choice.Inverse != Turned ? screen::InverseCell : 0;
-    const int Eleven = Plan.Playfield[Choice.Inverse ? 3 : 2];
+    const std::vector<std::uint8_t>& Pairs = PairOf[Choice.Inverse ? 1 : 0];
     for (int L = 0; L < LinesPerRow; ++L) {
       const int Y = Top + L;
       const int Cover = Choice.Cover[std::size_t(L)];
+      const int Zero = Cover == NoColor ? Plan.Background : Cover;
       std::uint8_t Byte = 0;
       for (int X = Cell * CellPixels; X < (Cell + 1) * CellPixels; ++X) {
         const int K = P.Index[std::size_t(L)][std::size_t(X)];
-        int Pair = 0;
-        if ((Cover != NoColor && K == Cover) || (Cover == NoColor && K == Plan.Background))
-          Pair = 0;
-        else if (K == Plan.Playfield[0])
-          Pair = Values[1] == P.Values[std::size_t(K)] ? 1 : 2;
-        else if (K == Plan.Playfield[1])
-          Pair = Values[2] == P.Values[std::size_t(K)] ? 2 : 1;
-        else if (K == Eleven)
-          Pair = 3;
+        const int Pair = K == Zero ? 0 : Pairs[std::size_t(K)];
         Byte |= std::uint8_t(Pair << (6 - 2 * (X % CellPixels)));
       }
       Data.Bitmap[std::size_t(Y) * screen::BytesPerLine + std::size_t(Cell)] = Byte;
@@ -943,6 +1066,27 @@ struct TLineState {
   }
 };
 
+// What drawing a row touches: its lines and its inverse cells. A row's plans are drawn on the
+// screen itself and undone, which spares a copy of the whole screen for each.
+struct TRowState {
+  std::array<TLineState, LinesPerRow> Lines;
+  std::array<std::uint8_t, Columns> Inverse{};
+
+  static TRowState Of(const TScreenData& Data, int Row) {
+    TRowState State;
+    for (int L = 0; L < LinesPerRow; ++L)
+      State.Lines[std::size_t(L)] = TLineState::Of(Data, Row * LinesPerRow + L);
+    std::copy_n(Data.Inverse.begin() + std::ptrdiff_t(Row) * Columns, Columns,
+                State.Inverse.begin());
+    return State;
+  }
+  void Into(TScreenData& Data, int Row) const {
+    for (int L = 0; L < LinesPerRow; ++L)
+      Lines[std::size_t(L)].Into(Data, Row * LinesPerRow + L);
+    std::copy(Inverse.begin(), Inverse.end(), Data.Inverse.begin() + std::ptrdiff_t(Row) * Columns);
+  }
+};
+
 // The pixels of line Y that show each register (atari::Colbk .. atari::Colpf3).
 std::array<int, Registers> UsedRegisters(const TScreenData& Data, int Y) {
   std::array<int, Registers> Used{};
@@ -1002,6 +1146,37 @@ void PatchLines(TScreenData& Data, const std::vector<std::uint8_t>& Asked, int R
       // Each way is tried on Data itself and undone.
       TScreenData& Trial = Data;
       const TLineState Now = TLineState::Of(Data, Y);
+      // A player without bits that takes colour V puts right, in each cell where it comes in
+      // front, what V shows there over the registers under players less what the cell shows
+      // now: that bounds the trial, which is made only where it may beat the best.
+      std::array<int, Columns> CellNow{};
+      std::array<bool, Registers> Under{};
+      for (int R = 0; R < Registers; ++R)
+        Under[std::size_t(R)] = PlayersOver(Data.Players.Priority, R);
+      const std::array<std::int8_t, Columns> Front = FrontPlayers(Now.Players);
+      for (int X = 0; X < Pixels; ++X)
+        CellNow[std::size_t(X / CellPixels)] += Was[std::size_t(X)] == Asked[Line + std::size_t(X)];
+      const auto PlayerGain = [&](std::uint8_t V, int N, int Window) {
+        int Gain = 0;
+        for (int Cell = std::max(Window, 0); Cell < std::min(Window + atari::PlayerCells, Columns);
+             ++Cell) {
+          if (Front[std::size_t(Cell)] >= 0 && Front[std::size_t(Cell)] < N)
+            continue;
+          const std::uint8_t Byte = Now.Bitmap[std::size_t(Cell)];
+          const bool Inverse = (Data.Inverse[std::size_t(Row) * Columns + std::size_t(Cell)] &
+                                screen::InverseCell) != 0;
+          int Then = 0;
+          for (int I = 0; I < CellPixels; ++I) {
+            const std::size_t X = std::size_t(Cell * CellPixels + I);
+            const int Pair = (Byte >> (6 - 2 * I)) & 3;
+            const int Register = Pair == 3 && Inverse ? atari::Colpf3 : Pair;
+            Then += (Under[std::size_t(Register)] ? std::uint8_t(V & atari::ColorBits) : Was[X]) ==
+                    Asked[Line + X];
+          }
+          Gain += std::max(Then - CellNow[std::size_t(Cell)], 0);
+        }
+        return Gain;
+      };
       for (const std::uint8_t V : Lost) {
         for (int R = atari::Colpf0; R <= atari::Colpf3; ++R) {
           if (Used[std::size_t(R)] > 0)
@@ -1039,6 +1214,8 @@ void PatchLines(TScreenData& Data, const std::vector<std::uint8_t>& Asked, int R
               break;
             }
           for (const int Window : Windows) {
+            if (PlayerGain(V, N, Window) <= BestGain)
+              continue;
             Now.Into(Trial, Y);
             TPlayerLine& Shown = Trial.Players.Lines[std::size_t(Y)];
             Shown.Colors[std::size_t(N)] = V;
@@ -1073,7 +1250,6 @@ void KeepWhatTheViewerShows(TScreenData& Data, const std::vector<std::uint8_t>& 
     TAtariScreen Screen;
     TRegisterSchedule Schedule;
     int Lines = 0;
-    std::uint64_t Pixels = 0;
   };
   const auto Show = [&](const TScreenData& Drawn) {
     TShown Shown;
@@ -1081,13 +1257,18 @@ void KeepWhatTheViewerShows(TScreenData& Data, const std::vector<std::uint8_t>& 
     Shown.Screen = std::move(Viewer.Screen);
     Shown.Schedule = std::move(Viewer.Schedule);
     Shown.Lines = Shown.Schedule.ExactLines;
-    const std::vector<std::uint8_t> Codes = RenderViewerCodes(Shown.Screen, Shown.Schedule);
-    for (std::size_t I = 0; I < Asked.size(); ++I)
-      Shown.Pixels += (Codes[I] & atari::ColorBits) == (Asked[I] & atari::ColorBits) ? 1 : 0;
     return Shown;
   };
+  // The pixels in their own colour are counted only for a round that shows more lines.
+  const auto PixelsOf = [&](const TShown& Shown) {
+    const std::vector<std::uint8_t> Codes = RenderViewerCodes(Shown.Screen, Shown.Schedule);
+    std::uint64_t Pixels = 0;
+    for (std::size_t I = 0; I < Asked.size(); ++I)
+      Pixels += (Codes[I] & atari::ColorBits) == (Asked[I] & atari::ColorBits) ? 1 : 0;
+    return Pixels;
+  };
   TShown Now = Show(Data);
-  const std::uint64_t Pixels = Now.Pixels;
+  std::optional<std::uint64_t> Pixels;
   constexpr int Rounds = 3;
   for (int Round = 0; Round < Rounds && Now.Lines < atari::Lines; ++Round) {
     TScreenData Trial = Data;
@@ -1119,7 +1300,11 @@ void KeepWhatTheViewerShows(TScreenData& Data, const std::vector<std::uint8_t>& 
       }
     }
     TShown Then = Show(Trial);
-    if (Then.Lines <= Now.Lines || Then.Pixels < Pixels)
+    if (Then.Lines <= Now.Lines)
+      break;
+    if (!Pixels)
+      Pixels = PixelsOf(Now);
+    if (PixelsOf(Then) < *Pixels)
       break;
     Data = std::move(Trial);
     Now = std::move(Then);
@@ -1206,7 +1391,8 @@ TPlacement PlacePlayers(const TScreenData& Data, const std::vector<std::uint8_t>
     Schedule.SetRow(Out, Row);
     TRowSchedule::TFigures Figures = Schedule.Figures(Row);
     TRowScore Best{Figures.ExactLines, -Before - Figures.WrongPixels};
-    std::optional<TScreenData> Kept;
+    const TRowState Undrawn = TRowState::Of(Out, Row);
+    std::optional<TRowState> Kept;
     TPlacedRow Placed;
     // The plans showing the most pixels first: once one shows every line in all its colours,
     // a plan of fewer pixels cannot do better.
@@ -1217,34 +1403,33 @@ TPlacement PlacePlayers(const TScreenData& Data, const std::vector<std::uint8_t>
       const int Loses = atari::Pixels * LinesPerRow - Plan.Exact;
       if (Loses >= Before || (Best.Lines == LinesPerRow && Loses >= -Best.Pixels))
         break;
-      TScreenData Trial = Out;
-      TPlacedRow Drawn = DrawRow(Trial, P, Plan.Plan, Row);
-      const int Lost = RowLost(Trial, Asked, Row, Pixels);
+      Undrawn.Into(Out, Row);
+      TPlacedRow Drawn = DrawRow(Out, P, Plan.Plan, Row);
+      const int Lost = RowLost(Out, Asked, Row, Pixels);
       if (Lost >= Before)
         continue;
-      Schedule.SetRow(Trial, Row);
+      Schedule.SetRow(Out, Row);
       Figures = Schedule.Figures(Row);
       const TRowScore Score{Figures.ExactLines, -Lost - Figures.WrongPixels};
       if (Score > Best) {
         Best = Score;
-        Kept = std::move(Trial);
+        Kept = TRowState::Of(Out, Row);
         Placed = std::move(Drawn);
       }
     }
     // The best of them with the colours it still loses on some lines shown by registers those
     // lines leave unused, where the viewer shows that better.
     if (Kept && Best.Pixels < 0) {
-      TScreenData Trial = *Kept;
-      PatchLines(Trial, Asked, Row);
-      Schedule.SetRow(Trial, Row);
+      Kept->Into(Out, Row);
+      PatchLines(Out, Asked, Row);
+      Schedule.SetRow(Out, Row);
       Figures = Schedule.Figures(Row);
       const TRowScore Score{Figures.ExactLines,
-                            -RowLost(Trial, Asked, Row, Pixels) - Figures.WrongPixels};
+                            -RowLost(Out, Asked, Row, Pixels) - Figures.WrongPixels};
       if (Score > Best)
-        Kept = std::move(Trial);
+        Kept = TRowState::Of(Out, Row);
     }
-    if (Kept)
-      Out = std::move(*Kept);
+    (Kept ? *Kept : Undrawn).Into(Out, Row);
     Schedule.SetRow(Out, Row);
     if (!Placed.Channels.empty())
       Result.Rows.push_back(std::move(Placed));
