@@ -21,6 +21,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <ctime>
+#include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
@@ -91,6 +92,7 @@ int main(int argc, char* argv[]) {
   if (argc > 2 && std::string(argv[1]) == "-o") {
     Folder = argv[2];
     First = 3;
+    std::filesystem::create_directories(Folder);
   }
   for (int I = First; I < argc; ++I) {
     const TBitmap Picture = LoadPictureFile(argv[I]);
