@@ -87,7 +87,6 @@ double MeanDeltaE(const std::vector<TRgbF>& P, const std::vector<TRgbF>& Q, int 
 }
 
 void LowPass(const TRgbF* Picture, int Width, int Height, TRgbF* Across, TRgbF* Result) {
-  constexpr std::array<float, 5> Kernel{1 / 16.0f, 4 / 16.0f, 6 / 16.0f, 4 / 16.0f, 1 / 16.0f};
   if (Width <= 0 || Height <= 0)
     return;
   // Each sum adds its five terms in the same order everywhere, the edges' repeated pixels
@@ -104,10 +103,10 @@ void LowPass(const TRgbF* Picture, int Width, int Height, TRgbF* Across, TRgbF* 
       TRgbF Sum;
       if (X >= 2 && X + 2 < Width) {
         for (int K = 0; K < 5; ++K)
-          Add(Sum, Kernel[std::size_t(K)], From[X - 2 + K]);
+          Add(Sum, LowPassKernel[std::size_t(K)], From[X - 2 + K]);
       } else {
         for (int K = 0; K < 5; ++K)
-          Add(Sum, Kernel[std::size_t(K)], From[std::clamp(X - 2 + K, 0, Width - 1)]);
+          Add(Sum, LowPassKernel[std::size_t(K)], From[std::clamp(X - 2 + K, 0, Width - 1)]);
       }
       To[X] = Sum;
     }
@@ -121,10 +120,19 @@ void LowPass(const TRgbF* Picture, int Width, int Height, TRgbF* Across, TRgbF* 
     for (int X = 0; X < Width; ++X) {
       TRgbF Sum;
       for (int K = 0; K < 5; ++K)
-        Add(Sum, Kernel[std::size_t(K)], From[std::size_t(K)][X]);
+        Add(Sum, LowPassKernel[std::size_t(K)], From[std::size_t(K)][X]);
       To[X] = Sum;
     }
   }
+}
+
+float LowPassWeight(int Out, int Source, int N) {
+  if (Out < 0 || Out >= N)
+    return 0;
+  float Weight = 0;
+  for (int K = -2; K <= 2; ++K)
+    Weight += std::clamp(Out + K, 0, N - 1) == Source ? LowPassKernel[std::size_t(K + 2)] : 0;
+  return Weight;
 }
 
 std::vector<TRgbF> LowPass(const std::vector<TRgbF>& Picture, int Width, int Height) {

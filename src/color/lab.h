@@ -5,6 +5,7 @@
 
 #include "image/types.h"
 
+#include <array>
 #include <cstddef>
 #include <vector>
 
@@ -42,5 +43,14 @@ std::vector<TRgbF> LowPass(const std::vector<TRgbF>& Picture, int Width, int Hei
 // The same into Result, with Across (as large) for the pass across: for a caller that low-passes
 // many small pictures of one size.
 void LowPass(const TRgbF* Picture, int Width, int Height, TRgbF* Across, TRgbF* Result);
+
+// The low-pass's weights along either axis: a place's two neighbours on each side, then itself,
+// then the two on the other side.
+inline constexpr std::array<float, 5> LowPassKernel{1 / 16.0f, 4 / 16.0f, 6 / 16.0f, 4 / 16.0f,
+                                                    1 / 16.0f};
+// The weight place Source takes in the low-pass at place Out, along an axis of N places whose
+// ends repeat; 0 where Out lies beyond the axis. For a search that follows one pixel's change
+// through the low-passed picture without low-passing it again.
+float LowPassWeight(int Out, int Source, int N);
 
 } // namespace quorvel

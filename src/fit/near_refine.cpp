@@ -49,10 +49,10 @@ public:
     }
     for (int X = 0; X < Pixels; ++X)
       for (int D = 0; D < 5; ++D)
-        Across[std::size_t(X)][std::size_t(D)] = AxisWeight(X - 2 + D, X, Pixels);
+        Across[std::size_t(X)][std::size_t(D)] = LowPassWeight(X - 2 + D, X, Pixels);
     for (int Y = 0; Y < Lines; ++Y)
       for (int D = 0; D < 5; ++D)
-        Down[std::size_t(Y)][std::size_t(D)] = AxisWeight(Y - 2 + D, Y, Lines);
+        Down[std::size_t(Y)][std::size_t(D)] = LowPassWeight(Y - 2 + D, Y, Lines);
     for (int X = 0; X < Pixels; ++X)
       OnFirst |= 1u << Plan.Pixel[std::size_t(X)];
   }
@@ -77,20 +77,7 @@ public:
   }
 
 private:
-  static constexpr std::array<float, 5> Kernel{1 / 16.0f, 4 / 16.0f, 6 / 16.0f, 4 / 16.0f,
-                                               1 / 16.0f};
   using TGrad = std::array<std::array<float, 3>, 3>;
-
-  // The weight that place Source takes in the low-pass at Out, along an axis of N places whose
-  // ends repeat.
-  static float AxisWeight(int Out, int Source, int N) {
-    if (Out < 0 || Out >= N)
-      return 0;
-    float Weight = 0;
-    for (int K = -2; K <= 2; ++K)
-      Weight += std::clamp(Out + K, 0, N - 1) == Source ? Kernel[std::size_t(K + 2)] : 0;
-    return Weight;
-  }
 
   // What pixel P shows in the plan's colour K: a player's colour where one covers the
   // background there.

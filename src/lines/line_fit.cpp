@@ -69,12 +69,8 @@ public:
     FCost.resize(FSmooth.size());
     for (std::size_t I = 0; I < FSmooth.size(); ++I)
       FCost[I] = DeltaE(FTarget[std::size_t(FFirst) * Pixels + I], RgbToLab(FSmooth[I]));
-    for (int Line = FFirst; Line <= FLast; ++Line) {
-      float W = 0;
-      for (int K = -2; K <= 2; ++K)
-        W += std::clamp(Line + K, 0, Lines - 1) == Y ? Kernel[std::size_t(K + 2)] : 0;
-      FDown[std::size_t(Line - FFirst)] = W;
-    }
+    for (int Line = FFirst; Line <= FLast; ++Line)
+      FDown[std::size_t(Line - FFirst)] = LowPassWeight(Line, Y, Lines);
   }
 
   // How much the figure changes when Members, pixels of line Y, go from value From to To.
@@ -112,9 +108,6 @@ public:
   }
 
 private:
-  static constexpr std::array<float, 5> Kernel{1 / 16.0f, 4 / 16.0f, 6 / 16.0f, 4 / 16.0f,
-                                               1 / 16.0f};
-
   // The weight each pixel of the line takes from Members across, edges repeated as the
   // low-pass repeats them.
   void Spread(const std::vector<int>& Members) {
@@ -131,7 +124,7 @@ private:
     for (int X = FLeft; X <= FRight; ++X)
       for (int K = -2; K <= 2; ++K)
         if (In[std::size_t(std::clamp(X + K, 0, Pixels - 1))])
-          FAcross[std::size_t(X)] += Kernel[std::size_t(K + 2)];
+          FAcross[std::size_t(X)] += LowPassKernel[std::size_t(K + 2)];
   }
 
   const TPaletteModel& FPalette;
