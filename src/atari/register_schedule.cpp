@@ -336,19 +336,52 @@ TRegisterSchedule ScheduleWrites(const TLinePixels& Pixels, const TLineValues& W
   return ScheduleLines(AllPixels, AllWanted, Sets, atari::Lines, false).Schedule;
 }
 
+namespace {
+
+// ShownRegister of every Atari pixel of Screen, 192 x 240, row-major: each cell's byte is
+// looked up once for its four pixels.
+std::vector<std::uint8_t> ShownRegisters(const TAtariScreen& Screen) {
+  std::vector<std::uint8_t> Shown(std::size_t(atari::Pixels) * atari::Lines, atari::Colbk);
+  for (int Y = 0; Y < atari::Lines; ++Y) {
+    const int Row = Y / screen::LinesPerRow;
+    if (Screen.RowSet[std::size_t(Row)] >= Screen.Sets.size())
+      continue; // a screen without its sets shows nothing but background
+    const auto& Set = Screen.Sets[Screen.RowSet[std::size_t(Row)]];
+    for (int Cell = 0; Cell < atari::Columns; ++Cell) {
+      const std::uint8_t Code = Screen.Codes[std::size_t(Row) * atari::Columns + std::size_t(Cell)];
+      const std::uint8_t Byte =
+          Set[std::size_t(Code & 0x7F) * 8 + std::size_t(Y % screen::LinesPerRow)];
+      std::uint8_t* Out =
+          &Shown[std::size_t(Y) * atari::Pixels + std::size_t(Cell) * atari::CellPixels];
+      for (int I = 0; I < atari::CellPixels; ++I) {
+        const int Pair = (Byte >> (6 - 2 * I)) & 3;
+        // Pair 11 of an inverse character shows COLPF3 instead of COLPF2.
+        Out[I] =
+            std::uint8_t(Pair == 3 && (Code & screen::InverseCell) != 0 ? atari::Colpf3 : Pair);
+      }
+    }
+  }
+  return Shown;
+}
+
+} // namespace
+
 TRegisterSchedule ScheduleRegisters(const TAtariScreen& Screen) {
   TNeeds Pixels{};
   TWanted Wanted{};
+  const std::vector<std::uint8_t> Shown = ShownRegisters(Screen);
+  const auto ShownAt = [&](int X, int Y) {
+    return int(Shown[std::size_t(Y) * atari::Pixels + std::size_t(X)]);
+  };
   for (int Y = 0; Y < atari::Lines; ++Y) {
     for (int X = 0; X < atari::Pixels; ++X)
-      ++Pixels[Y][ShownRegister(Screen, X, Y)];
+      ++Pixels[Y][ShownAt(X, Y)];
     for (int R = 0; R < atari::ColorRegisters; ++R)
       Wanted[Y][R] = DataValue(Screen, R, Y) & atari::ColorBits;
   }
   const bool WithPlayers = !Screen.Players.Empty();
   if (WithPlayers)
-    AddPlayerNeeds(
-        Screen.Players, [&](int X, int Y) { return ShownRegister(Screen, X, Y); }, Pixels, Wanted);
+    AddPlayerNeeds(Screen.Players, ShownAt, Pixels, Wanted);
   const TFullSchedule Full =
       ScheduleLines(Pixels, Wanted, Screen.RowSet, atari::Lines, WithPlayers);
   TRegisterSchedule Schedule = Full.Schedule;
@@ -543,19 +576,27 @@ std::vector<std::uint8_t> RenderCodes(const TAtariScreen& Screen,
   for (int R = 0; R < atari::ColorRegisters; ++R)
     Under[std::size_t(R)] = WithPlayers && PlayersOver(Screen.Players.Priority, R);
   std::vector<std::uint8_t> Codes(std::size_t(atari::Pixels) * atari::Lines);
+  const std::vector<std::uint8_t> Shown = ShownRegisters(Screen);
   std::array<std::int8_t, atari::Columns> Front;
   for (int Y = 0; Y < atari::Lines; ++Y) {
     // The player in front over each cell, looked up once a line.
     Front.fill(-1);
     if (WithPlayers)
       Front = FrontPlayers(Players[std::size_t(Y)]);
-    for (int X = 0; X < atari::Pixels; ++X) {
-      const int Register = ShownRegister(Screen, X, Y);
-      const int Player =
-          Under[std::size_t(Register)] ? Front[std::size_t(X / atari::CellPixels)] : -1;
-      Codes[std::size_t(Y) * atari::Pixels + std::size_t(X)] =
-          Player >= 0 ? Players[std::size_t(Y)].Colors[std::size_t(Player)]
-                      : RegisterValue(Register, Y);
+    std::array<std::uint8_t, atari::ColorRegisters> Value{};
+    for (int R = 0; R < atari::ColorRegisters; ++R)
+      Value[std::size_t(R)] = RegisterValue(R, Y);
+    for (int Cell = 0; Cell < atari::Columns; ++Cell) {
+      const int Player = Front[std::size_t(Cell)];
+      const std::uint8_t Color =
+          Player >= 0 ? Players[std::size_t(Y)].Colors[std::size_t(Player)] : 0;
+      const std::size_t First =
+          std::size_t(Y) * atari::Pixels + std::size_t(Cell) * atari::CellPixels;
+      for (std::size_t I = First; I < First + atari::CellPixels; ++I) {
+        const int Register = Shown[I];
+        Codes[I] =
+            Player >= 0 && Under[std::size_t(Register)] ? Color : Value[std::size_t(Register)];
+      }
     }
   }
   return Codes;

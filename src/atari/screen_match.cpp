@@ -4,7 +4,7 @@
 #include "color/color_table.h"
 
 #include <algorithm>
-#include <optional>
+#include <array>
 
 namespace quorvel {
 
@@ -31,17 +31,23 @@ std::vector<std::uint8_t> WantedCodes(const TBitmap& Picture) {
   const int Lines = std::clamp(Picture.Height(), 0, atari::Lines);
   std::vector<std::uint8_t> Codes(std::size_t(Lines) * atari::Pixels);
   const int Columns = std::min(atari::Pixels, (Picture.Width() + 1) / atari::ScreenPixelsPerPixel);
-  // Neighbouring pixels are mostly of one colour: its code is found once for a run of them.
-  std::optional<TColor> Last;
-  std::uint8_t LastCode = 0;
+  // A picture the Atari can show has few colours, each met again and again: the codes of the
+  // colours met are kept in a small table by a hash of the colour, so each is worked out
+  // about once.
+  constexpr std::size_t Slots = 256;
+  std::array<TColor, Slots> Known{};
+  std::array<std::uint8_t, Slots> KnownCode{};
+  std::array<bool, Slots> Filled{};
   for (int Y = 0; Y < Lines; ++Y)
     for (int X = 0; X < Columns; ++X) {
       const TColor Color = Picture.Pixel(atari::ScreenPixelsPerPixel * X, Y);
-      if (!Last || Color != *Last) {
-        Last = Color;
-        LastCode = AtariColorOf(RgbToAtari(Color));
+      const std::size_t Slot = ((Color * 0x9E3779B1u) >> 24) % Slots;
+      if (!Filled[Slot] || Known[Slot] != Color) {
+        Filled[Slot] = true;
+        Known[Slot] = Color;
+        KnownCode[Slot] = AtariColorOf(RgbToAtari(Color));
       }
-      Codes[std::size_t(Y) * atari::Pixels + std::size_t(X)] = LastCode;
+      Codes[std::size_t(Y) * atari::Pixels + std::size_t(X)] = KnownCode[Slot];
     }
   return Codes;
 }

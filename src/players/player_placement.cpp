@@ -1107,37 +1107,55 @@ std::array<int, Registers> UsedRegisters(const TScreenData& Data, int Y) {
 // its bit pair, or a player without bits on the line takes it over the cells where it puts
 // more pixels right than wrong. Each costs a write or two, which the schedule then weighs.
 void PatchLines(TScreenData& Data, const std::vector<std::uint8_t>& Asked, int Row) {
+  std::array<bool, Registers> Under{};
+  for (int R = 0; R < Registers; ++R)
+    Under[std::size_t(R)] = PlayersOver(Data.Players.Priority, R);
+  const std::uint8_t* Inverses = &Data.Inverse[std::size_t(Row) * Columns];
   for (int Y = Row * LinesPerRow; Y < (Row + 1) * LinesPerRow; ++Y) {
     const std::size_t Line = std::size_t(Y) * Pixels;
+    const std::uint8_t* Wanted = &Asked[Line];
     // A few changes a line: each costs writes.
     constexpr int MostChanges = 2;
     for (int Round = 0; Round < MostChanges; ++Round) {
-      const int Before = LineExact(Data, Asked, Y);
+      // Only a playfield register no pixel of the line shows, or a player without bits on it,
+      // can take a lost colour: a line with neither is left as it is.
+      const std::array<int, Registers> Used = UsedRegisters(Data, Y);
+      const TLineState Now = TLineState::Of(Data, Y);
+      bool Free = false;
+      for (int R = atari::Colpf0; R <= atari::Colpf3; ++R)
+        Free = Free || Used[std::size_t(R)] == 0;
+      for (int N = 0; N < Channels; ++N)
+        Free = Free || !Now.Players.Shows(N);
+      if (!Free)
+        break;
+      std::array<std::uint8_t, Pixels> Was{};
+      ShownCells(Data, Y, 0, Columns - 1, Was.data());
+      // Per cell, the pixels in their own colour; per colour, the pixels it loses.
+      std::array<int, Columns> CellNow{};
+      std::array<int, 256> LostPixels{};
+      std::vector<std::uint8_t> Lost;
+      for (int X = 0; X < Pixels; ++X) {
+        const std::uint8_t V = Wanted[X];
+        if (Was[std::size_t(X)] == V)
+          ++CellNow[std::size_t(X / CellPixels)];
+        else if (LostPixels[V]++ == 0)
+          Lost.push_back(V);
+      }
+      int Before = 0;
+      for (const int Exact : CellNow)
+        Before += Exact;
       if (Before == Pixels)
         break;
       // The colours the line loses most pixels of: a register a line leaves unused is rare,
       // and it pays only for a colour of many pixels.
       constexpr std::size_t MostColors = 3;
-      std::array<int, 256> LostPixels{};
-      std::vector<std::uint8_t> Lost;
-      std::array<std::uint8_t, Pixels> Was{};
-      ShownCells(Data, Y, 0, Columns - 1, Was.data());
-      for (int X = 0; X < Pixels; ++X)
-        if (const std::uint8_t V = Asked[Line + std::size_t(X)];
-            Was[std::size_t(X)] != V && LostPixels[V]++ == 0)
-          Lost.push_back(V);
       std::stable_sort(Lost.begin(), Lost.end(), [&](std::uint8_t A, std::uint8_t B) {
         return LostPixels[A] > LostPixels[B];
       });
       if (Lost.size() > MostColors)
         Lost.resize(MostColors);
-      const std::array<int, Registers> Used = UsedRegisters(Data, Y);
       // Cells with lost pixels, and the background's colour, which a second register can show
       // in them for a player to cover the rest.
-      std::array<bool, Columns> Losing{};
-      for (int X = 0; X < Pixels; ++X)
-        Losing[std::size_t(X / CellPixels)] = Losing[std::size_t(X / CellPixels)] ||
-                                              Was[std::size_t(X)] != Asked[Line + std::size_t(X)];
       const std::uint8_t Background = RegisterValue(Data, atari::Colbk, Y) & atari::ColorBits;
       if (std::find(Lost.begin(), Lost.end(), Background) == Lost.end())
         Lost.push_back(Background);
@@ -1145,36 +1163,35 @@ void PatchLines(TScreenData& Data, const std::vector<std::uint8_t>& Asked, int R
       TLineState Best;
       // Each way is tried on Data itself and undone.
       TScreenData& Trial = Data;
-      const TLineState Now = TLineState::Of(Data, Y);
       // A player without bits that takes colour V puts right, in each cell where it comes in
       // front, what V shows there over the registers under players less what the cell shows
       // now: that bounds the trial, which is made only where it may beat the best.
-      std::array<int, Columns> CellNow{};
-      std::array<bool, Registers> Under{};
-      for (int R = 0; R < Registers; ++R)
-        Under[std::size_t(R)] = PlayersOver(Data.Players.Priority, R);
       const std::array<std::int8_t, Columns> Front = FrontPlayers(Now.Players);
-      for (int X = 0; X < Pixels; ++X)
-        CellNow[std::size_t(X / CellPixels)] += Was[std::size_t(X)] == Asked[Line + std::size_t(X)];
-      const auto PlayerGain = [&](std::uint8_t V, int N, int Window) {
-        int Gain = 0;
-        for (int Cell = std::max(Window, 0); Cell < std::min(Window + atari::PlayerCells, Columns);
-             ++Cell) {
-          if (Front[std::size_t(Cell)] >= 0 && Front[std::size_t(Cell)] < N)
-            continue;
+      bool AnyIdle = false;
+      for (int N = 0; N < Channels; ++N)
+        AnyIdle = AnyIdle || !Now.Players.Shows(N);
+      // Per pixel, whether its register lets a player show over it; per cell, the pixels in
+      // their own colour that no player can change.
+      std::array<bool, Pixels> Open{};
+      std::array<int, Columns> Kept{};
+      if (AnyIdle)
+        for (int Cell = 0; Cell < Columns; ++Cell) {
           const std::uint8_t Byte = Now.Bitmap[std::size_t(Cell)];
-          const bool Inverse = (Data.Inverse[std::size_t(Row) * Columns + std::size_t(Cell)] &
-                                screen::InverseCell) != 0;
-          int Then = 0;
+          const bool Inverse = (Inverses[Cell] & screen::InverseCell) != 0;
           for (int I = 0; I < CellPixels; ++I) {
             const std::size_t X = std::size_t(Cell * CellPixels + I);
             const int Pair = (Byte >> (6 - 2 * I)) & 3;
-            const int Register = Pair == 3 && Inverse ? atari::Colpf3 : Pair;
-            Then += (Under[std::size_t(Register)] ? std::uint8_t(V & atari::ColorBits) : Was[X]) ==
-                    Asked[Line + X];
+            Open[X] = Under[std::size_t(Pair == 3 && Inverse ? atari::Colpf3 : Pair)];
+            Kept[std::size_t(Cell)] += !Open[X] && Was[X] == Wanted[X] ? 1 : 0;
           }
-          Gain += std::max(Then - CellNow[std::size_t(Cell)], 0);
         }
+      std::array<int, Columns> CellGain{};
+      const auto PlayerGain = [&](int N, int Window) {
+        int Gain = 0;
+        for (int Cell = std::max(Window, 0); Cell < std::min(Window + atari::PlayerCells, Columns);
+             ++Cell)
+          if (Front[std::size_t(Cell)] < 0 || Front[std::size_t(Cell)] >= N)
+            Gain += CellGain[std::size_t(Cell)];
         return Gain;
       };
       for (const std::uint8_t V : Lost) {
@@ -1185,10 +1202,10 @@ void PatchLines(TScreenData& Data, const std::vector<std::uint8_t>& Asked, int R
           Trial.Registers[std::size_t(R) * screen::RegisterTableSize + std::size_t(Y)] = V;
           for (int X = 0; X < Pixels; ++X) {
             const int Cell = X / CellPixels;
-            const bool Inverse = (Data.Inverse[std::size_t(Row) * Columns + std::size_t(Cell)] &
-                                  screen::InverseCell) != 0;
-            if (Asked[Line + std::size_t(X)] != V ||
-                (Was[std::size_t(X)] == V && (V != Background || !Losing[std::size_t(Cell)])) ||
+            const bool Inverse = (Inverses[Cell] & screen::InverseCell) != 0;
+            if (Wanted[X] != V ||
+                (Was[std::size_t(X)] == V &&
+                 (V != Background || CellNow[std::size_t(Cell)] == CellPixels)) ||
                 (R == atari::Colpf2 && Inverse) || (R == atari::Colpf3 && !Inverse))
               continue;
             std::uint8_t& Byte = Trial.Bitmap[std::size_t(Y) * screen::BytesPerLine + Cell];
@@ -1203,18 +1220,30 @@ void PatchLines(TScreenData& Data, const std::vector<std::uint8_t>& Asked, int R
             Best = TLineState::Of(Trial, Y);
           }
         }
+        if (!AnyIdle)
+          continue;
+        // What V over the registers under players puts right in each cell, beyond what the
+        // cell shows now; and the first cell with a pixel V would put right.
+        const std::uint8_t Color = V & atari::ColorBits;
+        int FirstCell = -1;
+        for (int Cell = 0; Cell < Columns; ++Cell) {
+          int Then = Kept[std::size_t(Cell)];
+          for (int I = 0; I < CellPixels; ++I) {
+            const std::size_t X = std::size_t(Cell * CellPixels + I);
+            Then += Open[X] && Color == Wanted[X] ? 1 : 0;
+            if (FirstCell < 0 && Wanted[X] == V && Was[X] != V)
+              FirstCell = Cell;
+          }
+          CellGain[std::size_t(Cell)] = std::max(Then - CellNow[std::size_t(Cell)], 0);
+        }
         for (int N = 0; N < Channels; ++N) {
           if (Now.Players.Shows(N))
             continue;
           // Its place where it is, or from the first cell it would put right.
-          std::vector<int> Windows{Now.Players.PlayerCell[std::size_t(N)]};
-          for (int X = 0; X < Pixels; ++X)
-            if (Asked[Line + std::size_t(X)] == V && Was[std::size_t(X)] != V) {
-              Windows.push_back(X / CellPixels);
-              break;
-            }
-          for (const int Window : Windows) {
-            if (PlayerGain(V, N, Window) <= BestGain)
+          std::array<int, 2> Windows{Now.Players.PlayerCell[std::size_t(N)], FirstCell};
+          for (std::size_t W = 0; W < (FirstCell >= 0 ? 2u : 1u); ++W) {
+            const int Window = Windows[W];
+            if (PlayerGain(N, Window) <= BestGain)
               continue;
             Now.Into(Trial, Y);
             TPlayerLine& Shown = Trial.Players.Lines[std::size_t(Y)];

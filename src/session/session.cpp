@@ -74,12 +74,18 @@ void ForgetPlayers(TSession& S) {
   S.Players = {};
 }
 
+// The report among Files, or none.
+TNamedBytes* ReportAmong(std::vector<TNamedBytes>& Files) {
+  for (TNamedBytes& File : Files)
+    if (File.Name.ends_with(report::Extension))
+      return &File;
+  return nullptr;
+}
+
 // The players' section at the end of the report among Files.
 void AddToReport(std::vector<TNamedBytes>& Files, const std::string& Text) {
-  for (TNamedBytes& File : Files)
-    if (File.Name.size() >= std::string(report::Extension).size() &&
-        File.Name.ends_with(report::Extension))
-      File.Bytes.insert(File.Bytes.end(), Text.begin(), Text.end());
+  if (TNamedBytes* Report = ReportAmong(Files))
+    Report->Bytes.insert(Report->Bytes.end(), Text.begin(), Text.end());
 }
 
 // The Atari pixels of Picture that Match lost, in their own colour on black, 384 x 240.
@@ -194,7 +200,7 @@ TAnalysisResult AnalyzeFile(TSession& S, const std::string& FileName, TAnalysisK
     S.Last = Convert(S.Loaded, S.Options);
     S.Whole.reset();
     if (S.Loaded.Width() == PictureWidth && S.Loaded.Height() == PictureHeight)
-      S.Whole = TSession::TWholeConversion{S.Loaded, S.Options, S.Last};
+      S.Whole = TSession::TWholeConversion{S.Loaded, S.Options, S.Last, {}, {}};
     const TConversion& C = S.Last;
     Result.Colors = C.Colors;
     // The working view holds the picture all the same: refused for its colours in all, it can
@@ -215,6 +221,12 @@ TAnalysisResult AnalyzeFile(TSession& S, const std::string& FileName, TAnalysisK
       S.Last.Registers = Placed->Data.Registers;
     }
     std::vector<TNamedBytes> Files = ConversionFiles(C, FileName);
+    // "Analyze ROWs" of the same picture begins its report with this one, where players have
+    // not changed the conversion it tells of.
+    if (const TNamedBytes* Report = ReportAmong(Files); Report && S.Whole && !Placed) {
+      S.Whole->ReportFile = FileName;
+      S.Whole->Report.assign(Report->Bytes.begin(), Report->Bytes.end());
+    }
     if (Placed)
       AddToReport(Files, PlayersReportText(Placed->Rows));
     Result.Written = WriteFileGroup(Files);
@@ -329,8 +341,11 @@ TRowsResult AnalyzeRows(TSession& S, const std::string& Folder,
       const bool Same = S.Whole && S.Whole->Picture == Cut &&
                         S.Whole->Options.InverseRows == S.Options.InverseRows &&
                         S.Whole->Options.DrawsUnslottedPixels == S.Options.DrawsUnslottedPixels;
-      const std::string Text = (Same ? RowsReportText(S.Whole->Conversion, Rows, Picture)
-                                     : RowsReportText(Cut, Rows, S.Options, Picture)) +
+      // A picture converted whole has the report "Analyze BMP" already wrote for it.
+      const bool Written = Same && S.Whole->Conversion.Complete() && S.Whole->ReportFile == Picture;
+      const std::string Text = (Written ? S.Whole->Report
+                                : Same  ? RowsReportText(S.Whole->Conversion, Rows, Picture)
+                                        : RowsReportText(Cut, Rows, S.Options, Picture)) +
                                (Placed ? PlayersReportText(Placed->Rows) : "");
       Files.push_back({Base + report::Extension, {Text.begin(), Text.end()}});
     }

@@ -60,6 +60,9 @@ struct TSession {
     TBitmap Picture;
     TConvertOptions Options;
     TConversion Conversion;
+    // Its report as "Analyze BMP" wrote it for the file ReportFile (empty where none was).
+    std::string ReportFile;
+    std::string Report;
   };
   std::optional<TWholeConversion> Whole;
 
