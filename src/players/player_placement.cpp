@@ -1133,13 +1133,16 @@ void PatchLines(TScreenData& Data, const std::vector<std::uint8_t>& Asked, int R
       // Per cell, the pixels in their own colour; per colour, the pixels it loses.
       std::array<int, Columns> CellNow{};
       std::array<int, 256> LostPixels{};
+      std::array<int, 256> FirstLostCell;
       std::vector<std::uint8_t> Lost;
       for (int X = 0; X < Pixels; ++X) {
         const std::uint8_t V = Wanted[X];
-        if (Was[std::size_t(X)] == V)
+        if (Was[std::size_t(X)] == V) {
           ++CellNow[std::size_t(X / CellPixels)];
-        else if (LostPixels[V]++ == 0)
+        } else if (LostPixels[V]++ == 0) {
           Lost.push_back(V);
+          FirstLostCell[V] = X / CellPixels;
+        }
       }
       int Before = 0;
       for (const int Exact : CellNow)
@@ -1170,19 +1173,32 @@ void PatchLines(TScreenData& Data, const std::vector<std::uint8_t>& Asked, int R
       bool AnyIdle = false;
       for (int N = 0; N < Channels; ++N)
         AnyIdle = AnyIdle || !Now.Players.Shows(N);
-      // Per pixel, whether its register lets a player show over it; per cell, the pixels in
-      // their own colour that no player can change.
-      std::array<bool, Pixels> Open{};
-      std::array<int, Columns> Kept{};
+      // Per cell, the pixels in their own colour that no player can change, and the colours
+      // the picture asks of those a player shows over, with their counts.
+      struct TOpenCell {
+        int Kept = 0, N = 0;
+        std::array<std::uint8_t, CellPixels> Color{};
+        std::array<int, CellPixels> Count{};
+      };
+      std::array<TOpenCell, Columns> Open{};
       if (AnyIdle)
         for (int Cell = 0; Cell < Columns; ++Cell) {
           const std::uint8_t Byte = Now.Bitmap[std::size_t(Cell)];
           const bool Inverse = (Inverses[Cell] & screen::InverseCell) != 0;
+          TOpenCell& O = Open[std::size_t(Cell)];
           for (int I = 0; I < CellPixels; ++I) {
             const std::size_t X = std::size_t(Cell * CellPixels + I);
             const int Pair = (Byte >> (6 - 2 * I)) & 3;
-            Open[X] = Under[std::size_t(Pair == 3 && Inverse ? atari::Colpf3 : Pair)];
-            Kept[std::size_t(Cell)] += !Open[X] && Was[X] == Wanted[X] ? 1 : 0;
+            if (!Under[std::size_t(Pair == 3 && Inverse ? atari::Colpf3 : Pair)]) {
+              O.Kept += Was[X] == Wanted[X] ? 1 : 0;
+              continue;
+            }
+            int K = 0;
+            while (K < O.N && O.Color[std::size_t(K)] != Wanted[X])
+              ++K;
+            if (K == O.N)
+              O.Color[std::size_t(O.N++)] = Wanted[X];
+            ++O.Count[std::size_t(K)];
           }
         }
       std::array<int, Columns> CellGain{};
@@ -1225,15 +1241,12 @@ void PatchLines(TScreenData& Data, const std::vector<std::uint8_t>& Asked, int R
         // What V over the registers under players puts right in each cell, beyond what the
         // cell shows now; and the first cell with a pixel V would put right.
         const std::uint8_t Color = V & atari::ColorBits;
-        int FirstCell = -1;
+        const int FirstCell = LostPixels[V] > 0 ? FirstLostCell[V] : -1;
         for (int Cell = 0; Cell < Columns; ++Cell) {
-          int Then = Kept[std::size_t(Cell)];
-          for (int I = 0; I < CellPixels; ++I) {
-            const std::size_t X = std::size_t(Cell * CellPixels + I);
-            Then += Open[X] && Color == Wanted[X] ? 1 : 0;
-            if (FirstCell < 0 && Wanted[X] == V && Was[X] != V)
-              FirstCell = Cell;
-          }
+          const TOpenCell& O = Open[std::size_t(Cell)];
+          int Then = O.Kept;
+          for (int K = 0; K < O.N; ++K)
+            Then += O.Color[std::size_t(K)] == Color ? O.Count[std::size_t(K)] : 0;
           CellGain[std::size_t(Cell)] = std::max(Then - CellNow[std::size_t(Cell)], 0);
         }
         for (int N = 0; N < Channels; ++N) {
