@@ -3,8 +3,7 @@
 #include "atari/register_schedule.h"
 
 #include <algorithm>
-#include <unordered_map>
-#include <unordered_set>
+#include <stdexcept>
 
 namespace quorvel {
 
@@ -40,19 +39,51 @@ TCellKey CellKey(const TScreenData& Data, int Lines, int Row, int Column, const 
 
 } // namespace
 
-bool StartsSet(const std::unordered_set<TCellKey>& SetCells, const TRowCells& Cells) {
-  std::vector<TCellKey> Added;
-  for (TCellKey Key : Cells)
-    if (!SetCells.contains(Key) && std::find(Added.begin(), Added.end(), Key) == Added.end())
-      Added.push_back(Key);
-  return SetCells.size() + Added.size() > atari::SetCharacters;
+std::size_t TCellSet::Find(TCellKey Key) const {
+  std::size_t Slot = std::size_t((Key * 0x9E3779B97F4A7C15u) >> 55) % Slots;
+  while (FUsed[Slot] && FKeys[Slot] != Key)
+    Slot = (Slot + 1) % Slots;
+  return Slot;
 }
 
-void AddToSet(std::unordered_set<TCellKey>& SetCells, const TRowCells& Cells, bool NewSet) {
+bool TCellSet::Contains(TCellKey Key) const {
+  return FUsed[Find(Key)];
+}
+
+std::pair<int, bool> TCellSet::Insert(TCellKey Key) {
+  const std::size_t Slot = Find(Key);
+  if (FUsed[Slot])
+    return {FNumber[Slot], false};
+  // Past half full the table would slow down; a set never gets there (see Slots).
+  if (std::size_t(FSize) >= Slots / 2)
+    throw std::logic_error("more cells than a character set holds");
+  FUsed[Slot] = true;
+  FKeys[Slot] = Key;
+  FNumber[Slot] = std::uint8_t(FSize);
+  return {FSize++, true};
+}
+
+void TCellSet::Clear() {
+  FUsed.fill(false);
+  FSize = 0;
+}
+
+bool StartsSet(const TCellSet& SetCells, const TRowCells& Cells) {
+  std::array<TCellKey, atari::Columns> Added;
+  int New = 0;
+  for (TCellKey Key : Cells)
+    if (!SetCells.Contains(Key) &&
+        std::find(Added.begin(), Added.begin() + New, Key) == Added.begin() + New)
+      Added[std::size_t(New++)] = Key;
+  return SetCells.Size() + New > atari::SetCharacters;
+}
+
+void AddToSet(TCellSet& SetCells, const TRowCells& Cells, bool NewSet) {
   // A new set holds every cell of the row, those the last one had as well.
   if (NewSet)
-    SetCells.clear();
-  SetCells.insert(Cells.begin(), Cells.end());
+    SetCells.Clear();
+  for (TCellKey Key : Cells)
+    SetCells.Insert(Key);
 }
 
 std::array<std::uint8_t, atari::Rows> PackRowSets(const std::array<TRowCells, atari::Rows>& Cells) {
@@ -60,7 +91,7 @@ std::array<std::uint8_t, atari::Rows> PackRowSets(const std::array<TRowCells, at
   // goes gives the fewest sets, and so the fewest switches, of any split into runs. Two rows
   // are 96 cells at most: every set holds at least two rows.
   std::array<std::uint8_t, atari::Rows> RowSet{};
-  std::unordered_set<TCellKey> Characters;
+  TCellSet Characters;
   int Set = 0;
   for (int Row = 0; Row < atari::Rows; ++Row) {
     const bool NewSet = Row > 0 && StartsSet(Characters, Cells[std::size_t(Row)]);
@@ -106,24 +137,24 @@ TAtariScreen BuildAtariScreen(const TScreenData& Data, const TRegisterAssignment
   }
 
   Screen.RowSet = PackRowSets(Keys);
-  std::unordered_map<TCellKey, std::uint8_t> Characters;
+  TCellSet Characters;
   for (int Row = 0; Row < atari::Rows; ++Row) {
     if (Row == 0 || Screen.RowSet[std::size_t(Row)] != Screen.RowSet[std::size_t(Row - 1)]) {
       Screen.Sets.emplace_back();
       Screen.Sets.back().fill(0);
-      Characters.clear();
+      Characters.Clear();
     }
     auto& Set = Screen.Sets.back();
     for (int Column = 0; Column < atari::Columns; ++Column) {
       const TCellKey Key = Keys[Row][Column];
-      auto [It, New] = Characters.try_emplace(Key, std::uint8_t(Characters.size()));
+      const auto [Number, New] = Characters.Insert(Key);
       if (New)
         for (int Line = 0; Line < screen::LinesPerRow; ++Line)
-          Set[std::size_t(It->second) * 8 + std::size_t(Line)] = std::uint8_t(Key >> (8 * Line));
+          Set[std::size_t(Number) * 8 + std::size_t(Line)] = std::uint8_t(Key >> (8 * Line));
       const std::size_t Cell = std::size_t(Row) * atari::Columns + std::size_t(Column);
       const bool Inverse = Row * screen::LinesPerRow < Screen.Lines &&
                            (Data.Inverse[Cell] & screen::InverseCell) != 0;
-      Screen.Codes[Cell] = std::uint8_t(It->second | (Inverse ? screen::InverseCell : 0));
+      Screen.Codes[Cell] = std::uint8_t(Number | (Inverse ? screen::InverseCell : 0));
     }
   }
   return Screen;

@@ -4,7 +4,7 @@
 
 #include <array>
 #include <cstdint>
-#include <unordered_set>
+#include <utility>
 #include <vector>
 
 namespace quorvel {
@@ -48,10 +48,30 @@ using TRowCells = std::array<TCellKey, atari::Columns>;
 // The character set each row uses, the rows going into the current set for as long as the
 // cells they add still fit, then a new set starting.
 std::array<std::uint8_t, atari::Rows> PackRowSets(const std::array<TRowCells, atari::Rows>& Cells);
+// The distinct cells of one character set. A set holds at most atari::SetCharacters of them
+// and a row adds at most a row's cells before a new set starts, so a small table with open
+// addressing holds them: sets are asked about for every way a row is drawn.
+class TCellSet {
+public:
+  bool Contains(TCellKey Key) const;
+  // The cell's number in the order the set took its cells, and whether it is new to the set.
+  std::pair<int, bool> Insert(TCellKey Key);
+  void Clear();
+  int Size() const { return FSize; }
+
+private:
+  static constexpr std::size_t Slots = 512;
+  static_assert(Slots >= 2 * (atari::SetCharacters + atari::Columns), "room for a set and a row");
+  std::size_t Find(TCellKey Key) const;
+  std::array<TCellKey, Slots> FKeys{};
+  std::array<bool, Slots> FUsed{};
+  std::array<std::uint8_t, Slots> FNumber{};
+  int FSize = 0;
+};
 // The same a row at a time, SetCells the cells of the current set: whether the row's cells
 // no longer fit in it (never so for the first row), and the row added to the set it then uses.
-bool StartsSet(const std::unordered_set<TCellKey>& SetCells, const TRowCells& Cells);
-void AddToSet(std::unordered_set<TCellKey>& SetCells, const TRowCells& Cells, bool NewSet);
+bool StartsSet(const TCellSet& SetCells, const TRowCells& Cells);
+void AddToSet(TCellSet& SetCells, const TRowCells& Cells, bool NewSet);
 // The cells of Row in Data as its own registers show them.
 TRowCells RowCells(const TScreenData& Data, int Row);
 

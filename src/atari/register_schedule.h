@@ -4,7 +4,6 @@
 
 #include <array>
 #include <cstdint>
-#include <unordered_set>
 #include <vector>
 
 namespace quorvel {
@@ -92,7 +91,7 @@ private:
   // them uses.
   TScheduleState FDone;
   int FDoneRows = 0;
-  std::unordered_set<TCellKey> FSetCells;
+  TCellSet FSetCells;
 };
 
 // Which register shows which of the data files' colours in each row, so that the viewer shows
