@@ -201,11 +201,14 @@ TFullSchedule ScheduleLines(const TNeeds& Pixels, const TWanted& Wanted,
   return Full;
 }
 
-// What the players and missiles of line Y need of their registers, where Shown(X, Y) is the
-// register the playfield shows at Atari pixel X of line Y: a colour as many pixels as it
-// shows, a position as many as its bits cover (it puts them elsewhere if it is wrong).
-template <typename TShown>
-void AddLinePlayerNeeds(const TPlayerLayer& Layer, int Y, TShown Shown, TNeeds& Pixels,
+// The registers (atari::Colbk .. atari::Colpf3) players show over.
+using TUnder = std::array<bool, atari::ColorRegisters>;
+
+// What the players and missiles of line Y need of their registers, where Open(Cell, Y, Under)
+// is how many Atari pixels of the cell show a register of Under: a colour as many pixels as
+// it shows, a position as many as its bits cover (it puts them elsewhere if it is wrong).
+template <typename TOpen>
+void AddLinePlayerNeeds(const TPlayerLayer& Layer, int Y, TOpen Open, TNeeds& Pixels,
                         TWanted& Wanted) {
   const TPlayerLine& Line = Layer.Lines[std::size_t(Y)];
   for (int P = 0; P < atari::Players; ++P) {
@@ -220,38 +223,37 @@ void AddLinePlayerNeeds(const TPlayerLayer& Layer, int Y, TShown Shown, TNeeds& 
   }
   if (!Line.ShowsAny())
     return;
-  std::array<bool, atari::ColorRegisters> Under{};
+  TUnder Under{};
   for (int R = 0; R < atari::ColorRegisters; ++R)
     Under[std::size_t(R)] = PlayersOver(Layer.Priority, R);
   const std::array<std::int8_t, atari::Columns> Front = FrontPlayers(Line);
   for (int Cell = 0; Cell < atari::Columns; ++Cell) {
     const int P = Front[std::size_t(Cell)];
-    if (P < 0)
-      continue;
-    for (int X = Cell * atari::CellPixels; X < (Cell + 1) * atari::CellPixels; ++X)
-      if (Under[std::size_t(Shown(X, Y))])
-        ++Pixels[Y][atari::Colpm0 + P];
+    if (P >= 0)
+      Pixels[Y][atari::Colpm0 + P] += Open(Cell, Y, Under);
   }
 }
 
-template <typename TShown>
-void AddPlayerNeeds(const TPlayerLayer& Layer, TShown Shown, TNeeds& Pixels, TWanted& Wanted) {
+template <typename TOpen>
+void AddPlayerNeeds(const TPlayerLayer& Layer, TOpen Open, TNeeds& Pixels, TWanted& Wanted) {
   for (int Y = 0; Y < atari::Lines; ++Y)
-    AddLinePlayerNeeds(Layer, Y, Shown, Pixels, Wanted);
+    AddLinePlayerNeeds(Layer, Y, Open, Pixels, Wanted);
 }
 
-// The register the data files show at Atari pixel X of line Y; lines the bitmap file does not
-// cover are background.
-int DataRegister(const TScreenData& Data, int X, int Y) {
+// The Atari pixels of a cell of line Y in the data files that show a register of Under.
+int DataOpenPixels(const TScreenData& Data, int Cell, int Y, const TUnder& Under) {
   if (Y >= std::clamp(Data.Lines, 0, atari::Lines))
-    return atari::Colbk;
-  const std::size_t Column = std::size_t(X / atari::CellPixels);
-  const std::uint8_t Byte = Data.Bitmap[std::size_t(Y) * screen::BytesPerLine + Column];
-  const int Pair = (Byte >> (6 - 2 * (X % atari::CellPixels))) & 3;
+    return Under[atari::Colbk] ? atari::CellPixels : 0;
+  const std::uint8_t Byte = Data.Bitmap[std::size_t(Y) * screen::BytesPerLine + std::size_t(Cell)];
   const bool Inverse =
-      (Data.Inverse[std::size_t(Y / screen::LinesPerRow) * atari::Columns + Column] &
+      (Data.Inverse[std::size_t(Y / screen::LinesPerRow) * atari::Columns + std::size_t(Cell)] &
        screen::InverseCell) != 0;
-  return Pair == 3 && Inverse ? atari::Colpf3 : Pair;
+  int Open = 0;
+  for (int Shift = 0; Shift < 8; Shift += 2) {
+    const int Pair = (Byte >> Shift) & 3;
+    Open += Under[std::size_t(Pair == 3 && Inverse ? atari::Colpf3 : Pair)] ? 1 : 0;
+  }
+  return Open;
 }
 
 // What line Y of Data needs of the playfield's registers, in the data files' own registers:
@@ -384,7 +386,15 @@ TRegisterSchedule ScheduleRegisters(const TAtariScreen& Screen) {
   }
   const bool WithPlayers = !Screen.Players.Empty();
   if (WithPlayers)
-    AddPlayerNeeds(Screen.Players, ShownAt, Pixels, Wanted);
+    AddPlayerNeeds(
+        Screen.Players,
+        [&](int Cell, int Y, const TUnder& Under) {
+          int Open = 0;
+          for (int X = Cell * atari::CellPixels; X < (Cell + 1) * atari::CellPixels; ++X)
+            Open += Under[std::size_t(ShownAt(X, Y))] ? 1 : 0;
+          return Open;
+        },
+        Pixels, Wanted);
   const TFullSchedule Full =
       ScheduleLines(Pixels, Wanted, Screen.RowSet, atari::Lines, WithPlayers);
   TRegisterSchedule Schedule = Full.Schedule;
@@ -402,8 +412,11 @@ void TRowSchedule::SetRow(const TScreenData& Data, int Row) {
   for (int Y = Row * screen::LinesPerRow; Y < (Row + 1) * screen::LinesPerRow; ++Y) {
     DataLineNeeds(Data, Y, FPixels[std::size_t(Y)], FWanted[std::size_t(Y)]);
     AddLinePlayerNeeds(
-        Data.Players, Y, [&](int X, int Line) { return DataRegister(Data, X, Line); }, FPixels,
-        FWanted);
+        Data.Players, Y,
+        [&](int Cell, int Line, const TUnder& Under) {
+          return DataOpenPixels(Data, Cell, Line, Under);
+        },
+        FPixels, FWanted);
   }
   // What the rows from this one down left no longer holds.
   if (Row < FDoneRows) {
@@ -476,7 +489,9 @@ TRegisterAssignment ChooseRegisters(const TScreenData& Data, TViewerScreen* View
   const bool WithPlayers = !Data.Players.Empty();
   if (WithPlayers) {
     AddPlayerNeeds(
-        Data.Players, [&](int X, int Y) { return DataRegister(Data, X, Y); }, Pixels, Wanted);
+        Data.Players,
+        [&](int Cell, int Y, const TUnder& Under) { return DataOpenPixels(Data, Cell, Y, Under); },
+        Pixels, Wanted);
   }
   const auto Place = [&](int Row, const TRowRegisters& Registers) {
     for (int Y = Row * screen::LinesPerRow; Y < (Row + 1) * screen::LinesPerRow; ++Y)
