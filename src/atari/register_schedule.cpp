@@ -371,6 +371,20 @@ std::vector<std::uint8_t> ShownRegisters(const TAtariScreen& Screen) {
 
 } // namespace
 
+namespace {
+
+// The schedule of Screen from what its lines need, counted already.
+TRegisterSchedule ScheduleNeeds(const TAtariScreen& Screen, const TNeeds& Pixels,
+                                const TWanted& Wanted) {
+  const TFullSchedule Full =
+      ScheduleLines(Pixels, Wanted, Screen.RowSet, atari::Lines, !Screen.Players.Empty());
+  TRegisterSchedule Schedule = Full.Schedule;
+  Schedule.Players = ShownPlayers(Screen.Players, Full);
+  return Schedule;
+}
+
+} // namespace
+
 TRegisterSchedule ScheduleRegisters(const TAtariScreen& Screen) {
   TNeeds Pixels{};
   TWanted Wanted{};
@@ -384,8 +398,7 @@ TRegisterSchedule ScheduleRegisters(const TAtariScreen& Screen) {
     for (int R = 0; R < atari::ColorRegisters; ++R)
       Wanted[Y][R] = DataValue(Screen, R, Y) & atari::ColorBits;
   }
-  const bool WithPlayers = !Screen.Players.Empty();
-  if (WithPlayers)
+  if (!Screen.Players.Empty())
     AddPlayerNeeds(
         Screen.Players,
         [&](int Cell, int Y, const TUnder& Under) {
@@ -395,11 +408,7 @@ TRegisterSchedule ScheduleRegisters(const TAtariScreen& Screen) {
           return Open;
         },
         Pixels, Wanted);
-  const TFullSchedule Full =
-      ScheduleLines(Pixels, Wanted, Screen.RowSet, atari::Lines, WithPlayers);
-  TRegisterSchedule Schedule = Full.Schedule;
-  Schedule.Players = ShownPlayers(Screen.Players, Full);
-  return Schedule;
+  return ScheduleNeeds(Screen, Pixels, Wanted);
 }
 
 TRowSchedule::TRowSchedule(const TScreenData& Data) {
@@ -547,10 +556,12 @@ TRegisterAssignment ChooseRegisters(const TScreenData& Data, TViewerScreen* View
     int Writes = 0;
     ScheduleRow(Done, Row, Writes);
   }
+  // What the lines need in the registers chosen is placed already: the screen's schedule
+  // starts from there rather than counting its pixels again.
   if (Chosen == Same) {
     if (Viewer) {
       Viewer->Screen = SameScreen;
-      Viewer->Schedule = ScheduleRegisters(SameScreen);
+      Viewer->Schedule = ScheduleNeeds(SameScreen, Pixels, Wanted);
     }
     return Same;
   }
@@ -558,8 +569,10 @@ TRegisterAssignment ChooseRegisters(const TScreenData& Data, TViewerScreen* View
   // Taken a row at a time, the choice can still lose to the data files' own order over the
   // whole screen, with the sets it really makes.
   TAtariScreen MineScreen = BuildAtariScreen(Data, Chosen);
-  TRegisterSchedule Mine = ScheduleRegisters(MineScreen);
-  TRegisterSchedule Theirs = ScheduleRegisters(SameScreen);
+  TRegisterSchedule Mine = ScheduleNeeds(MineScreen, Pixels, Wanted);
+  for (int Row = 0; Row < atari::Rows; ++Row)
+    Place(Row, SameRegisters);
+  TRegisterSchedule Theirs = ScheduleNeeds(SameScreen, Pixels, Wanted);
   const bool TheirsBetter =
       Better(Theirs.ExactLines, ColorWrites(Theirs), Mine.ExactLines, ColorWrites(Mine));
   if (Viewer) {
