@@ -343,29 +343,33 @@ TRegisterSchedule ScheduleWrites(const TLinePixels& Pixels, const TLineValues& W
 
 namespace {
 
-// ShownRegister of every Atari pixel of Screen, 192 x 240, row-major: each cell's byte is
-// looked up once for its four pixels.
-std::vector<std::uint8_t> ShownRegisters(const TAtariScreen& Screen) {
-  std::vector<std::uint8_t> Shown(std::size_t(atari::Pixels) * atari::Lines, atari::Colbk);
-  for (int Y = 0; Y < atari::Lines; ++Y) {
-    const int Row = Y / screen::LinesPerRow;
-    if (Screen.RowSet[std::size_t(Row)] >= Screen.Sets.size())
-      continue; // a screen without its sets shows nothing but background
-    const auto& Set = Screen.Sets[Screen.RowSet[std::size_t(Row)]];
-    for (int Cell = 0; Cell < atari::Columns; ++Cell) {
-      const std::uint8_t Code = Screen.Codes[std::size_t(Row) * atari::Columns + std::size_t(Cell)];
-      const std::uint8_t Byte =
-          Set[std::size_t(Code & 0x7F) * 8 + std::size_t(Y % screen::LinesPerRow)];
-      std::uint8_t* Out =
-          &Shown[std::size_t(Y) * atari::Pixels + std::size_t(Cell) * atari::CellPixels];
-      for (int I = 0; I < atari::CellPixels; ++I) {
-        const int Pair = (Byte >> (6 - 2 * I)) & 3;
-        // Pair 11 of an inverse character shows COLPF3 instead of COLPF2.
-        Out[I] =
-            std::uint8_t(Pair == 3 && (Code & screen::InverseCell) != 0 ? atari::Colpf3 : Pair);
-      }
+// ShownRegister of the Atari pixels of line Y of Screen, into Shown[0 .. atari::Pixels): each
+// cell's byte is looked up once for its four pixels.
+void ShownLineRegisters(const TAtariScreen& Screen, int Y, std::uint8_t* Shown) {
+  const int Row = Y / screen::LinesPerRow;
+  if (Screen.RowSet[std::size_t(Row)] >= Screen.Sets.size()) {
+    std::fill_n(Shown, atari::Pixels, std::uint8_t(atari::Colbk));
+    return; // a screen without its sets shows nothing but background
+  }
+  const auto& Set = Screen.Sets[Screen.RowSet[std::size_t(Row)]];
+  for (int Cell = 0; Cell < atari::Columns; ++Cell) {
+    const std::uint8_t Code = Screen.Codes[std::size_t(Row) * atari::Columns + std::size_t(Cell)];
+    const std::uint8_t Byte =
+        Set[std::size_t(Code & 0x7F) * 8 + std::size_t(Y % screen::LinesPerRow)];
+    std::uint8_t* Out = Shown + std::size_t(Cell) * atari::CellPixels;
+    for (int I = 0; I < atari::CellPixels; ++I) {
+      const int Pair = (Byte >> (6 - 2 * I)) & 3;
+      // Pair 11 of an inverse character shows COLPF3 instead of COLPF2.
+      Out[I] = std::uint8_t(Pair == 3 && (Code & screen::InverseCell) != 0 ? atari::Colpf3 : Pair);
     }
   }
+}
+
+// The same for every line, 192 x 240, row-major.
+std::vector<std::uint8_t> ShownRegisters(const TAtariScreen& Screen) {
+  std::vector<std::uint8_t> Shown(std::size_t(atari::Pixels) * atari::Lines);
+  for (int Y = 0; Y < atari::Lines; ++Y)
+    ShownLineRegisters(Screen, Y, &Shown[std::size_t(Y) * atari::Pixels]);
   return Shown;
 }
 
@@ -596,39 +600,44 @@ TViewerScreen ViewerScreen(const TScreenData& Data) {
 
 namespace {
 
-// Where a player or missile covers the pixel and may show over the playfield's register there,
-// its colour; the register's otherwise.
+// Line Y's codes into Codes[0 .. atari::Pixels), Shown the registers its pixels show: where a
+// player or missile covers the pixel and may show over the playfield's register there, its
+// colour; the register's otherwise.
 template <typename TRegisterValue>
-std::vector<std::uint8_t> RenderCodes(const TAtariScreen& Screen,
-                                      const std::array<TPlayerLine, atari::Lines>& Players,
-                                      TRegisterValue RegisterValue) {
+void RenderLine(const TAtariScreen& Screen, const TPlayerLine& Players, const std::uint8_t* Shown,
+                int Y, TRegisterValue RegisterValue, std::uint8_t* Codes) {
   const bool WithPlayers = !Screen.Players.Empty();
   std::array<bool, atari::ColorRegisters> Under{};
   for (int R = 0; R < atari::ColorRegisters; ++R)
     Under[std::size_t(R)] = WithPlayers && PlayersOver(Screen.Players.Priority, R);
-  std::vector<std::uint8_t> Codes(std::size_t(atari::Pixels) * atari::Lines);
-  const std::vector<std::uint8_t> Shown = ShownRegisters(Screen);
+  // The player in front over each cell, looked up once a line.
   std::array<std::int8_t, atari::Columns> Front;
-  for (int Y = 0; Y < atari::Lines; ++Y) {
-    // The player in front over each cell, looked up once a line.
-    Front.fill(-1);
-    if (WithPlayers)
-      Front = FrontPlayers(Players[std::size_t(Y)]);
-    std::array<std::uint8_t, atari::ColorRegisters> Value{};
-    for (int R = 0; R < atari::ColorRegisters; ++R)
-      Value[std::size_t(R)] = RegisterValue(R, Y);
-    for (int Cell = 0; Cell < atari::Columns; ++Cell) {
-      const int Player = Front[std::size_t(Cell)];
-      const std::uint8_t Color =
-          Player >= 0 ? Players[std::size_t(Y)].Colors[std::size_t(Player)] : 0;
-      const std::size_t First =
-          std::size_t(Y) * atari::Pixels + std::size_t(Cell) * atari::CellPixels;
-      for (std::size_t I = First; I < First + atari::CellPixels; ++I) {
-        const int Register = Shown[I];
-        Codes[I] =
-            Player >= 0 && Under[std::size_t(Register)] ? Color : Value[std::size_t(Register)];
-      }
+  Front.fill(-1);
+  if (WithPlayers)
+    Front = FrontPlayers(Players);
+  std::array<std::uint8_t, atari::ColorRegisters> Value{};
+  for (int R = 0; R < atari::ColorRegisters; ++R)
+    Value[std::size_t(R)] = RegisterValue(R, Y);
+  for (int Cell = 0; Cell < atari::Columns; ++Cell) {
+    const int Player = Front[std::size_t(Cell)];
+    const std::uint8_t Color = Player >= 0 ? Players.Colors[std::size_t(Player)] : 0;
+    for (int I = Cell * atari::CellPixels; I < (Cell + 1) * atari::CellPixels; ++I) {
+      const int Register = Shown[I];
+      Codes[I] = Player >= 0 && Under[std::size_t(Register)] ? Color : Value[std::size_t(Register)];
     }
+  }
+}
+
+template <typename TRegisterValue>
+std::vector<std::uint8_t> RenderCodes(const TAtariScreen& Screen,
+                                      const std::array<TPlayerLine, atari::Lines>& Players,
+                                      TRegisterValue RegisterValue) {
+  std::vector<std::uint8_t> Codes(std::size_t(atari::Pixels) * atari::Lines);
+  std::array<std::uint8_t, atari::Pixels> Shown;
+  for (int Y = 0; Y < atari::Lines; ++Y) {
+    ShownLineRegisters(Screen, Y, Shown.data());
+    RenderLine(Screen, Players[std::size_t(Y)], Shown.data(), Y, RegisterValue,
+               &Codes[std::size_t(Y) * atari::Pixels]);
   }
   return Codes;
 }
@@ -638,6 +647,44 @@ std::vector<std::uint8_t> RenderCodes(const TAtariScreen& Screen,
 std::vector<std::uint8_t> RenderViewerCodes(const TAtariScreen& Screen,
                                             const TRegisterSchedule& S) {
   return RenderCodes(Screen, S.Players, [&](int Register, int Y) { return S.Values[Y][Register]; });
+}
+
+void RenderViewerLine(const TAtariScreen& Screen, const TRegisterSchedule& S, int Y,
+                      std::uint8_t* Codes) {
+  std::array<std::uint8_t, atari::Pixels> Shown;
+  ShownLineRegisters(Screen, Y, Shown.data());
+  RenderLine(
+      Screen, S.Players[std::size_t(Y)], Shown.data(), Y,
+      [&](int Register, int Line) { return S.Values[Line][Register]; }, Codes);
+}
+
+bool SameViewerLine(const TAtariScreen& A, const TRegisterSchedule& SA, const TAtariScreen& B,
+                    const TRegisterSchedule& SB, int Y) {
+  if (A.Players.Empty() != B.Players.Empty() || A.Players.Priority != B.Players.Priority ||
+      !(SA.Players[std::size_t(Y)] == SB.Players[std::size_t(Y)]))
+    return false;
+  for (int R = 0; R < atari::ColorRegisters; ++R)
+    if (SA.Values[std::size_t(Y)][std::size_t(R)] != SB.Values[std::size_t(Y)][std::size_t(R)])
+      return false;
+  // The registers a line's pixels show follow from each cell's byte on the line and whether
+  // the cell is inverse.
+  const auto Cells = [&](const TAtariScreen& Screen) {
+    std::array<int, atari::Columns> Cells;
+    const int Row = Y / screen::LinesPerRow;
+    if (Screen.RowSet[std::size_t(Row)] >= Screen.Sets.size()) {
+      Cells.fill(-1);
+      return Cells;
+    }
+    const auto& Set = Screen.Sets[Screen.RowSet[std::size_t(Row)]];
+    for (int Cell = 0; Cell < atari::Columns; ++Cell) {
+      const std::uint8_t Code = Screen.Codes[std::size_t(Row) * atari::Columns + std::size_t(Cell)];
+      Cells[std::size_t(Cell)] =
+          Set[std::size_t(Code & 0x7F) * 8 + std::size_t(Y % screen::LinesPerRow)] |
+          ((Code & screen::InverseCell) != 0 ? 0x100 : 0);
+    }
+    return Cells;
+  };
+  return Cells(A) == Cells(B);
 }
 
 std::vector<std::uint8_t> RenderDataCodes(const TAtariScreen& Screen) {

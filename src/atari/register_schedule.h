@@ -111,6 +111,13 @@ TViewerScreen ViewerScreen(const TScreenData& Data);
 // Colour codes (hue * 16 + luminance) of every Atari pixel, 192 x 240, row-major, as the
 // viewer shows them (Values) ...
 std::vector<std::uint8_t> RenderViewerCodes(const TAtariScreen& Screen, const TRegisterSchedule& S);
+// Line Y of RenderViewerCodes alone, into Codes[0 .. atari::Pixels).
+void RenderViewerLine(const TAtariScreen& Screen, const TRegisterSchedule& S, int Y,
+                      std::uint8_t* Codes);
+// Whether line Y shows the same codes on both screens for certain: the same registers in its
+// pixels, the same values in them and the same players.
+bool SameViewerLine(const TAtariScreen& A, const TRegisterSchedule& SA, const TAtariScreen& B,
+                    const TRegisterSchedule& SB, int Y);
 // ... and as the data files say (the .col values and the layer's own colours and positions, no
 // deferral) — the decoded preview in codes. Both show the players and missiles of the screen.
 std::vector<std::uint8_t> RenderDataCodes(const TAtariScreen& Screen);

@@ -1301,16 +1301,28 @@ void KeepWhatTheViewerShows(TScreenData& Data, const std::vector<std::uint8_t>& 
     Shown.Lines = Shown.Schedule.ExactLines;
     return Shown;
   };
-  // The pixels in their own colour are counted only for a round that shows more lines.
-  const auto PixelsOf = [&](const TShown& Shown) {
-    const std::vector<std::uint8_t> Codes = RenderViewerCodes(Shown.Screen, Shown.Schedule);
-    std::uint64_t Pixels = 0;
-    for (std::size_t I = 0; I < Asked.size(); ++I)
-      Pixels += (Codes[I] & atari::ColorBits) == (Asked[I] & atari::ColorBits) ? 1 : 0;
-    return Pixels;
+  // The pixels in their own colour To shows beyond From (fewer: below 0), counted only for a
+  // round that shows more lines, and only on the lines the two screens may show differently.
+  const auto Gained = [&](const TShown& From, const TShown& To) {
+    std::int64_t Gain = 0;
+    std::array<std::uint8_t, Pixels> Before, After;
+    for (int Y = 0; Y < Lines; ++Y) {
+      if (SameViewerLine(From.Screen, From.Schedule, To.Screen, To.Schedule, Y))
+        continue;
+      RenderViewerLine(From.Screen, From.Schedule, Y, Before.data());
+      RenderViewerLine(To.Screen, To.Schedule, Y, After.data());
+      for (int X = 0; X < Pixels; ++X) {
+        const std::uint8_t Want =
+            Asked[std::size_t(Y) * Pixels + std::size_t(X)] & atari::ColorBits;
+        Gain += int((After[std::size_t(X)] & atari::ColorBits) == Want) -
+                int((Before[std::size_t(X)] & atari::ColorBits) == Want);
+      }
+    }
+    return Gain;
   };
   TShown Now = Show(Data);
-  std::optional<std::uint64_t> Pixels;
+  // What the rounds taken gained over the screen as it came.
+  std::int64_t Taken = 0;
   constexpr int Rounds = 3;
   for (int Round = 0; Round < Rounds && Now.Lines < atari::Lines; ++Round) {
     TScreenData Trial = Data;
@@ -1344,10 +1356,10 @@ void KeepWhatTheViewerShows(TScreenData& Data, const std::vector<std::uint8_t>& 
     TShown Then = Show(Trial);
     if (Then.Lines <= Now.Lines)
       break;
-    if (!Pixels)
-      Pixels = PixelsOf(Now);
-    if (PixelsOf(Then) < *Pixels)
+    const std::int64_t Gain = Taken + Gained(Now, Then);
+    if (Gain < 0)
       break;
+    Taken = Gain;
     Data = std::move(Trial);
     Now = std::move(Then);
   }
