@@ -77,6 +77,10 @@ struct TCellLine {
 // The most colours the lines of one cell hold together.
 constexpr int MostCellColors = CellPixels * LinesPerRow;
 
+// The part a colour plays in a cell: shown by pair 01 or 10, by pair 11 of normal or of inverse
+// cells, the background's, or a covering player's.
+enum TRole : std::uint8_t { Pairs = 1, NormalEleven = 2, InverseEleven = 4, Back = 8, Covered = 16 };
+
 // What a cell shows best: whether it is inverse, and which colour covers each of its lines.
 struct TCellChoice {
   int Exact = 0;
@@ -130,6 +134,19 @@ private:
   std::vector<TCellChoice> FValues;
 };
 
+// What the cells of a row show without players under one background and playfield, which most
+// of the row's plans share: each plan asks only about the cells its players cover.
+struct TField {
+  std::uint64_t Key = 0;
+  // By colour index, the parts it plays (TRole) but a player's.
+  std::vector<std::uint8_t> Role;
+  std::array<int, Columns> Exact{};
+  std::array<bool, Columns> Inverse{};
+  int Sum = 0;
+  // By colour index, the pixels the cells lose; made when first asked for.
+  std::vector<int> Lost;
+};
+
 // A row of the picture in the colours it wants, as row colour indices: 0 the colour of the
 // most pixels.
 struct TRowPicture {
@@ -142,6 +159,8 @@ struct TRowPicture {
   // Per cell, the distinct colours of its lines.
   std::array<std::array<std::uint8_t, MostCellColors>, Columns> CellColors{};
   std::array<std::uint8_t, Columns> CellColorCount{};
+  // Per colour index, its place among CellColors in each cell that holds it.
+  std::vector<std::array<std::uint8_t, Columns>> SlotIn;
   // Per colour index, the windows of the player that showed the colour on the row above: a
   // player that stays where it was costs no position write on the row's first line, where
   // the fewest writes fit. -1 where none did.
@@ -151,6 +170,9 @@ struct TRowPicture {
   // found for a cell whose colours play the same parts, and what CoverGains found for a
   // colour (by 2 * colour, + 1 where the background has a second register) under Background.
   mutable TChoiceTable Choices;
+  // The row's fields, and what ChooseCell found by field, cell and the colours covered there.
+  mutable std::vector<TField> Fields;
+  mutable TChoiceTable FieldChoices;
   mutable std::vector<std::optional<std::array<int, Columns>>> Gains;
   mutable int GainsBackground = NoColor;
   // The same for the windows, player's and missile's, that the first channel of a colour takes
@@ -186,6 +208,7 @@ TRowPicture ReadRow(const std::vector<std::uint8_t>& Wanted, int Row) {
     P.Counts.push_back(Count[Order[K]]);
   }
   P.InCell.assign(Order.size(), {});
+  P.SlotIn.assign(Order.size(), {});
   P.Held.assign(Order.size(), {-1, -1});
   for (int L = 0; L < LinesPerRow; ++L)
     for (int X = 0; X < Pixels; ++X) {
@@ -204,8 +227,10 @@ TRowPicture ReadRow(const std::vector<std::uint8_t>& Wanted, int Row) {
         std::uint8_t Slot = 0;
         while (Slot < Count && P.CellColors[Column][Slot] != K)
           ++Slot;
-        if (Slot == Count)
+        if (Slot == Count) {
+          P.SlotIn[K][Column] = Slot;
           P.CellColors[Column][Count++] = K;
+        }
         Cell.Slot[std::size_t(Cell.N)] = Slot;
         Cell.Color[std::size_t(Cell.N++)] = K;
       }
@@ -236,19 +261,97 @@ struct TRowPlan {
   bool operator==(const TRowPlan&) const = default;
 };
 
-// The colours of the channels whose windows take in Cell, each once.
-int CoveringColors(const TRowPlan& Plan, int Cell, std::array<int, Channels>& Colors) {
-  int N = 0;
-  for (const TChannelPlan& Channel : Plan.Channels)
-    if (Channel.Covers(Cell) &&
-        std::find(Colors.begin(), Colors.begin() + N, Channel.Color) == Colors.begin() + N)
-      Colors[std::size_t(N++)] = Channel.Color;
-  return N;
+// What a cell shows where no player of a colour the cell holds covers it: each of its lines
+// shows the pixels of the registers' colours, pair 11's of the side taken, and the background's.
+TCellChoice UncoveredChoice(const TRowPicture& P, const TRowPlan& Plan, int Cell) {
+  const auto InCell = [&](int K) {
+    return K == NoColor ? 0 : int(P.InCell[std::size_t(K)][std::size_t(Cell)]);
+  };
+  const bool Normal = Plan.Playfield[3] == NoColor || InCell(Plan.Playfield[2]) > 0 ||
+                      InCell(Plan.Playfield[3]) == 0;
+  const bool Inverse = Plan.Playfield[3] != NoColor && InCell(Plan.Playfield[3]) > 0;
+  const auto Shown = [&](int Eleven) {
+    int Sum = InCell(Plan.Playfield[0]) + InCell(Plan.Playfield[1]) + InCell(Eleven);
+    if (Plan.Background != Plan.Playfield[0] && Plan.Background != Plan.Playfield[1] &&
+        Plan.Background != Eleven)
+      Sum += InCell(Plan.Background);
+    return Sum;
+  };
+  TCellChoice Choice;
+  Choice.Cover.fill(NoColor);
+  if (Normal)
+    Choice.Exact = Shown(Plan.Playfield[2]);
+  if (Inverse) {
+    const int Exact = Shown(Plan.Playfield[3]);
+    if (!Normal || Exact > Choice.Exact) {
+      Choice.Exact = Exact;
+      Choice.Inverse = true;
+    }
+  }
+  return Choice;
 }
 
-TCellChoice ChooseCell(const TRowPicture& P, const TRowPlan& Plan, int Cell) {
-  std::array<int, Channels> Colors{};
-  const int N = CoveringColors(Plan, Cell, Colors);
+// The field of Plan's background and playfield, made the first time a plan of the row has them.
+std::size_t FieldOf(const TRowPicture& P, const TRowPlan& Plan) {
+  std::uint64_t Key = std::uint64_t(Plan.Background + 1);
+  for (int K : Plan.Playfield)
+    Key = Key << 8 | std::uint64_t(K + 1);
+  // The plans of one step mostly share the field made last.
+  for (std::size_t I = P.Fields.size(); I-- > 0;)
+    if (P.Fields[I].Key == Key)
+      return I;
+  TField Field;
+  Field.Key = Key;
+  Field.Role.assign(std::size_t(P.Size()), 0);
+  const auto Plays = [&](int K, std::uint8_t Role) {
+    if (K != NoColor)
+      Field.Role[std::size_t(K)] |= Role;
+  };
+  Plays(Plan.Playfield[0], Pairs);
+  Plays(Plan.Playfield[1], Pairs);
+  Plays(Plan.Playfield[2], NormalEleven);
+  Plays(Plan.Playfield[3], InverseEleven);
+  Plays(Plan.Background, Back);
+  for (int Cell = 0; Cell < Columns; ++Cell) {
+    const TCellChoice Choice = UncoveredChoice(P, Plan, Cell);
+    Field.Exact[std::size_t(Cell)] = Choice.Exact;
+    Field.Inverse[std::size_t(Cell)] = Choice.Inverse;
+    Field.Sum += Choice.Exact;
+  }
+  P.Fields.push_back(std::move(Field));
+  return P.Fields.size() - 1;
+}
+
+// Per cell, the colours it holds (bit S for CellColors[S]) that a channel's windows take in.
+using TCoverMasks = std::array<std::uint32_t, Columns>;
+static_assert(MostCellColors <= 32, "a cell's colours fit a mask");
+
+TCoverMasks CoverMasks(const TRowPicture& P, const TRowPlan& Plan) {
+  TCoverMasks Masks{};
+  for (const TChannelPlan& Channel : Plan.Channels) {
+    const auto& InCell = P.InCell[std::size_t(Channel.Color)];
+    const auto& SlotIn = P.SlotIn[std::size_t(Channel.Color)];
+    const auto Take = [&](int First, int Width) {
+      for (int Cell = std::max(First, 0); First >= 0 && Cell < std::min(First + Width, Columns);
+           ++Cell)
+        if (InCell[std::size_t(Cell)] > 0)
+          Masks[std::size_t(Cell)] |= std::uint32_t(1) << SlotIn[std::size_t(Cell)];
+    };
+    Take(Channel.Player, atari::PlayerCells);
+    Take(Channel.Missile, atari::MissileCells);
+  }
+  return Masks;
+}
+
+// What Cell shows best under a plan of field Field whose players cover the colours of Mask
+// there (not 0).
+TCellChoice ChooseCell(const TRowPicture& P, const TRowPlan& Plan, std::size_t Field, int Cell,
+                       std::uint32_t Mask) {
+  // Field, cell and mask say all: most plans of a row ask again what one before them asked.
+  const std::uint64_t FieldKey =
+      std::uint64_t(Field) << 38 | std::uint64_t(Cell) << 32 | std::uint64_t(Mask);
+  if (const TCellChoice* Found = P.FieldChoices.Find(FieldKey))
+    return *Found;
   const auto InCell = [&](int K) {
     return K == NoColor ? 0 : int(P.InCell[std::size_t(K)][std::size_t(Cell)]);
   };
@@ -257,28 +360,16 @@ TCellChoice ChooseCell(const TRowPicture& P, const TRowPlan& Plan, int Cell) {
   const bool Normal = Plan.Playfield[3] == NoColor || InCell(Plan.Playfield[2]) > 0 ||
                       InCell(Plan.Playfield[3]) == 0;
   const bool Inverse = Plan.Playfield[3] != NoColor && InCell(Plan.Playfield[3]) > 0;
-  // The part each colour of the cell plays: shown by pair 01 or 10, by pair 11 of normal or of
-  // inverse cells, the background's, or a covering player's. A colour that a register shows
-  // needs nothing of pair 00.
-  enum : std::uint8_t { Pairs = 1, NormalEleven = 2, InverseEleven = 4, Back = 8, Covered = 16 };
+  // The part each colour of the cell plays. A colour that a register shows needs nothing of
+  // pair 00.
   std::array<std::uint8_t, MostCellColors> Role;
   const std::size_t Column = std::size_t(Cell);
-  for (int S = 0; S < P.CellColorCount[Column]; ++S) {
-    const int K = P.CellColors[Column][std::size_t(S)];
-    std::uint8_t R = 0;
-    if (K == Plan.Playfield[0] || K == Plan.Playfield[1])
-      R |= Pairs;
-    if (K == Plan.Playfield[2])
-      R |= NormalEleven;
-    if (K == Plan.Playfield[3])
-      R |= InverseEleven;
-    if (K == Plan.Background)
-      R |= Back;
-    if (std::find(Colors.begin(), Colors.begin() + N, K) != Colors.begin() + N)
-      R |= Covered;
-    Role[std::size_t(S)] = R;
-  }
-  // The parts played, with Normal and Inverse, say all: a cell seen before is looked up.
+  const std::vector<std::uint8_t>& FieldRole = P.Fields[Field].Role;
+  for (int S = 0; S < P.CellColorCount[Column]; ++S)
+    Role[std::size_t(S)] = std::uint8_t(FieldRole[P.CellColors[Column][std::size_t(S)]] |
+                                        ((Mask >> S & 1) != 0 ? Covered : 0));
+  // The parts played, with Normal and Inverse, say all too: cells of other fields may have
+  // played them.
   constexpr int RoleBits = 5;
   const bool Keyed = P.CellColorCount[Column] * RoleBits + 2 + 6 <= 63;
   std::uint64_t Key = 0;
@@ -286,8 +377,11 @@ TCellChoice ChooseCell(const TRowPicture& P, const TRowPlan& Plan, int Cell) {
     for (int S = 0; S < P.CellColorCount[Column]; ++S)
       Key = (Key << RoleBits) | Role[std::size_t(S)];
     Key = (((Key << 1 | (Normal ? 1 : 0)) << 1 | (Inverse ? 1 : 0)) << 6) | Column;
-    if (const TCellChoice* Found = P.Choices.Find(Key))
-      return *Found;
+    if (const TCellChoice* Found = P.Choices.Find(Key)) {
+      const TCellChoice Choice = *Found;
+      P.FieldChoices.Add(FieldKey, Choice);
+      return Choice;
+    }
   }
   TCellChoice Best;
   Best.Exact = -1;
@@ -323,54 +417,31 @@ TCellChoice ChooseCell(const TRowPicture& P, const TRowPlan& Plan, int Cell) {
   }
   if (Keyed)
     P.Choices.Add(Key, Best);
+  P.FieldChoices.Add(FieldKey, Best);
   return Best;
 }
 
-// What ChooseCell finds for a cell where no player of a colour the cell holds covers it,
-// counted at once: each of its lines shows the pixels of the registers' colours, pair 11's of
-// the side taken, and the background's.
-TCellChoice UncoveredChoice(const TRowPicture& P, const TRowPlan& Plan, int Cell) {
-  const auto InCell = [&](int K) {
-    return K == NoColor ? 0 : int(P.InCell[std::size_t(K)][std::size_t(Cell)]);
-  };
-  const bool Normal = Plan.Playfield[3] == NoColor || InCell(Plan.Playfield[2]) > 0 ||
-                      InCell(Plan.Playfield[3]) == 0;
-  const bool Inverse = Plan.Playfield[3] != NoColor && InCell(Plan.Playfield[3]) > 0;
-  const auto Shown = [&](int Eleven) {
-    int Sum = InCell(Plan.Playfield[0]) + InCell(Plan.Playfield[1]) + InCell(Eleven);
-    if (Plan.Background != Plan.Playfield[0] && Plan.Background != Plan.Playfield[1] &&
-        Plan.Background != Eleven)
-      Sum += InCell(Plan.Background);
-    return Sum;
-  };
+// What Cell shows best under a plan of field Field, Mask the colours of the cell its players
+// cover: a player over the cell changes nothing where the cell lacks its colour.
+TCellChoice CellChoice(const TRowPicture& P, const TRowPlan& Plan, std::size_t Field, int Cell,
+                       std::uint32_t Mask) {
+  if (Mask != 0)
+    return ChooseCell(P, Plan, Field, Cell, Mask);
   TCellChoice Choice;
+  Choice.Exact = P.Fields[Field].Exact[std::size_t(Cell)];
+  Choice.Inverse = P.Fields[Field].Inverse[std::size_t(Cell)];
   Choice.Cover.fill(NoColor);
-  if (Normal)
-    Choice.Exact = Shown(Plan.Playfield[2]);
-  if (Inverse) {
-    const int Exact = Shown(Plan.Playfield[3]);
-    if (!Normal || Exact > Choice.Exact) {
-      Choice.Exact = Exact;
-      Choice.Inverse = true;
-    }
-  }
   return Choice;
 }
 
-// What Cell shows best under Plan.
-TCellChoice CellChoice(const TRowPicture& P, const TRowPlan& Plan, int Cell) {
-  // A player over the cell changes nothing where the cell lacks its colour.
-  if (std::any_of(Plan.Channels.begin(), Plan.Channels.end(), [&](const TChannelPlan& Channel) {
-        return Channel.Covers(Cell) && P.InCell[std::size_t(Channel.Color)][std::size_t(Cell)] > 0;
-      }))
-    return ChooseCell(P, Plan, Cell);
-  return UncoveredChoice(P, Plan, Cell);
-}
-
 int PlanExact(const TRowPicture& P, const TRowPlan& Plan) {
-  int Exact = 0;
+  const std::size_t Field = FieldOf(P, Plan);
+  const TCoverMasks Masks = CoverMasks(P, Plan);
+  int Exact = P.Fields[Field].Sum;
   for (int Cell = 0; Cell < Columns; ++Cell)
-    Exact += CellChoice(P, Plan, Cell).Exact;
+    if (const std::uint32_t Mask = Masks[std::size_t(Cell)]; Mask != 0)
+      Exact += ChooseCell(P, Plan, Field, Cell, Mask).Exact -
+               P.Fields[Field].Exact[std::size_t(Cell)];
   return Exact;
 }
 
@@ -417,10 +488,7 @@ int PlanBound(const TRowPicture& P, const TRowPlan& Plan, int Beat) {
   Bound += Covered(false);
   if (Bound <= Beat)
     return Bound;
-  Bound = 0;
-  for (int Cell = 0; Cell < Columns; ++Cell)
-    Bound += UncoveredChoice(P, Plan, Cell).Exact;
-  return Bound + Covered(true);
+  return P.Fields[FieldOf(P, Plan)].Sum + Covered(true);
 }
 
 // Pixels a player of colour K wins in each cell over the playfield of Plan: on each line, the
@@ -613,38 +681,60 @@ struct TPlanPixels {
   std::vector<int> Lost;
 };
 
+// The pixels of each colour that Cell loses under Choice, added to Lost Sign times.
+void AddCellLost(const TRowPicture& P, const TRowPlan& Plan, int Cell, const TCellChoice& Choice,
+                 int Sign, std::vector<int>& Lost) {
+  const int Eleven = Plan.Playfield[Choice.Inverse ? 3 : 2];
+  const auto Loses = [&](int K) {
+    return K != Plan.Playfield[0] && K != Plan.Playfield[1] && K != Eleven;
+  };
+  // Where pair 00 shows the background on every line, the cell loses all the pixels of each
+  // other colour it holds.
+  if (std::all_of(Choice.Cover.begin(), Choice.Cover.end(),
+                  [](int Cover) { return Cover == NoColor; })) {
+    for (int S = 0; S < P.CellColorCount[std::size_t(Cell)]; ++S) {
+      const int K = P.CellColors[std::size_t(Cell)][std::size_t(S)];
+      if (K != Plan.Background && Loses(K))
+        Lost[std::size_t(K)] += Sign * P.InCell[std::size_t(K)][std::size_t(Cell)];
+    }
+    return;
+  }
+  for (int L = 0; L < LinesPerRow; ++L) {
+    const int Zero =
+        Choice.Cover[std::size_t(L)] == NoColor ? Plan.Background : Choice.Cover[std::size_t(L)];
+    const TCellLine& Line = P.Lines[std::size_t(L)][std::size_t(Cell)];
+    for (int I = 0; I < Line.N; ++I) {
+      const int K = Line.Color[std::size_t(I)];
+      if (K != Zero && Loses(K))
+        Lost[std::size_t(K)] += Sign * Line.Count[std::size_t(I)];
+    }
+  }
+}
+
 TPlanPixels ShowPlan(const TRowPicture& P, const TRowPlan& Plan) {
+  const std::size_t Index = FieldOf(P, Plan);
+  TField& Field = P.Fields[Index];
+  // What the field's cells lose is counted once; each plan then counts the cells its players
+  // cover anew.
+  if (Field.Lost.empty()) {
+    Field.Lost.assign(std::size_t(P.Size()), 0);
+    for (int Cell = 0; Cell < Columns; ++Cell)
+      AddCellLost(P, Plan, Cell, CellChoice(P, Plan, Index, Cell, 0), 1, Field.Lost);
+  }
   TPlanPixels Shown;
-  Shown.Lost.assign(std::size_t(P.Size()), 0);
+  Shown.Cells = Field.Exact;
+  Shown.Exact = Field.Sum;
+  Shown.Lost = Field.Lost;
+  const TCoverMasks Masks = CoverMasks(P, Plan);
   for (int Cell = 0; Cell < Columns; ++Cell) {
-    const TCellChoice Choice = CellChoice(P, Plan, Cell);
-    Shown.Cells[std::size_t(Cell)] = Choice.Exact;
-    Shown.Exact += Choice.Exact;
-    const int Eleven = Plan.Playfield[Choice.Inverse ? 3 : 2];
-    const auto Lost = [&](int K) {
-      return K != Plan.Playfield[0] && K != Plan.Playfield[1] && K != Eleven;
-    };
-    // Where pair 00 shows the background on every line, the cell loses all the pixels of each
-    // other colour it holds.
-    if (std::all_of(Choice.Cover.begin(), Choice.Cover.end(),
-                    [](int Cover) { return Cover == NoColor; })) {
-      for (int S = 0; S < P.CellColorCount[std::size_t(Cell)]; ++S) {
-        const int K = P.CellColors[std::size_t(Cell)][std::size_t(S)];
-        if (K != Plan.Background && Lost(K))
-          Shown.Lost[std::size_t(K)] += P.InCell[std::size_t(K)][std::size_t(Cell)];
-      }
+    const std::uint32_t Mask = Masks[std::size_t(Cell)];
+    if (Mask == 0)
       continue;
-    }
-    for (int L = 0; L < LinesPerRow; ++L) {
-      const int Zero =
-          Choice.Cover[std::size_t(L)] == NoColor ? Plan.Background : Choice.Cover[std::size_t(L)];
-      const TCellLine& Line = P.Lines[std::size_t(L)][std::size_t(Cell)];
-      for (int I = 0; I < Line.N; ++I) {
-        const int K = Line.Color[std::size_t(I)];
-        if (K != Zero && Lost(K))
-          Shown.Lost[std::size_t(K)] += Line.Count[std::size_t(I)];
-      }
-    }
+    const TCellChoice Choice = ChooseCell(P, Plan, Index, Cell, Mask);
+    Shown.Cells[std::size_t(Cell)] = Choice.Exact;
+    Shown.Exact += Choice.Exact - Field.Exact[std::size_t(Cell)];
+    AddCellLost(P, Plan, Cell, CellChoice(P, Plan, Index, Cell, 0), -1, Shown.Lost);
+    AddCellLost(P, Plan, Cell, Choice, 1, Shown.Lost);
   }
   return Shown;
 }
@@ -743,10 +833,13 @@ void PlanFrom(const TRowPicture& P, int Background, std::vector<int> Extra,
           if (Plan.Playfield == Under.Playfield) {
             Exact = Before.Exact;
             // Only the cells of its windows that hold its colour change.
+            const std::size_t Field = FieldOf(P, Plan);
+            const TCoverMasks Masks = CoverMasks(P, Plan);
             for (int Cell = 0; Cell < Columns; ++Cell)
               if (Plan.Channels.back().Covers(Cell) &&
                   P.InCell[std::size_t(K)][std::size_t(Cell)] > 0)
-                Exact += ChooseCell(P, Plan, Cell).Exact - Before.Cells[std::size_t(Cell)];
+                Exact += ChooseCell(P, Plan, Field, Cell, Masks[std::size_t(Cell)]).Exact -
+                         Before.Cells[std::size_t(Cell)];
             Most = Exact;
           } else {
             Most = PlanBound(P, Plan, Step.Exact);
@@ -918,8 +1011,10 @@ TPlacedRow DrawRow(TScreenData& Data, const TRowPicture& P, const TRowPlan& Plan
         Pair = 3;
     }
   }
+  const std::size_t Field = FieldOf(P, Plan);
+  const TCoverMasks Masks = CoverMasks(P, Plan);
   for (int Cell = 0; Cell < Columns; ++Cell) {
-    const TCellChoice Choice = CellChoice(P, Plan, Cell);
+    const TCellChoice Choice = CellChoice(P, Plan, Field, Cell, Masks[std::size_t(Cell)]);
     std::uint8_t& Inverse = Data.Inverse[std::size_t(Row) * Columns + std::size_t(Cell)];
     Inverse = Choice.Inverse != Turned ? screen::InverseCell : 0;
     const std::vector<std::uint8_t>& Pairs = PairOf[Choice.Inverse ? 1 : 0];
