@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <optional>
+#include <unordered_map>
 
 namespace quorvel {
 
@@ -79,7 +81,13 @@ constexpr int MostCellColors = CellPixels * LinesPerRow;
 
 // The part a colour plays in a cell: shown by pair 01 or 10, by pair 11 of normal or of inverse
 // cells, the background's, or a covering player's.
-enum TRole : std::uint8_t { Pairs = 1, NormalEleven = 2, InverseEleven = 4, Back = 8, Covered = 16 };
+enum TRole : std::uint8_t {
+  Pairs = 1,
+  NormalEleven = 2,
+  InverseEleven = 4,
+  Back = 8,
+  Covered = 16
+};
 
 // What a cell shows best: whether it is inverse, and which colour covers each of its lines.
 struct TCellChoice {
@@ -134,6 +142,53 @@ private:
   std::vector<TCellChoice> FValues;
 };
 
+// A player and its missile in one colour: the first cell of each one's window, -1 unused.
+struct TChannelPlan {
+  int Color = NoColor;
+  int Player = -1;
+  int Missile = -1;
+  bool Covers(int Cell) const {
+    return (Player >= 0 && Cell >= Player && Cell < Player + atari::PlayerCells) ||
+           (Missile >= 0 && Cell >= Missile && Cell < Missile + atari::MissileCells);
+  }
+  bool operator==(const TChannelPlan&) const = default;
+};
+
+// A plan's channels, at most one per player: plans are made and copied by the thousand a
+// picture, without an allocation each.
+class TChannelList {
+public:
+  const TChannelPlan* begin() const { return FItems.data(); }
+  const TChannelPlan* end() const { return FItems.data() + FSize; }
+  TChannelPlan* begin() { return FItems.data(); }
+  TChannelPlan* end() { return FItems.data() + FSize; }
+  std::size_t size() const { return FSize; }
+  bool empty() const { return FSize == 0; }
+  const TChannelPlan& operator[](std::size_t I) const { return FItems[I]; }
+  TChannelPlan& operator[](std::size_t I) { return FItems[I]; }
+  const TChannelPlan& back() const { return FItems[FSize - 1]; }
+  void push_back(const TChannelPlan& Channel) { FItems.at(FSize++) = Channel; }
+  // Keeps the first Size.
+  void resize(std::size_t Size) { FSize = std::min(Size, FSize); }
+  bool operator==(const TChannelList& Other) const {
+    return std::equal(begin(), end(), Other.begin(), Other.end());
+  }
+
+private:
+  std::array<TChannelPlan, Channels> FItems{};
+  std::size_t FSize = 0;
+};
+
+// How a row shows its colours: the background (COLBK), the colours of pair 01 and 10 in any
+// cell and of pair 11 in normal and inverse cells (NoColor where a register is free), and the
+// players.
+struct TRowPlan {
+  int Background = 0;
+  std::array<int, 4> Playfield{NoColor, NoColor, NoColor, NoColor};
+  TChannelList Channels;
+  bool operator==(const TRowPlan&) const = default;
+};
+
 // What the cells of a row show without players under one background and playfield, which most
 // of the row's plans share: each plan asks only about the cells its players cover.
 struct TField {
@@ -180,6 +235,8 @@ struct TRowPicture {
   mutable std::vector<std::optional<std::array<int, 2>>> FirstWindows;
   // The pixels two colours share cell by cell, by Size() * one + other.
   mutable std::vector<std::optional<int>> Together;
+  // The plans MakePlan made, by their background, colours on players and second background.
+  mutable std::unordered_map<std::uint64_t, TRowPlan> Made;
 };
 
 TRowPicture ReadRow(const std::vector<std::uint8_t>& Wanted, int Row) {
@@ -238,28 +295,6 @@ TRowPicture ReadRow(const std::vector<std::uint8_t>& Wanted, int Row) {
     }
   return P;
 }
-
-// A player and its missile in one colour: the first cell of each one's window, -1 unused.
-struct TChannelPlan {
-  int Color = NoColor;
-  int Player = -1;
-  int Missile = -1;
-  bool Covers(int Cell) const {
-    return (Player >= 0 && Cell >= Player && Cell < Player + atari::PlayerCells) ||
-           (Missile >= 0 && Cell >= Missile && Cell < Missile + atari::MissileCells);
-  }
-  bool operator==(const TChannelPlan&) const = default;
-};
-
-// How a row shows its colours: the background (COLBK), the colours of pair 01 and 10 in any
-// cell and of pair 11 in normal and inverse cells (NoColor where a register is free), and the
-// players.
-struct TRowPlan {
-  int Background = 0;
-  std::array<int, 4> Playfield{NoColor, NoColor, NoColor, NoColor};
-  std::vector<TChannelPlan> Channels;
-  bool operator==(const TRowPlan&) const = default;
-};
 
 // What a cell shows where no player of a colour the cell holds covers it: each of its lines
 // shows the pixels of the registers' colours, pair 11's of the side taken, and the background's.
@@ -440,8 +475,8 @@ int PlanExact(const TRowPicture& P, const TRowPlan& Plan) {
   int Exact = P.Fields[Field].Sum;
   for (int Cell = 0; Cell < Columns; ++Cell)
     if (const std::uint32_t Mask = Masks[std::size_t(Cell)]; Mask != 0)
-      Exact += ChooseCell(P, Plan, Field, Cell, Mask).Exact -
-               P.Fields[Field].Exact[std::size_t(Cell)];
+      Exact +=
+          ChooseCell(P, Plan, Field, Cell, Mask).Exact - P.Fields[Field].Exact[std::size_t(Cell)];
   return Exact;
 }
 
@@ -463,21 +498,20 @@ int PlanBound(const TRowPicture& P, const TRowPlan& Plan, int Beat) {
           std::any_of(Plan.Channels.begin(), Plan.Channels.begin() + std::ptrdiff_t(I),
                       [&](const TChannelPlan& C) { return C.Color == K; }))
         continue;
-      std::array<bool, Columns> Taken{};
-      for (std::size_t J = I; J < Plan.Channels.size(); ++J) {
-        const TChannelPlan& C = Plan.Channels[J];
-        if (C.Color != K)
-          continue;
-        for (int Cell = std::max(C.Player, 0);
-             C.Player >= 0 && Cell < std::min(C.Player + atari::PlayerCells, Columns); ++Cell)
-          Taken[std::size_t(Cell)] = true;
-        for (int Cell = std::max(C.Missile, 0);
-             C.Missile >= 0 && Cell < std::min(C.Missile + atari::MissileCells, Columns); ++Cell)
-          Taken[std::size_t(Cell)] = true;
-      }
-      for (int Cell = 0; Cell < Columns; ++Cell)
-        if (Taken[std::size_t(Cell)])
-          Sum += P.InCell[std::size_t(K)][std::size_t(Cell)];
+      // The cells taken, bit Cell.
+      std::uint64_t Taken = 0;
+      const auto Take = [&](int Window, int Width) {
+        for (int Cell = std::max(Window, 0);
+             Window >= 0 && Cell < std::min(Window + Width, Columns); ++Cell)
+          Taken |= std::uint64_t(1) << Cell;
+      };
+      for (std::size_t J = I; J < Plan.Channels.size(); ++J)
+        if (Plan.Channels[J].Color == K) {
+          Take(Plan.Channels[J].Player, atari::PlayerCells);
+          Take(Plan.Channels[J].Missile, atari::MissileCells);
+        }
+      for (; Taken != 0; Taken &= Taken - 1)
+        Sum += P.InCell[std::size_t(K)][std::size_t(std::countr_zero(Taken))];
     }
     return Sum;
   };
@@ -491,6 +525,15 @@ int PlanBound(const TRowPicture& P, const TRowPlan& Plan, int Beat) {
   return P.Fields[FieldOf(P, Plan)].Sum + Covered(true);
 }
 
+// The gains and first windows the row keeps are those of one background.
+void KeepGainsFor(const TRowPicture& P, int Background) {
+  if (P.GainsBackground != Background) {
+    P.Gains.assign(2 * std::size_t(P.Size()), std::nullopt);
+    P.FirstWindows.assign(P.Gains.size(), std::nullopt);
+    P.GainsBackground = Background;
+  }
+}
+
 // Pixels a player of colour K wins in each cell over the playfield of Plan: on each line, the
 // colour's pixels that no register shows, less the background's that only COLBK shows.
 std::array<int, Columns> CoverGains(const TRowPicture& P, const TRowPlan& Plan, int K) {
@@ -501,11 +544,7 @@ std::array<int, Columns> CoverGains(const TRowPicture& P, const TRowPlan& Plan, 
   if (InPlayfield(K))
     return Gains;
   const bool BackgroundElsewhere = InPlayfield(Plan.Background);
-  if (P.GainsBackground != Plan.Background) {
-    P.Gains.assign(2 * std::size_t(P.Size()), std::nullopt);
-    P.FirstWindows.assign(P.Gains.size(), std::nullopt);
-    P.GainsBackground = Plan.Background;
-  }
+  KeepGainsFor(P, Plan.Background);
   std::optional<std::array<int, Columns>>& Known =
       P.Gains[2 * std::size_t(K) + (BackgroundElsewhere ? 1 : 0)];
   if (Known)
@@ -560,14 +599,13 @@ int BestWindow(const std::array<int, Columns>& Gains, int Width, int Held = -1) 
 // it of the same colour leave.
 // Channels before From keep theirs.
 void PlaceWindows(const TRowPicture& P, TRowPlan& Plan, std::size_t From = 0) {
+  KeepGainsFor(P, Plan.Background);
+  const auto InPlayfield = [&](int Color) {
+    return std::find(Plan.Playfield.begin(), Plan.Playfield.end(), Color) != Plan.Playfield.end();
+  };
+  const bool BackgroundElsewhere = InPlayfield(Plan.Background);
   for (std::size_t I = From; I < Plan.Channels.size(); ++I) {
     TChannelPlan& Channel = Plan.Channels[I];
-    std::array<int, Columns> Gains = CoverGains(P, Plan, Channel.Color);
-    for (std::size_t J = 0; J < I; ++J)
-      if (Plan.Channels[J].Color == Channel.Color)
-        for (int Cell = 0; Cell < Columns; ++Cell)
-          if (Plan.Channels[J].Covers(Cell))
-            Gains[std::size_t(Cell)] = 0;
     // A second channel of one colour has no window of its own above.
     bool First = true;
     for (std::size_t J = 0; J < I; ++J)
@@ -575,10 +613,7 @@ void PlaceWindows(const TRowPicture& P, TRowPlan& Plan, std::size_t From = 0) {
     // The first one's windows follow from its colour's gains alone, which each plan of the
     // row's background and a playfield without the colour shares.
     std::optional<std::array<int, 2>>* Known = nullptr;
-    if (First && std::find(Plan.Playfield.begin(), Plan.Playfield.end(), Channel.Color) ==
-                     Plan.Playfield.end()) {
-      const bool BackgroundElsewhere = std::find(Plan.Playfield.begin(), Plan.Playfield.end(),
-                                                 Plan.Background) != Plan.Playfield.end();
+    if (First && !InPlayfield(Channel.Color)) {
       Known = &P.FirstWindows[2 * std::size_t(Channel.Color) + (BackgroundElsewhere ? 1 : 0)];
       if (*Known) {
         Channel.Player = (**Known)[0];
@@ -586,13 +621,21 @@ void PlaceWindows(const TRowPicture& P, TRowPlan& Plan, std::size_t From = 0) {
         continue;
       }
     }
+    std::array<int, Columns> Gains = CoverGains(P, Plan, Channel.Color);
+    const auto Clear = [&](int Window, int Width) {
+      for (int Cell = std::max(Window, 0); Window >= 0 && Cell < std::min(Window + Width, Columns);
+           ++Cell)
+        Gains[std::size_t(Cell)] = 0;
+    };
+    for (std::size_t J = 0; J < I; ++J)
+      if (Plan.Channels[J].Color == Channel.Color) {
+        Clear(Plan.Channels[J].Player, atari::PlayerCells);
+        Clear(Plan.Channels[J].Missile, atari::MissileCells);
+      }
     const std::array<int, 2> Held =
         First ? P.Held[std::size_t(Channel.Color)] : std::array<int, 2>{-1, -1};
     Channel.Player = BestWindow(Gains, atari::PlayerCells, Held[0]);
-    Channel.Missile = -1;
-    if (Channel.Player >= 0)
-      for (int Cell = Channel.Player; Cell < Channel.Player + atari::PlayerCells; ++Cell)
-        Gains[std::size_t(Cell)] = 0;
+    Clear(Channel.Player, atari::PlayerCells);
     Channel.Missile = BestWindow(Gains, atari::MissileCells, Held[1]);
     if (Known != nullptr)
       *Known = std::array<int, 2>{Channel.Player, Channel.Missile};
@@ -642,10 +685,16 @@ std::array<int, 4> AssignPairs(const TRowPicture& P, const std::vector<int>& Col
 // The plan with Background in COLBK, players in the colours of Extra (a colour once per
 // player it takes), and the playfield's registers for the colours of the most pixels left;
 // with SecondBackground one of them holds the background's colour too, for the cells a player
-// covers. Base, a plan of the same colours but Extra's last, lends its windows where the
-// playfield stays as it is.
+// covers.
 TRowPlan MakePlan(const TRowPicture& P, int Background, const std::vector<int>& Extra,
-                  bool SecondBackground, const TRowPlan* Base = nullptr) {
+                  bool SecondBackground) {
+  // The row's steps and its plans from the colours held above ask for many plans again.
+  std::uint64_t Key = std::uint64_t(Background + 1) << 1 | (SecondBackground ? 1 : 0);
+  for (int K : Extra)
+    Key = Key << 8 | std::uint64_t(K + 1);
+  const bool Keyed = Extra.size() < 7;
+  if (const auto Found = P.Made.find(Key); Keyed && Found != P.Made.end())
+    return Found->second;
   TRowPlan Plan;
   Plan.Background = Background;
   std::vector<int> Colors;
@@ -655,16 +704,17 @@ TRowPlan MakePlan(const TRowPicture& P, int Background, const std::vector<int>& 
     if (K != Background && std::find(Extra.begin(), Extra.end(), K) == Extra.end())
       Colors.push_back(K);
   Plan.Playfield = AssignPairs(P, Colors);
-  if (Base != nullptr && Base->Playfield == Plan.Playfield && !Extra.empty() &&
-      Base->Channels.size() + 1 == Extra.size()) {
-    Plan.Channels = Base->Channels;
+  // A channel's windows depend on the playfield only through whether the background is in it,
+  // as in every plan of one SecondBackground (the players' colours never are): those of the
+  // plan without Extra's last are kept.
+  if (!Extra.empty()) {
+    const std::vector<int> Fewer(Extra.begin(), Extra.end() - 1);
+    Plan.Channels = MakePlan(P, Background, Fewer, SecondBackground).Channels;
     Plan.Channels.push_back({Extra.back(), -1, -1});
     PlaceWindows(P, Plan, Extra.size() - 1);
-    return Plan;
   }
-  for (int K : Extra)
-    Plan.Channels.push_back({K, -1, -1});
-  PlaceWindows(P, Plan);
+  if (Keyed)
+    P.Made.emplace(Key, Plan);
   return Plan;
 }
 
@@ -770,8 +820,11 @@ std::vector<int> Candidates(const TRowPicture& P, const TRowPlan& Plan,
 
 // Channels whose windows took nothing are left out.
 TScoredPlan WithoutIdleChannels(TScoredPlan Plan) {
-  std::erase_if(Plan.Plan.Channels,
-                [](const TChannelPlan& C) { return C.Player < 0 && C.Missile < 0; });
+  TChannelList& List = Plan.Plan.Channels;
+  List.resize(std::size_t(
+      std::remove_if(List.begin(), List.end(),
+                     [](const TChannelPlan& C) { return C.Player < 0 && C.Missile < 0; }) -
+      List.begin()));
   return Plan;
 }
 
@@ -828,7 +881,7 @@ void PlanFrom(const TRowPicture& P, int Background, std::vector<int> Extra,
         // full only where its bound may beat the step's best, which most cannot.
         int Exact = -1, Most = -1;
         if (!Stays || Bound > Step.Exact) {
-          Plan = MakePlan(P, Background, More, Second == 1, &Under);
+          Plan = MakePlan(P, Background, More, Second == 1);
           Made = true;
           if (Plan.Playfield == Under.Playfield) {
             Exact = Before.Exact;
@@ -959,7 +1012,8 @@ TPlacedRow DrawRow(TScreenData& Data, const TRowPicture& P, const TRowPlan& Plan
           std::uint8_t(Values[std::size_t(R)] >= 0 ? Values[std::size_t(R)] : Held(R));
 
   // Player numbers: a colour the line above showed in a player keeps that player.
-  std::vector<int> Number(Plan.Channels.size(), -1);
+  std::array<int, Channels> Number;
+  Number.fill(-1);
   std::array<bool, Channels> Taken{};
   for (std::size_t I = 0; I < Plan.Channels.size(); ++I)
     for (int N = 0; N < Channels; ++N)
@@ -979,8 +1033,7 @@ TPlacedRow DrawRow(TScreenData& Data, const TRowPicture& P, const TRowPlan& Plan
   TPlacedRow Placed;
   Placed.Row = Row;
   // Per channel and cell: 1 where its player shows, 2 where its missile does.
-  std::vector<std::array<std::uint8_t, Columns>> Shows(Plan.Channels.size(),
-                                                       std::array<std::uint8_t, Columns>{});
+  std::array<std::array<std::uint8_t, Columns>, Channels> Shows{};
   for (int Y = Top; Y < Top + LinesPerRow; ++Y) {
     TPlayerLine& Line = Data.Players.Lines[std::size_t(Y)];
     Line = Above;
