@@ -41,11 +41,14 @@ TCellKey CellKey(const TScreenData& Data, int Lines, int Row, int Column, const 
 } // namespace
 
 bool StartsSet(const std::unordered_set<TCellKey>& SetCells, const TRowCells& Cells) {
-  std::vector<TCellKey> Added;
+  // Asked for every way of drawing a row: no allocation.
+  std::array<TCellKey, atari::Columns> Added;
+  std::size_t N = 0;
   for (TCellKey Key : Cells)
-    if (!SetCells.contains(Key) && std::find(Added.begin(), Added.end(), Key) == Added.end())
-      Added.push_back(Key);
-  return SetCells.size() + Added.size() > atari::SetCharacters;
+    if (!SetCells.contains(Key) &&
+        std::find(Added.begin(), Added.begin() + N, Key) == Added.begin() + N)
+      Added[N++] = Key;
+  return SetCells.size() + N > atari::SetCharacters;
 }
 
 void AddToSet(std::unordered_set<TCellKey>& SetCells, const TRowCells& Cells, bool NewSet) {

@@ -220,13 +220,16 @@ void AddLinePlayerNeeds(const TPlayerLayer& Layer, int Y, TShown Shown, TNeeds& 
   }
   if (!Line.ShowsAny())
     return;
+  std::array<bool, atari::ColorRegisters> Over{};
+  for (int R = 0; R < atari::ColorRegisters; ++R)
+    Over[std::size_t(R)] = PlayersOver(Layer.Priority, R);
   const std::array<std::int8_t, atari::Columns> Front = FrontPlayers(Line);
   for (int Cell = 0; Cell < atari::Columns; ++Cell) {
     const int P = Front[std::size_t(Cell)];
     if (P < 0)
       continue;
     for (int X = Cell * atari::CellPixels; X < (Cell + 1) * atari::CellPixels; ++X)
-      if (PlayersOver(Layer.Priority, Shown(X, Y)))
+      if (Over[std::size_t(Shown(X, Y))])
         ++Pixels[Y][atari::Colpm0 + P];
   }
 }

@@ -202,6 +202,13 @@ struct TField {
   std::vector<int> Lost;
 };
 
+// Where the row's steps of players came: the colours on players and the plan they showed best.
+struct TStepSeen {
+  std::vector<int> Extra;
+  TRowPlan Plan;
+  int Exact = 0;
+};
+
 // A row of the picture in the colours it wants, as row colour indices: 0 the colour of the
 // most pixels.
 struct TRowPicture {
@@ -237,6 +244,7 @@ struct TRowPicture {
   mutable std::vector<std::optional<int>> Together;
   // The plans MakePlan made, by their background, colours on players and second background.
   mutable std::unordered_map<std::uint64_t, TRowPlan> Made;
+  mutable std::vector<TStepSeen> StepsSeen;
 };
 
 TRowPicture ReadRow(const std::vector<std::uint8_t>& Wanted, int Row) {
@@ -843,7 +851,18 @@ void PlanFrom(const TRowPicture& P, int Background, std::vector<int> Extra,
     if (Exact > Current.Exact)
       Current = {std::move(Plan), Exact};
   }
-  while (int(Extra.size()) < Channels && Current.Exact < Total) {
+  // Where the steps come to a plan the row's steps from other colours came to before, they
+  // go on as those did: the plans from there on are in Steps already.
+  bool Seen = false;
+  const auto SeenBefore = [&] {
+    for (const TStepSeen& Before : P.StepsSeen)
+      Seen = Seen || (Before.Extra == Extra && Before.Exact == Current.Exact &&
+                      Before.Plan == Current.Plan);
+    if (!Seen)
+      P.StepsSeen.push_back({Extra, Current.Plan, Current.Exact});
+    return Seen;
+  };
+  while (!SeenBefore() && int(Extra.size()) < Channels && Current.Exact < Total) {
     // A player added where the playfield keeps its registers changes only the cells of its
     // own windows: the others are taken as they were.
     std::array<TRowPlan, 2> Base;
@@ -935,7 +954,8 @@ void PlanFrom(const TRowPicture& P, int Background, std::vector<int> Extra,
     Extra = std::move(StepExtra);
     Current = std::move(Step);
   }
-  Steps.push_back(WithoutIdleChannels(std::move(Current)));
+  if (!Seen)
+    Steps.push_back(WithoutIdleChannels(std::move(Current)));
 }
 
 // The plans worth drawing for a row: those with players given one at a time to the colours
@@ -1075,12 +1095,13 @@ TPlacedRow DrawRow(TScreenData& Data, const TRowPicture& P, const TRowPlan& Plan
       const int Y = Top + L;
       const int Cover = Choice.Cover[std::size_t(L)];
       const int Zero = Cover == NoColor ? Plan.Background : Cover;
-      std::uint8_t Byte = 0;
-      for (int X = Cell * CellPixels; X < (Cell + 1) * CellPixels; ++X) {
-        const int K = P.Index[std::size_t(L)][std::size_t(X)];
-        const int Pair = K == Zero ? 0 : Pairs[std::size_t(K)];
-        Byte |= std::uint8_t(Pair << (6 - 2 * (X % CellPixels)));
-      }
+      const std::uint8_t* Index = &P.Index[std::size_t(L)][std::size_t(Cell * CellPixels)];
+      const auto PairAt = [&](int X) {
+        const int K = Index[X];
+        return K == Zero ? 0 : int(Pairs[std::size_t(K)]);
+      };
+      const std::uint8_t Byte =
+          std::uint8_t(PairAt(0) << 6 | PairAt(1) << 4 | PairAt(2) << 2 | PairAt(3));
       Data.Bitmap[std::size_t(Y) * screen::BytesPerLine + std::size_t(Cell)] = Byte;
       if (Cover == NoColor)
         continue;
