@@ -6,7 +6,7 @@
 #include <array>
 #include <bit>
 #include <optional>
-#include <unordered_map>
+#include <span>
 
 namespace quorvel {
 
@@ -96,10 +96,10 @@ struct TCellChoice {
   std::array<int, LinesPerRow> Cover{};
 };
 
-// Cell choices by a key of 63 bits: looked up far more often than made.
-class TChoiceTable {
+// Values by a key of 63 bits: looked up far more often than made.
+template <typename TValue> class TKeyedTable {
 public:
-  const TCellChoice* Find(std::uint64_t Key) const {
+  const TValue* Find(std::uint64_t Key) const {
     if (FKeys.empty())
       return nullptr;
     for (std::size_t I = Slot(Key);; I = (I + 1) & (FKeys.size() - 1)) {
@@ -109,11 +109,11 @@ public:
         return &FValues[FIndex[I]];
     }
   }
-  void Add(std::uint64_t Key, const TCellChoice& Choice) {
+  void Add(std::uint64_t Key, const TValue& Value) {
     if (2 * (FValues.size() + 1) > FKeys.size())
       Grow();
     Place(Key, std::uint32_t(FValues.size()));
-    FValues.push_back(Choice);
+    FValues.push_back(Value);
   }
 
 private:
@@ -139,8 +139,9 @@ private:
   }
   std::vector<std::uint64_t> FKeys;
   std::vector<std::uint32_t> FIndex;
-  std::vector<TCellChoice> FValues;
+  std::vector<TValue> FValues;
 };
+using TChoiceTable = TKeyedTable<TCellChoice>;
 
 // A player and its missile in one colour: the first cell of each one's window, -1 unused.
 struct TChannelPlan {
@@ -243,7 +244,7 @@ struct TRowPicture {
   // The pixels two colours share cell by cell, by Size() * one + other.
   mutable std::vector<std::optional<int>> Together;
   // The plans MakePlan made, by their background, colours on players and second background.
-  mutable std::unordered_map<std::uint64_t, TRowPlan> Made;
+  mutable TKeyedTable<TRowPlan> Made;
   mutable std::vector<TStepSeen> StepsSeen;
 };
 
@@ -652,7 +653,7 @@ void PlaceWindows(const TRowPicture& P, TRowPlan& Plan, std::size_t From = 0) {
 
 // Of the playfield's colours, the two least often in one cell take pair 11 (one in normal
 // cells, the other in inverse ones); the others pairs 01 and 10, which any cell shows.
-std::array<int, 4> AssignPairs(const TRowPicture& P, const std::vector<int>& Colors) {
+std::array<int, 4> AssignPairs(const TRowPicture& P, std::span<const int> Colors) {
   std::array<int, 4> Pairs{NoColor, NoColor, NoColor, NoColor};
   if (Colors.size() < 4) {
     for (std::size_t I = 0; I < Colors.size(); ++I)
@@ -694,35 +695,36 @@ std::array<int, 4> AssignPairs(const TRowPicture& P, const std::vector<int>& Col
 // player it takes), and the playfield's registers for the colours of the most pixels left;
 // with SecondBackground one of them holds the background's colour too, for the cells a player
 // covers.
-TRowPlan MakePlan(const TRowPicture& P, int Background, const std::vector<int>& Extra,
+TRowPlan MakePlan(const TRowPicture& P, int Background, std::span<const int> Extra,
                   bool SecondBackground) {
   // The row's steps and its plans from the colours held above ask for many plans again.
   std::uint64_t Key = std::uint64_t(Background + 1) << 1 | (SecondBackground ? 1 : 0);
   for (int K : Extra)
     Key = Key << 8 | std::uint64_t(K + 1);
   const bool Keyed = Extra.size() < 7;
-  if (const auto Found = P.Made.find(Key); Keyed && Found != P.Made.end())
-    return Found->second;
+  if (const TRowPlan* Found = Keyed ? P.Made.Find(Key) : nullptr)
+    return *Found;
   TRowPlan Plan;
   Plan.Background = Background;
-  std::vector<int> Colors;
+  std::array<int, 4> Colors{};
+  std::size_t N = 0;
   if (SecondBackground)
-    Colors.push_back(Background);
-  for (int K = 0; K < P.Size() && Colors.size() < 4; ++K)
+    Colors[N++] = Background;
+  for (int K = 0; K < P.Size() && N < Colors.size(); ++K)
     if (K != Background && std::find(Extra.begin(), Extra.end(), K) == Extra.end())
-      Colors.push_back(K);
-  Plan.Playfield = AssignPairs(P, Colors);
+      Colors[N++] = K;
+  Plan.Playfield = AssignPairs(P, std::span<const int>(Colors.data(), N));
   // A channel's windows depend on the playfield only through whether the background is in it,
   // as in every plan of one SecondBackground (the players' colours never are): those of the
   // plan without Extra's last are kept.
   if (!Extra.empty()) {
-    const std::vector<int> Fewer(Extra.begin(), Extra.end() - 1);
-    Plan.Channels = MakePlan(P, Background, Fewer, SecondBackground).Channels;
+    Plan.Channels =
+        MakePlan(P, Background, Extra.first(Extra.size() - 1), SecondBackground).Channels;
     Plan.Channels.push_back({Extra.back(), -1, -1});
     PlaceWindows(P, Plan, Extra.size() - 1);
   }
   if (Keyed)
-    P.Made.emplace(Key, Plan);
+    P.Made.Add(Key, Plan);
   return Plan;
 }
 
