@@ -281,23 +281,19 @@ TRowPicture ReadRow(const std::vector<std::uint8_t>& Wanted, int Row) {
       const std::uint8_t K =
           IndexOf[Wanted[std::size_t(Row * LinesPerRow + L) * Pixels + std::size_t(X)] &
                   atari::ColorBits];
+      const std::size_t Column = std::size_t(X / CellPixels);
       P.Index[std::size_t(L)][std::size_t(X)] = K;
-      ++P.InCell[K][std::size_t(X / CellPixels)];
-      TCellLine& Cell = P.Lines[std::size_t(L)][std::size_t(X / CellPixels)];
+      // The cell's first pixel of the colour gives it the next place among the cell's colours.
+      if (P.InCell[K][Column]++ == 0) {
+        P.SlotIn[K][Column] = P.CellColorCount[Column];
+        P.CellColors[Column][P.CellColorCount[Column]++] = K;
+      }
+      TCellLine& Cell = P.Lines[std::size_t(L)][Column];
       int I = 0;
       while (I < Cell.N && Cell.Color[std::size_t(I)] != K)
         ++I;
       if (I == Cell.N) {
-        const std::size_t Column = std::size_t(X / CellPixels);
-        std::uint8_t& Count = P.CellColorCount[Column];
-        std::uint8_t Slot = 0;
-        while (Slot < Count && P.CellColors[Column][Slot] != K)
-          ++Slot;
-        if (Slot == Count) {
-          P.SlotIn[K][Column] = Slot;
-          P.CellColors[Column][Count++] = K;
-        }
-        Cell.Slot[std::size_t(Cell.N)] = Slot;
+        Cell.Slot[std::size_t(Cell.N)] = P.SlotIn[K][Column];
         Cell.Color[std::size_t(Cell.N++)] = K;
       }
       ++Cell.Count[std::size_t(I)];
@@ -489,49 +485,63 @@ int PlanExact(const TRowPicture& P, const TRowPlan& Plan) {
   return Exact;
 }
 
-// At least as many pixels as Plan shows (PlanExact), found without its covered cells: a player
-// over a cell adds at most the pixels of its colour there to what the cell shows without one.
-// First all the pixels of the playfield's and the background's colours are counted, every
-// cell on both sides of pair 11; where that cannot beat Beat, it is the bound.
-int PlanBound(const TRowPicture& P, const TRowPlan& Plan, int Beat) {
-  const auto Shown = [&](int K) {
-    return K == Plan.Background ||
-           std::find(Plan.Playfield.begin(), Plan.Playfield.end(), K) != Plan.Playfield.end();
+// The pixels of colour K in the cells that the windows of its channels take, each cell once.
+int WindowPixels(const TRowPicture& P, std::span<const TChannelPlan> Channels, int K) {
+  // The cells taken, bit Cell.
+  std::uint64_t Taken = 0;
+  const auto Take = [&](int Window, int Width) {
+    for (int Cell = std::max(Window, 0); Window >= 0 && Cell < std::min(Window + Width, Columns);
+         ++Cell)
+      Taken |= std::uint64_t(1) << Cell;
   };
-  // Each colour of the players once, over the cells its windows take.
-  const auto Covered = [&](bool InPlayfield) {
-    int Sum = 0;
-    for (std::size_t I = 0; I < Plan.Channels.size(); ++I) {
-      const int K = Plan.Channels[I].Color;
-      if (K == Plan.Background || (!InPlayfield && Shown(K)) ||
-          std::any_of(Plan.Channels.begin(), Plan.Channels.begin() + std::ptrdiff_t(I),
-                      [&](const TChannelPlan& C) { return C.Color == K; }))
-        continue;
-      // The cells taken, bit Cell.
-      std::uint64_t Taken = 0;
-      const auto Take = [&](int Window, int Width) {
-        for (int Cell = std::max(Window, 0);
-             Window >= 0 && Cell < std::min(Window + Width, Columns); ++Cell)
-          Taken |= std::uint64_t(1) << Cell;
-      };
-      for (std::size_t J = I; J < Plan.Channels.size(); ++J)
-        if (Plan.Channels[J].Color == K) {
-          Take(Plan.Channels[J].Player, atari::PlayerCells);
-          Take(Plan.Channels[J].Missile, atari::MissileCells);
-        }
-      for (; Taken != 0; Taken &= Taken - 1)
-        Sum += P.InCell[std::size_t(K)][std::size_t(std::countr_zero(Taken))];
+  for (const TChannelPlan& Channel : Channels)
+    if (Channel.Color == K) {
+      Take(Channel.Player, atari::PlayerCells);
+      Take(Channel.Missile, atari::MissileCells);
     }
-    return Sum;
-  };
+  int Sum = 0;
+  for (; Taken != 0; Taken &= Taken - 1)
+    Sum += P.InCell[std::size_t(K)][std::size_t(std::countr_zero(Taken))];
+  return Sum;
+}
+
+// Each colour of Plan's players once, over the cells its windows take; with InPlayfield those
+// of the playfield's colours too.
+int CoveredPixels(const TRowPicture& P, const TRowPlan& Plan, bool InPlayfield) {
+  const std::span<const TChannelPlan> Channels(Plan.Channels.begin(), Plan.Channels.end());
+  int Sum = 0;
+  for (std::size_t I = 0; I < Channels.size(); ++I) {
+    const int K = Channels[I].Color;
+    if (K == Plan.Background ||
+        (!InPlayfield &&
+         std::find(Plan.Playfield.begin(), Plan.Playfield.end(), K) != Plan.Playfield.end()) ||
+        std::any_of(Channels.begin(), Channels.begin() + std::ptrdiff_t(I),
+                    [&](const TChannelPlan& C) { return C.Color == K; }))
+      continue;
+    Sum += WindowPixels(P, Channels.subspan(I), K);
+  }
+  return Sum;
+}
+
+// At least as many pixels as Plan shows (PlanExact), counted without a cell: all the pixels
+// of the playfield's and the background's colours, every cell on both sides of pair 11, and
+// those of the players' colours their windows take.
+int FirstBound(const TRowPicture& P, const TRowPlan& Plan) {
   int Bound = P.Counts[std::size_t(Plan.Background)];
   for (int K : Plan.Playfield)
     if (K != NoColor && K != Plan.Background)
       Bound += P.Counts[std::size_t(K)];
-  Bound += Covered(false);
+  return Bound + CoveredPixels(P, Plan, false);
+}
+
+// At least as many pixels as Plan shows (PlanExact), found without its covered cells: a player
+// over a cell adds at most the pixels of its colour there to what the cell shows without one.
+// Where FirstBound cannot beat Beat, it is the bound.
+int PlanBound(const TRowPicture& P, const TRowPlan& Plan, int Beat) {
+  const int Bound = FirstBound(P, Plan);
   if (Bound <= Beat)
     return Bound;
-  return P.Fields[FieldOf(P, Plan)].Sum + Covered(true);
+  return P.Fields[FieldOf(P, Plan)].Sum + CoveredPixels(P, Plan, true);
 }
 
 // The gains and first windows the row keeps are those of one background.
@@ -543,17 +553,13 @@ void KeepGainsFor(const TRowPicture& P, int Background) {
   }
 }
 
-// Pixels a player of colour K wins in each cell over the playfield of Plan: on each line, the
-// colour's pixels that no register shows, less the background's that only COLBK shows.
-std::array<int, Columns> CoverGains(const TRowPicture& P, const TRowPlan& Plan, int K) {
-  const auto InPlayfield = [&](int Color) {
-    return std::find(Plan.Playfield.begin(), Plan.Playfield.end(), Color) != Plan.Playfield.end();
-  };
+// Pixels a player of colour K wins in each cell over a playfield without K, with a second
+// register of the playfield for the background or not (BackgroundElsewhere): on each line,
+// the colour's pixels that no register shows, less the background's that only COLBK shows.
+std::array<int, Columns> CoverGains(const TRowPicture& P, int Background, bool BackgroundElsewhere,
+                                    int K) {
   std::array<int, Columns> Gains{};
-  if (InPlayfield(K))
-    return Gains;
-  const bool BackgroundElsewhere = InPlayfield(Plan.Background);
-  KeepGainsFor(P, Plan.Background);
+  KeepGainsFor(P, Background);
   std::optional<std::array<int, Columns>>& Known =
       P.Gains[2 * std::size_t(K) + (BackgroundElsewhere ? 1 : 0)];
   if (Known)
@@ -561,7 +567,7 @@ std::array<int, Columns> CoverGains(const TRowPicture& P, const TRowPlan& Plan, 
   for (int Cell = 0; Cell < Columns; ++Cell) {
     const int Own = P.InCell[std::size_t(K)][std::size_t(Cell)];
     if (Own == 0 || BackgroundElsewhere ||
-        P.InCell[std::size_t(Plan.Background)][std::size_t(Cell)] == 0) {
+        P.InCell[std::size_t(Background)][std::size_t(Cell)] == 0) {
       Gains[std::size_t(Cell)] = Own;
       continue;
     }
@@ -571,7 +577,7 @@ std::array<int, Columns> CoverGains(const TRowPicture& P, const TRowPlan& Plan, 
       for (int I = 0; I < Line.N; ++I) {
         if (Line.Color[std::size_t(I)] == K)
           Gain += Line.Count[std::size_t(I)];
-        else if (Line.Color[std::size_t(I)] == Plan.Background)
+        else if (Line.Color[std::size_t(I)] == Background)
           Gain -= Line.Count[std::size_t(I)];
       }
       Gains[std::size_t(Cell)] += std::max(Gain, 0);
@@ -604,11 +610,32 @@ int BestWindow(const std::array<int, Columns>& Gains, int Width, int Held = -1) 
   return Best;
 }
 
+// The windows, player's and missile's, where they take most of Gains, the player's first; Held
+// where they take as much.
+std::array<int, 2> BestWindows(std::array<int, Columns> Gains, const std::array<int, 2>& Held) {
+  const int Player = BestWindow(Gains, atari::PlayerCells, Held[0]);
+  for (int Cell = std::max(Player, 0); Player >= 0 && Cell < Player + atari::PlayerCells; ++Cell)
+    Gains[std::size_t(Cell)] = 0;
+  return {Player, BestWindow(Gains, atari::MissileCells, Held[1])};
+}
+
+// The windows of the first channel of colour K in a plan of the row whose playfield lacks K:
+// they follow from its colour's gains alone, which each plan of the row's background and a
+// playfield without the colour shares.
+std::array<int, 2> FirstWindowsOf(const TRowPicture& P, int Background, bool BackgroundElsewhere,
+                                  int K) {
+  KeepGainsFor(P, Background);
+  const std::size_t Index = 2 * std::size_t(K) + (BackgroundElsewhere ? 1 : 0);
+  if (!P.FirstWindows[Index])
+    P.FirstWindows[Index] =
+        BestWindows(CoverGains(P, Background, BackgroundElsewhere, K), P.Held[std::size_t(K)]);
+  return *P.FirstWindows[Index];
+}
+
 // Each channel's windows where they take most of what its colour wins and the channels before
 // it of the same colour leave.
 // Channels before From keep theirs.
 void PlaceWindows(const TRowPicture& P, TRowPlan& Plan, std::size_t From = 0) {
-  KeepGainsFor(P, Plan.Background);
   const auto InPlayfield = [&](int Color) {
     return std::find(Plan.Playfield.begin(), Plan.Playfield.end(), Color) != Plan.Playfield.end();
   };
@@ -619,35 +646,23 @@ void PlaceWindows(const TRowPicture& P, TRowPlan& Plan, std::size_t From = 0) {
     bool First = true;
     for (std::size_t J = 0; J < I; ++J)
       First = First && Plan.Channels[J].Color != Channel.Color;
-    // The first one's windows follow from its colour's gains alone, which each plan of the
-    // row's background and a playfield without the colour shares.
-    std::optional<std::array<int, 2>>* Known = nullptr;
-    if (First && !InPlayfield(Channel.Color)) {
-      Known = &P.FirstWindows[2 * std::size_t(Channel.Color) + (BackgroundElsewhere ? 1 : 0)];
-      if (*Known) {
-        Channel.Player = (**Known)[0];
-        Channel.Missile = (**Known)[1];
-        continue;
-      }
+    std::array<int, 2> Windows{-1, -1};
+    if (InPlayfield(Channel.Color)) {
+      // A colour the playfield shows wins nothing.
+    } else if (First) {
+      Windows = FirstWindowsOf(P, Plan.Background, BackgroundElsewhere, Channel.Color);
+    } else {
+      std::array<int, Columns> Gains =
+          CoverGains(P, Plan.Background, BackgroundElsewhere, Channel.Color);
+      for (std::size_t J = 0; J < I; ++J)
+        if (Plan.Channels[J].Color == Channel.Color)
+          for (int Cell = 0; Cell < Columns; ++Cell)
+            if (Plan.Channels[J].Covers(Cell))
+              Gains[std::size_t(Cell)] = 0;
+      Windows = BestWindows(Gains, {-1, -1});
     }
-    std::array<int, Columns> Gains = CoverGains(P, Plan, Channel.Color);
-    const auto Clear = [&](int Window, int Width) {
-      for (int Cell = std::max(Window, 0); Window >= 0 && Cell < std::min(Window + Width, Columns);
-           ++Cell)
-        Gains[std::size_t(Cell)] = 0;
-    };
-    for (std::size_t J = 0; J < I; ++J)
-      if (Plan.Channels[J].Color == Channel.Color) {
-        Clear(Plan.Channels[J].Player, atari::PlayerCells);
-        Clear(Plan.Channels[J].Missile, atari::MissileCells);
-      }
-    const std::array<int, 2> Held =
-        First ? P.Held[std::size_t(Channel.Color)] : std::array<int, 2>{-1, -1};
-    Channel.Player = BestWindow(Gains, atari::PlayerCells, Held[0]);
-    Clear(Channel.Player, atari::PlayerCells);
-    Channel.Missile = BestWindow(Gains, atari::MissileCells, Held[1]);
-    if (Known != nullptr)
-      *Known = std::array<int, 2>{Channel.Player, Channel.Missile};
+    Channel.Player = Windows[0];
+    Channel.Missile = Windows[1];
   }
 }
 
@@ -838,6 +853,29 @@ TScoredPlan WithoutIdleChannels(TScoredPlan Plan) {
   return Plan;
 }
 
+// FirstBound of the plan that takes colour K of Under's playfield to a player of its own, from
+// Under's (Bound) without making it: the colours after Under's take K's place in the playfield,
+// and Under's players keep their windows.
+int SwapBound(const TRowPicture& P, const TRowPlan& Under, int Bound, std::span<const int> Extra,
+              int K) {
+  const auto In = [](const auto& List, int Color) {
+    return std::find(List.begin(), List.end(), Color) != List.end();
+  };
+  Bound -= P.Counts[std::size_t(K)];
+  for (int Next = 0; Next < P.Size(); ++Next)
+    if (Next != Under.Background && !In(Extra, Next) && !In(Under.Playfield, Next)) {
+      Bound += P.Counts[std::size_t(Next)];
+      break;
+    }
+  const TChannelPlan Channel{K, -1, -1};
+  std::array<TChannelPlan, 1> Alone{Channel};
+  const std::array<int, 2> Windows =
+      FirstWindowsOf(P, Under.Background, In(Under.Playfield, Under.Background), K);
+  Alone[0].Player = Windows[0];
+  Alone[0].Missile = Windows[1];
+  return Bound + WindowPixels(P, Alone, K);
+}
+
 // Players are given one at a time to the colour that then shows the most pixels, with and
 // without the background's second register, after those of Extra; Steps gets the plan after
 // each, the first with Extra's alone.
@@ -869,10 +907,12 @@ void PlanFrom(const TRowPicture& P, int Background, std::vector<int> Extra,
     // own windows: the others are taken as they were.
     std::array<TRowPlan, 2> Base;
     std::array<TPlanPixels, 2> Shown;
+    std::array<int, 2> BaseBound{};
     std::vector<int> Lost(std::size_t(P.Size()), 0);
     for (int Second = 0; Second < 2; ++Second) {
       Base[std::size_t(Second)] = MakePlan(P, Background, Extra, Second == 1);
       Shown[std::size_t(Second)] = ShowPlan(P, Base[std::size_t(Second)]);
+      BaseBound[std::size_t(Second)] = FirstBound(P, Base[std::size_t(Second)]);
       for (int K = 0; K < P.Size(); ++K)
         Lost[std::size_t(K)] =
             std::max(Lost[std::size_t(K)], Shown[std::size_t(Second)].Lost[std::size_t(K)]);
@@ -901,6 +941,16 @@ void PlanFrom(const TRowPicture& P, int Background, std::vector<int> Extra,
         // What Plan shows, and at least that: a plan whose playfield changes is counted in
         // full only where its bound may beat the step's best, which most cannot.
         int Exact = -1, Most = -1;
+        if (!Stays) {
+          // Nor with a player for a colour the background's second register pushes out.
+          int MostOut = 0;
+          if (Second == 1 && int(More.size()) < Channels)
+            for (int Out : Base[0].Playfield)
+              if (Out != NoColor && std::find(More.begin(), More.end(), Out) == More.end())
+                MostOut = std::max(MostOut, P.Counts[std::size_t(Out)]);
+          if (SwapBound(P, Under, BaseBound[std::size_t(Second)], Extra, K) + MostOut <= Step.Exact)
+            continue;
+        }
         if (!Stays || Bound > Step.Exact) {
           Plan = MakePlan(P, Background, More, Second == 1);
           Made = true;
