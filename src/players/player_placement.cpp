@@ -99,6 +99,8 @@ struct TCellChoice {
 // Values by a key of 63 bits: looked up far more often than made.
 template <typename TValue> class TKeyedTable {
 public:
+  // FirstSize, a power of two, the slots it starts with.
+  explicit TKeyedTable(std::size_t FirstSize = 1024) : FFirstSize(FirstSize) {}
   const TValue* Find(std::uint64_t Key) const {
     if (FKeys.empty())
       return nullptr;
@@ -129,7 +131,7 @@ private:
     FIndex[I] = Index;
   }
   void Grow() {
-    std::vector<std::uint64_t> Keys(std::max<std::size_t>(1024, 2 * FKeys.size()), Empty);
+    std::vector<std::uint64_t> Keys(std::max(FFirstSize, 2 * FKeys.size()), Empty);
     std::vector<std::uint32_t> Index(Keys.size());
     std::swap(Keys, FKeys);
     std::swap(Index, FIndex);
@@ -140,6 +142,7 @@ private:
   std::vector<std::uint64_t> FKeys;
   std::vector<std::uint32_t> FIndex;
   std::vector<TValue> FValues;
+  std::size_t FFirstSize;
 };
 using TChoiceTable = TKeyedTable<TCellChoice>;
 
@@ -244,7 +247,7 @@ struct TRowPicture {
   // The pixels two colours share cell by cell, by Size() * one + other.
   mutable std::vector<std::optional<int>> Together;
   // The plans MakePlan made, by their background, colours on players and second background.
-  mutable TKeyedTable<TRowPlan> Made;
+  mutable TKeyedTable<TRowPlan> Made{128};
   mutable std::vector<TStepSeen> StepsSeen;
 };
 
