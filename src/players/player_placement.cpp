@@ -232,11 +232,10 @@ struct TRowPicture {
   // the fewest writes fit. -1 where none did.
   std::vector<std::array<int, 2>> Held;
   int Size() const { return int(Values.size()); }
-  // The row's plans ask the same of a cell and of a colour again and again: what ChooseCell
-  // found for a cell whose colours play the same parts, and what CoverGains found for a
-  // colour (by 2 * colour, + 1 where the background has a second register) under Background.
-  mutable TChoiceTable Choices;
-  // The row's fields, and what ChooseCell found by field, cell and the colours covered there.
+  // The row's plans ask the same of a cell and of a colour again and again: the row's fields,
+  // what ChooseCell found by field, cell and the colours covered there, and what CoverGains
+  // found for a colour (by 2 * colour, + 1 where the background has a second register) under
+  // Background.
   mutable std::vector<TField> Fields;
   mutable TChoiceTable FieldChoices;
   mutable std::vector<std::optional<std::array<int, Columns>>> Gains;
@@ -391,9 +390,9 @@ TCoverMasks CoverMasks(const TRowPicture& P, const TRowPlan& Plan) {
 TCellChoice ChooseCell(const TRowPicture& P, const TRowPlan& Plan, std::size_t Field, int Cell,
                        std::uint32_t Mask) {
   // Field, cell and mask say all: most plans of a row ask again what one before them asked.
-  const std::uint64_t FieldKey =
+  const std::uint64_t Key =
       std::uint64_t(Field) << 38 | std::uint64_t(Cell) << 32 | std::uint64_t(Mask);
-  if (const TCellChoice* Found = P.FieldChoices.Find(FieldKey))
+  if (const TCellChoice* Found = P.FieldChoices.Find(Key))
     return *Found;
   const auto InCell = [&](int K) {
     return K == NoColor ? 0 : int(P.InCell[std::size_t(K)][std::size_t(Cell)]);
@@ -411,21 +410,6 @@ TCellChoice ChooseCell(const TRowPicture& P, const TRowPlan& Plan, std::size_t F
   for (int S = 0; S < P.CellColorCount[Column]; ++S)
     Role[std::size_t(S)] = std::uint8_t(FieldRole[P.CellColors[Column][std::size_t(S)]] |
                                         ((Mask >> S & 1) != 0 ? Covered : 0));
-  // The parts played, with Normal and Inverse, say all too: cells of other fields may have
-  // played them.
-  constexpr int RoleBits = 5;
-  const bool Keyed = P.CellColorCount[Column] * RoleBits + 2 + 6 <= 63;
-  std::uint64_t Key = 0;
-  if (Keyed) {
-    for (int S = 0; S < P.CellColorCount[Column]; ++S)
-      Key = (Key << RoleBits) | Role[std::size_t(S)];
-    Key = (((Key << 1 | (Normal ? 1 : 0)) << 1 | (Inverse ? 1 : 0)) << 6) | Column;
-    if (const TCellChoice* Found = P.Choices.Find(Key)) {
-      const TCellChoice Choice = *Found;
-      P.FieldChoices.Add(FieldKey, Choice);
-      return Choice;
-    }
-  }
   TCellChoice Best;
   Best.Exact = -1;
   for (int Side = Normal ? 0 : 1; Side < (Inverse ? 2 : 1); ++Side) {
@@ -458,9 +442,7 @@ TCellChoice ChooseCell(const TRowPicture& P, const TRowPlan& Plan, std::size_t F
     if (Choice.Exact > Best.Exact)
       Best = Choice;
   }
-  if (Keyed)
-    P.Choices.Add(Key, Best);
-  P.FieldChoices.Add(FieldKey, Best);
+  P.FieldChoices.Add(Key, Best);
   return Best;
 }
 
