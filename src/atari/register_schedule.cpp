@@ -240,18 +240,21 @@ void AddPlayerNeeds(const TPlayerLayer& Layer, TShown Shown, TNeeds& Pixels, TWa
     AddLinePlayerNeeds(Layer, Y, Shown, Pixels, Wanted);
 }
 
+// The register Atari pixel X of a line shows, Bitmap the line's bytes and Inverses its row's
+// inverse cells.
+int LineRegister(const std::uint8_t* Bitmap, const std::uint8_t* Inverses, int X) {
+  const std::size_t Column = std::size_t(X / atari::CellPixels);
+  const int Pair = (Bitmap[Column] >> (6 - 2 * (X % atari::CellPixels))) & 3;
+  return Pair == 3 && (Inverses[Column] & screen::InverseCell) != 0 ? atari::Colpf3 : Pair;
+}
+
 // The register the data files show at Atari pixel X of line Y; lines the bitmap file does not
 // cover are background.
 int DataRegister(const TScreenData& Data, int X, int Y) {
   if (Y >= std::clamp(Data.Lines, 0, atari::Lines))
     return atari::Colbk;
-  const std::size_t Column = std::size_t(X / atari::CellPixels);
-  const std::uint8_t Byte = Data.Bitmap[std::size_t(Y) * screen::BytesPerLine + Column];
-  const int Pair = (Byte >> (6 - 2 * (X % atari::CellPixels))) & 3;
-  const bool Inverse =
-      (Data.Inverse[std::size_t(Y / screen::LinesPerRow) * atari::Columns + Column] &
-       screen::InverseCell) != 0;
-  return Pair == 3 && Inverse ? atari::Colpf3 : Pair;
+  return LineRegister(&Data.Bitmap[std::size_t(Y) * screen::BytesPerLine],
+                      &Data.Inverse[std::size_t(Y / screen::LinesPerRow) * atari::Columns], X);
 }
 
 // What line Y of Data needs of the playfield's registers, in the data files' own registers:
@@ -266,8 +269,8 @@ void DataLineNeeds(const TScreenData& Data, int Y, TPixels& Pixels, TValues& Wan
     Pixels[atari::Colbk] = atari::Pixels;
     return;
   }
-  // Each byte's pixels of each bit pair, counted once, pair P's in bits 8P to 8P + 7: a line's
-  // 192 pixels at most fit, so a line of normal and one of inverse cells add up as they are.
+  // Each byte's pixels of each bit pair, counted once, pair P's in bits 8P to 8P + 7: the bytes
+  // of a line add up in one sum, no count passing a line's 192 pixels.
   static const std::array<std::uint32_t, 256> PairCounts = [] {
     std::array<std::uint32_t, 256> Counts{};
     for (int Byte = 0; Byte < 256; ++Byte)
@@ -370,21 +373,12 @@ void TRowSchedule::SetRow(const TScreenData& Data, int Row) {
   for (int Y = Row * screen::LinesPerRow; Y < (Row + 1) * screen::LinesPerRow; ++Y) {
     DataLineNeeds(Data, Y, FPixels[std::size_t(Y)], FWanted[std::size_t(Y)]);
     // Asked for every way of drawing a row: the line's bytes are found once.
-    if (Y >= std::clamp(Data.Lines, 0, atari::Lines)) {
-      AddLinePlayerNeeds(
-          Data.Players, Y, [&](int X, int Line) { return DataRegister(Data, X, Line); }, FPixels,
-          FWanted);
-      continue;
-    }
+    const bool Drawn = Y < std::clamp(Data.Lines, 0, atari::Lines);
     const std::uint8_t* Bitmap = &Data.Bitmap[std::size_t(Y) * screen::BytesPerLine];
-    const std::uint8_t* Inverse = &Data.Inverse[std::size_t(Row) * atari::Columns];
+    const std::uint8_t* Inverses = &Data.Inverse[std::size_t(Row) * atari::Columns];
     AddLinePlayerNeeds(
         Data.Players, Y,
-        [&](int X, int) {
-          const std::size_t Column = std::size_t(X / atari::CellPixels);
-          const int Pair = (Bitmap[Column] >> (6 - 2 * (X % atari::CellPixels))) & 3;
-          return Pair == 3 && (Inverse[Column] & screen::InverseCell) != 0 ? atari::Colpf3 : Pair;
-        },
+        [&](int X, int) { return Drawn ? LineRegister(Bitmap, Inverses, X) : atari::Colbk; },
         FPixels, FWanted);
   }
   // What the rows from this one down left no longer holds.
