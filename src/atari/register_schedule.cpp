@@ -268,25 +268,26 @@ void DataLineNeeds(const TScreenData& Data, int Y, TPixels& Pixels, TValues& Wan
     Pixels[atari::Colbk] = atari::Pixels;
     return;
   }
-  // Each byte's pixels of each bit pair, counted once.
-  static const std::array<std::array<std::uint8_t, 4>, 256> PairCounts = [] {
-    std::array<std::array<std::uint8_t, 4>, 256> Counts{};
+  // Each byte's pixels of each bit pair, counted once, pair P's in bits 8P to 8P + 7: the bytes
+  // of a line add up in one sum, no count passing a line's 192 pixels.
+  static const std::array<std::uint32_t, 256> PairCounts = [] {
+    std::array<std::uint32_t, 256> Counts{};
     for (int Byte = 0; Byte < 256; ++Byte)
       for (int Shift = 0; Shift < 8; Shift += 2)
-        ++Counts[std::size_t(Byte)][std::size_t((Byte >> Shift) & 3)];
+        Counts[std::size_t(Byte)] += std::uint32_t(1) << (8 * ((Byte >> Shift) & 3));
     return Counts;
   }();
-  const std::size_t Row = std::size_t(Y / screen::LinesPerRow);
-  for (int Column = 0; Column < atari::Columns; ++Column) {
-    const std::uint8_t Byte =
-        Data.Bitmap[std::size_t(Y) * screen::BytesPerLine + std::size_t(Column)];
-    const bool Inverse =
-        (Data.Inverse[Row * atari::Columns + std::size_t(Column)] & screen::InverseCell) != 0;
-    const std::array<std::uint8_t, 4>& Counts = PairCounts[Byte];
-    for (int Pair = 0; Pair < 3; ++Pair)
-      Pixels[std::size_t(Pair)] += Counts[std::size_t(Pair)];
-    Pixels[std::size_t(Inverse ? atari::Colpf3 : atari::Colpf2)] += Counts[3];
-  }
+  const std::uint8_t* Bitmap = &Data.Bitmap[std::size_t(Y) * screen::BytesPerLine];
+  const std::uint8_t* Inverses =
+      &Data.Inverse[std::size_t(Y / screen::LinesPerRow) * atari::Columns];
+  std::array<std::uint32_t, 2> Sums{};
+  for (int Column = 0; Column < atari::Columns; ++Column)
+    Sums[(Inverses[Column] & screen::InverseCell) != 0 ? 1 : 0] += PairCounts[Bitmap[Column]];
+  const auto Count = [](std::uint32_t Sum, int Pair) { return int((Sum >> (8 * Pair)) & 0xFF); };
+  for (int Pair = 0; Pair < 3; ++Pair)
+    Pixels[std::size_t(Pair)] += Count(Sums[0], Pair) + Count(Sums[1], Pair);
+  Pixels[atari::Colpf2] += Count(Sums[0], 3);
+  Pixels[atari::Colpf3] += Count(Sums[1], 3);
   for (int R = 0; R < atari::ColorRegisters; ++R)
     Wanted[std::size_t(R)] =
         Data.Registers[std::size_t(R) * screen::RegisterTableSize + std::size_t(Y)] &

@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <optional>
+#include <span>
 
 namespace quorvel {
 
@@ -77,6 +79,16 @@ struct TCellLine {
 // The most colours the lines of one cell hold together.
 constexpr int MostCellColors = CellPixels * LinesPerRow;
 
+// The part a colour plays in a cell: shown by pair 01 or 10, by pair 11 of normal or of inverse
+// cells, the background's, or a covering player's.
+enum TRole : std::uint8_t {
+  Pairs = 1,
+  NormalEleven = 2,
+  InverseEleven = 4,
+  Back = 8,
+  Covered = 16
+};
+
 // What a cell shows best: whether it is inverse, and which colour covers each of its lines.
 struct TCellChoice {
   int Exact = 0;
@@ -84,10 +96,12 @@ struct TCellChoice {
   std::array<int, LinesPerRow> Cover{};
 };
 
-// Cell choices by a key of 63 bits: looked up far more often than made.
-class TChoiceTable {
+// Values by a key of 63 bits: looked up far more often than made.
+template <typename TValue> class TKeyedTable {
 public:
-  const TCellChoice* Find(std::uint64_t Key) const {
+  // FirstSize, a power of two, the slots it starts with.
+  explicit TKeyedTable(std::size_t FirstSize = 1024) : FFirstSize(FirstSize) {}
+  const TValue* Find(std::uint64_t Key) const {
     if (FKeys.empty())
       return nullptr;
     for (std::size_t I = Slot(Key);; I = (I + 1) & (FKeys.size() - 1)) {
@@ -97,11 +111,11 @@ public:
         return &FValues[FIndex[I]];
     }
   }
-  void Add(std::uint64_t Key, const TCellChoice& Choice) {
+  void Add(std::uint64_t Key, const TValue& Value) {
     if (2 * (FValues.size() + 1) > FKeys.size())
       Grow();
     Place(Key, std::uint32_t(FValues.size()));
-    FValues.push_back(Choice);
+    FValues.push_back(Value);
   }
 
 private:
@@ -117,7 +131,7 @@ private:
     FIndex[I] = Index;
   }
   void Grow() {
-    std::vector<std::uint64_t> Keys(std::max<std::size_t>(1024, 2 * FKeys.size()), Empty);
+    std::vector<std::uint64_t> Keys(std::max(FFirstSize, 2 * FKeys.size()), Empty);
     std::vector<std::uint32_t> Index(Keys.size());
     std::swap(Keys, FKeys);
     std::swap(Index, FIndex);
@@ -127,7 +141,76 @@ private:
   }
   std::vector<std::uint64_t> FKeys;
   std::vector<std::uint32_t> FIndex;
-  std::vector<TCellChoice> FValues;
+  std::vector<TValue> FValues;
+  std::size_t FFirstSize;
+};
+using TChoiceTable = TKeyedTable<TCellChoice>;
+
+// A player and its missile in one colour: the first cell of each one's window, -1 unused.
+struct TChannelPlan {
+  int Color = NoColor;
+  int Player = -1;
+  int Missile = -1;
+  bool Covers(int Cell) const {
+    return (Player >= 0 && Cell >= Player && Cell < Player + atari::PlayerCells) ||
+           (Missile >= 0 && Cell >= Missile && Cell < Missile + atari::MissileCells);
+  }
+  bool operator==(const TChannelPlan&) const = default;
+};
+
+// A plan's channels, at most one per player: plans are made and copied by the thousand a
+// picture, without an allocation each.
+class TChannelList {
+public:
+  const TChannelPlan* begin() const { return FItems.data(); }
+  const TChannelPlan* end() const { return FItems.data() + FSize; }
+  TChannelPlan* begin() { return FItems.data(); }
+  TChannelPlan* end() { return FItems.data() + FSize; }
+  std::size_t size() const { return FSize; }
+  bool empty() const { return FSize == 0; }
+  const TChannelPlan& operator[](std::size_t I) const { return FItems[I]; }
+  TChannelPlan& operator[](std::size_t I) { return FItems[I]; }
+  const TChannelPlan& back() const { return FItems[FSize - 1]; }
+  void push_back(const TChannelPlan& Channel) { FItems.at(FSize++) = Channel; }
+  // Keeps the first Size.
+  void resize(std::size_t Size) { FSize = std::min(Size, FSize); }
+  bool operator==(const TChannelList& Other) const {
+    return std::equal(begin(), end(), Other.begin(), Other.end());
+  }
+
+private:
+  std::array<TChannelPlan, Channels> FItems{};
+  std::size_t FSize = 0;
+};
+
+// How a row shows its colours: the background (COLBK), the colours of pair 01 and 10 in any
+// cell and of pair 11 in normal and inverse cells (NoColor where a register is free), and the
+// players.
+struct TRowPlan {
+  int Background = 0;
+  std::array<int, 4> Playfield{NoColor, NoColor, NoColor, NoColor};
+  TChannelList Channels;
+  bool operator==(const TRowPlan&) const = default;
+};
+
+// What the cells of a row show without players under one background and playfield, which most
+// of the row's plans share: each plan asks only about the cells its players cover.
+struct TField {
+  std::uint64_t Key = 0;
+  // By colour index, the parts it plays (TRole) but a player's.
+  std::vector<std::uint8_t> Role;
+  std::array<int, Columns> Exact{};
+  std::array<bool, Columns> Inverse{};
+  int Sum = 0;
+  // By colour index, the pixels the cells lose; made when first asked for.
+  std::vector<int> Lost;
+};
+
+// Where the row's steps of players came: the colours on players and the plan they showed best.
+struct TStepSeen {
+  std::vector<int> Extra;
+  TRowPlan Plan;
+  int Exact = 0;
 };
 
 // A row of the picture in the colours it wants, as row colour indices: 0 the colour of the
@@ -142,15 +225,19 @@ struct TRowPicture {
   // Per cell, the distinct colours of its lines.
   std::array<std::array<std::uint8_t, MostCellColors>, Columns> CellColors{};
   std::array<std::uint8_t, Columns> CellColorCount{};
+  // Per colour index, its place among CellColors in each cell that holds it.
+  std::vector<std::array<std::uint8_t, Columns>> SlotIn;
   // Per colour index, the windows of the player that showed the colour on the row above: a
   // player that stays where it was costs no position write on the row's first line, where
   // the fewest writes fit. -1 where none did.
   std::vector<std::array<int, 2>> Held;
   int Size() const { return int(Values.size()); }
-  // The row's plans ask the same of a cell and of a colour again and again: what ChooseCell
-  // found for a cell whose colours play the same parts, and what CoverGains found for a
-  // colour (by 2 * colour, + 1 where the background has a second register) under Background.
-  mutable TChoiceTable Choices;
+  // The row's plans ask the same of a cell and of a colour again and again: the row's fields,
+  // what ChooseCell found by field, cell and the colours covered there, and what CoverGains
+  // found for a colour (by 2 * colour, + 1 where the background has a second register) under
+  // Background.
+  mutable std::vector<TField> Fields;
+  mutable TChoiceTable FieldChoices;
   mutable std::vector<std::optional<std::array<int, Columns>>> Gains;
   mutable int GainsBackground = NoColor;
   // The same for the windows, player's and missile's, that the first channel of a colour takes
@@ -158,6 +245,9 @@ struct TRowPicture {
   mutable std::vector<std::optional<std::array<int, 2>>> FirstWindows;
   // The pixels two colours share cell by cell, by Size() * one + other.
   mutable std::vector<std::optional<int>> Together;
+  // The plans MakePlan made, by their background, colours on players and second background.
+  mutable TKeyedTable<TRowPlan> Made{128};
+  mutable std::vector<TStepSeen> StepsSeen;
 };
 
 TRowPicture ReadRow(const std::vector<std::uint8_t>& Wanted, int Row) {
@@ -186,27 +276,26 @@ TRowPicture ReadRow(const std::vector<std::uint8_t>& Wanted, int Row) {
     P.Counts.push_back(Count[Order[K]]);
   }
   P.InCell.assign(Order.size(), {});
+  P.SlotIn.assign(Order.size(), {});
   P.Held.assign(Order.size(), {-1, -1});
   for (int L = 0; L < LinesPerRow; ++L)
     for (int X = 0; X < Pixels; ++X) {
       const std::uint8_t K =
           IndexOf[Wanted[std::size_t(Row * LinesPerRow + L) * Pixels + std::size_t(X)] &
                   atari::ColorBits];
+      const std::size_t Column = std::size_t(X / CellPixels);
       P.Index[std::size_t(L)][std::size_t(X)] = K;
-      ++P.InCell[K][std::size_t(X / CellPixels)];
-      TCellLine& Cell = P.Lines[std::size_t(L)][std::size_t(X / CellPixels)];
+      // The cell's first pixel of the colour gives it the next place among the cell's colours.
+      if (P.InCell[K][Column]++ == 0) {
+        P.SlotIn[K][Column] = P.CellColorCount[Column];
+        P.CellColors[Column][P.CellColorCount[Column]++] = K;
+      }
+      TCellLine& Cell = P.Lines[std::size_t(L)][Column];
       int I = 0;
       while (I < Cell.N && Cell.Color[std::size_t(I)] != K)
         ++I;
       if (I == Cell.N) {
-        const std::size_t Column = std::size_t(X / CellPixels);
-        std::uint8_t& Count = P.CellColorCount[Column];
-        std::uint8_t Slot = 0;
-        while (Slot < Count && P.CellColors[Column][Slot] != K)
-          ++Slot;
-        if (Slot == Count)
-          P.CellColors[Column][Count++] = K;
-        Cell.Slot[std::size_t(Cell.N)] = Slot;
+        Cell.Slot[std::size_t(Cell.N)] = P.SlotIn[K][Column];
         Cell.Color[std::size_t(Cell.N++)] = K;
       }
       ++Cell.Count[std::size_t(I)];
@@ -214,41 +303,97 @@ TRowPicture ReadRow(const std::vector<std::uint8_t>& Wanted, int Row) {
   return P;
 }
 
-// A player and its missile in one colour: the first cell of each one's window, -1 unused.
-struct TChannelPlan {
-  int Color = NoColor;
-  int Player = -1;
-  int Missile = -1;
-  bool Covers(int Cell) const {
-    return (Player >= 0 && Cell >= Player && Cell < Player + atari::PlayerCells) ||
-           (Missile >= 0 && Cell >= Missile && Cell < Missile + atari::MissileCells);
+// What a cell shows where no player of a colour the cell holds covers it: each of its lines
+// shows the pixels of the registers' colours, pair 11's of the side taken, and the background's.
+TCellChoice UncoveredChoice(const TRowPicture& P, const TRowPlan& Plan, int Cell) {
+  const auto InCell = [&](int K) {
+    return K == NoColor ? 0 : int(P.InCell[std::size_t(K)][std::size_t(Cell)]);
+  };
+  const bool Normal = Plan.Playfield[3] == NoColor || InCell(Plan.Playfield[2]) > 0 ||
+                      InCell(Plan.Playfield[3]) == 0;
+  const bool Inverse = Plan.Playfield[3] != NoColor && InCell(Plan.Playfield[3]) > 0;
+  const auto Shown = [&](int Eleven) {
+    int Sum = InCell(Plan.Playfield[0]) + InCell(Plan.Playfield[1]) + InCell(Eleven);
+    if (Plan.Background != Plan.Playfield[0] && Plan.Background != Plan.Playfield[1] &&
+        Plan.Background != Eleven)
+      Sum += InCell(Plan.Background);
+    return Sum;
+  };
+  TCellChoice Choice;
+  Choice.Cover.fill(NoColor);
+  if (Normal)
+    Choice.Exact = Shown(Plan.Playfield[2]);
+  if (Inverse) {
+    const int Exact = Shown(Plan.Playfield[3]);
+    if (!Normal || Exact > Choice.Exact) {
+      Choice.Exact = Exact;
+      Choice.Inverse = true;
+    }
   }
-  bool operator==(const TChannelPlan&) const = default;
-};
-
-// How a row shows its colours: the background (COLBK), the colours of pair 01 and 10 in any
-// cell and of pair 11 in normal and inverse cells (NoColor where a register is free), and the
-// players.
-struct TRowPlan {
-  int Background = 0;
-  std::array<int, 4> Playfield{NoColor, NoColor, NoColor, NoColor};
-  std::vector<TChannelPlan> Channels;
-  bool operator==(const TRowPlan&) const = default;
-};
-
-// The colours of the channels whose windows take in Cell, each once.
-int CoveringColors(const TRowPlan& Plan, int Cell, std::array<int, Channels>& Colors) {
-  int N = 0;
-  for (const TChannelPlan& Channel : Plan.Channels)
-    if (Channel.Covers(Cell) &&
-        std::find(Colors.begin(), Colors.begin() + N, Channel.Color) == Colors.begin() + N)
-      Colors[std::size_t(N++)] = Channel.Color;
-  return N;
+  return Choice;
 }
 
-TCellChoice ChooseCell(const TRowPicture& P, const TRowPlan& Plan, int Cell) {
-  std::array<int, Channels> Colors{};
-  const int N = CoveringColors(Plan, Cell, Colors);
+// The field of Plan's background and playfield, made the first time a plan of the row has them.
+std::size_t FieldOf(const TRowPicture& P, const TRowPlan& Plan) {
+  std::uint64_t Key = std::uint64_t(Plan.Background + 1);
+  for (int K : Plan.Playfield)
+    Key = Key << 8 | std::uint64_t(K + 1);
+  // The plans of one step mostly share the field made last.
+  for (std::size_t I = P.Fields.size(); I-- > 0;)
+    if (P.Fields[I].Key == Key)
+      return I;
+  TField Field;
+  Field.Key = Key;
+  Field.Role.assign(std::size_t(P.Size()), 0);
+  const auto Plays = [&](int K, std::uint8_t Role) {
+    if (K != NoColor)
+      Field.Role[std::size_t(K)] |= Role;
+  };
+  Plays(Plan.Playfield[0], Pairs);
+  Plays(Plan.Playfield[1], Pairs);
+  Plays(Plan.Playfield[2], NormalEleven);
+  Plays(Plan.Playfield[3], InverseEleven);
+  Plays(Plan.Background, Back);
+  for (int Cell = 0; Cell < Columns; ++Cell) {
+    const TCellChoice Choice = UncoveredChoice(P, Plan, Cell);
+    Field.Exact[std::size_t(Cell)] = Choice.Exact;
+    Field.Inverse[std::size_t(Cell)] = Choice.Inverse;
+    Field.Sum += Choice.Exact;
+  }
+  P.Fields.push_back(std::move(Field));
+  return P.Fields.size() - 1;
+}
+
+// Per cell, the colours it holds (bit S for CellColors[S]) that a channel's windows take in.
+using TCoverMasks = std::array<std::uint32_t, Columns>;
+static_assert(MostCellColors <= 32, "a cell's colours fit a mask");
+
+TCoverMasks CoverMasks(const TRowPicture& P, const TRowPlan& Plan) {
+  TCoverMasks Masks{};
+  for (const TChannelPlan& Channel : Plan.Channels) {
+    const auto& InCell = P.InCell[std::size_t(Channel.Color)];
+    const auto& SlotIn = P.SlotIn[std::size_t(Channel.Color)];
+    const auto Take = [&](int First, int Width) {
+      for (int Cell = std::max(First, 0); First >= 0 && Cell < std::min(First + Width, Columns);
+           ++Cell)
+        if (InCell[std::size_t(Cell)] > 0)
+          Masks[std::size_t(Cell)] |= std::uint32_t(1) << SlotIn[std::size_t(Cell)];
+    };
+    Take(Channel.Player, atari::PlayerCells);
+    Take(Channel.Missile, atari::MissileCells);
+  }
+  return Masks;
+}
+
+// What Cell shows best under a plan of field Field whose players cover the colours of Mask
+// there (not 0).
+TCellChoice ChooseCell(const TRowPicture& P, const TRowPlan& Plan, std::size_t Field, int Cell,
+                       std::uint32_t Mask) {
+  // Field, cell and mask say all: most plans of a row ask again what one before them asked.
+  const std::uint64_t Key =
+      std::uint64_t(Field) << 38 | std::uint64_t(Cell) << 32 | std::uint64_t(Mask);
+  if (const TCellChoice* Found = P.FieldChoices.Find(Key))
+    return *Found;
   const auto InCell = [&](int K) {
     return K == NoColor ? 0 : int(P.InCell[std::size_t(K)][std::size_t(Cell)]);
   };
@@ -257,38 +402,14 @@ TCellChoice ChooseCell(const TRowPicture& P, const TRowPlan& Plan, int Cell) {
   const bool Normal = Plan.Playfield[3] == NoColor || InCell(Plan.Playfield[2]) > 0 ||
                       InCell(Plan.Playfield[3]) == 0;
   const bool Inverse = Plan.Playfield[3] != NoColor && InCell(Plan.Playfield[3]) > 0;
-  // The part each colour of the cell plays: shown by pair 01 or 10, by pair 11 of normal or of
-  // inverse cells, the background's, or a covering player's. A colour that a register shows
-  // needs nothing of pair 00.
-  enum : std::uint8_t { Pairs = 1, NormalEleven = 2, InverseEleven = 4, Back = 8, Covered = 16 };
+  // The part each colour of the cell plays. A colour that a register shows needs nothing of
+  // pair 00.
   std::array<std::uint8_t, MostCellColors> Role;
   const std::size_t Column = std::size_t(Cell);
-  for (int S = 0; S < P.CellColorCount[Column]; ++S) {
-    const int K = P.CellColors[Column][std::size_t(S)];
-    std::uint8_t R = 0;
-    if (K == Plan.Playfield[0] || K == Plan.Playfield[1])
-      R |= Pairs;
-    if (K == Plan.Playfield[2])
-      R |= NormalEleven;
-    if (K == Plan.Playfield[3])
-      R |= InverseEleven;
-    if (K == Plan.Background)
-      R |= Back;
-    if (std::find(Colors.begin(), Colors.begin() + N, K) != Colors.begin() + N)
-      R |= Covered;
-    Role[std::size_t(S)] = R;
-  }
-  // The parts played, with Normal and Inverse, say all: a cell seen before is looked up.
-  constexpr int RoleBits = 5;
-  const bool Keyed = P.CellColorCount[Column] * RoleBits + 2 + 6 <= 63;
-  std::uint64_t Key = 0;
-  if (Keyed) {
-    for (int S = 0; S < P.CellColorCount[Column]; ++S)
-      Key = (Key << RoleBits) | Role[std::size_t(S)];
-    Key = (((Key << 1 | (Normal ? 1 : 0)) << 1 | (Inverse ? 1 : 0)) << 6) | Column;
-    if (const TCellChoice* Found = P.Choices.Find(Key))
-      return *Found;
-  }
+  const std::vector<std::uint8_t>& FieldRole = P.Fields[Field].Role;
+  for (int S = 0; S < P.CellColorCount[Column]; ++S)
+    Role[std::size_t(S)] = std::uint8_t(FieldRole[P.CellColors[Column][std::size_t(S)]] |
+                                        ((Mask >> S & 1) != 0 ? Covered : 0));
   TCellChoice Best;
   Best.Exact = -1;
   for (int Side = Normal ? 0 : 1; Side < (Inverse ? 2 : 1); ++Side) {
@@ -321,123 +442,109 @@ TCellChoice ChooseCell(const TRowPicture& P, const TRowPlan& Plan, int Cell) {
     if (Choice.Exact > Best.Exact)
       Best = Choice;
   }
-  if (Keyed)
-    P.Choices.Add(Key, Best);
+  P.FieldChoices.Add(Key, Best);
   return Best;
 }
 
-// What ChooseCell finds for a cell where no player of a colour the cell holds covers it,
-// counted at once: each of its lines shows the pixels of the registers' colours, pair 11's of
-// the side taken, and the background's.
-TCellChoice UncoveredChoice(const TRowPicture& P, const TRowPlan& Plan, int Cell) {
-  const auto InCell = [&](int K) {
-    return K == NoColor ? 0 : int(P.InCell[std::size_t(K)][std::size_t(Cell)]);
-  };
-  const bool Normal = Plan.Playfield[3] == NoColor || InCell(Plan.Playfield[2]) > 0 ||
-                      InCell(Plan.Playfield[3]) == 0;
-  const bool Inverse = Plan.Playfield[3] != NoColor && InCell(Plan.Playfield[3]) > 0;
-  const auto Shown = [&](int Eleven) {
-    int Sum = InCell(Plan.Playfield[0]) + InCell(Plan.Playfield[1]) + InCell(Eleven);
-    if (Plan.Background != Plan.Playfield[0] && Plan.Background != Plan.Playfield[1] &&
-        Plan.Background != Eleven)
-      Sum += InCell(Plan.Background);
-    return Sum;
-  };
+// What Cell shows best under a plan of field Field, Mask the colours of the cell its players
+// cover: a player over the cell changes nothing where the cell lacks its colour.
+TCellChoice CellChoice(const TRowPicture& P, const TRowPlan& Plan, std::size_t Field, int Cell,
+                       std::uint32_t Mask) {
+  if (Mask != 0)
+    return ChooseCell(P, Plan, Field, Cell, Mask);
   TCellChoice Choice;
+  Choice.Exact = P.Fields[Field].Exact[std::size_t(Cell)];
+  Choice.Inverse = P.Fields[Field].Inverse[std::size_t(Cell)];
   Choice.Cover.fill(NoColor);
-  if (Normal)
-    Choice.Exact = Shown(Plan.Playfield[2]);
-  if (Inverse) {
-    const int Exact = Shown(Plan.Playfield[3]);
-    if (!Normal || Exact > Choice.Exact) {
-      Choice.Exact = Exact;
-      Choice.Inverse = true;
-    }
-  }
   return Choice;
 }
 
-// What Cell shows best under Plan.
-TCellChoice CellChoice(const TRowPicture& P, const TRowPlan& Plan, int Cell) {
-  // A player over the cell changes nothing where the cell lacks its colour.
-  if (std::any_of(Plan.Channels.begin(), Plan.Channels.end(), [&](const TChannelPlan& Channel) {
-        return Channel.Covers(Cell) && P.InCell[std::size_t(Channel.Color)][std::size_t(Cell)] > 0;
-      }))
-    return ChooseCell(P, Plan, Cell);
-  return UncoveredChoice(P, Plan, Cell);
-}
-
 int PlanExact(const TRowPicture& P, const TRowPlan& Plan) {
-  int Exact = 0;
+  const std::size_t Field = FieldOf(P, Plan);
+  const TCoverMasks Masks = CoverMasks(P, Plan);
+  int Exact = P.Fields[Field].Sum;
   for (int Cell = 0; Cell < Columns; ++Cell)
-    Exact += CellChoice(P, Plan, Cell).Exact;
+    if (const std::uint32_t Mask = Masks[std::size_t(Cell)]; Mask != 0)
+      Exact +=
+          ChooseCell(P, Plan, Field, Cell, Mask).Exact - P.Fields[Field].Exact[std::size_t(Cell)];
   return Exact;
 }
 
-// At least as many pixels as Plan shows (PlanExact), found without its covered cells: a player
-// over a cell adds at most the pixels of its colour there to what the cell shows without one.
-// First all the pixels of the playfield's and the background's colours are counted, every
-// cell on both sides of pair 11; where that cannot beat Beat, it is the bound.
-int PlanBound(const TRowPicture& P, const TRowPlan& Plan, int Beat) {
-  const auto Shown = [&](int K) {
-    return K == Plan.Background ||
-           std::find(Plan.Playfield.begin(), Plan.Playfield.end(), K) != Plan.Playfield.end();
+// The pixels of colour K in the cells that the windows of its channels take, each cell once.
+int WindowPixels(const TRowPicture& P, std::span<const TChannelPlan> Channels, int K) {
+  // The cells taken, bit Cell.
+  std::uint64_t Taken = 0;
+  const auto Take = [&](int Window, int Width) {
+    for (int Cell = std::max(Window, 0); Window >= 0 && Cell < std::min(Window + Width, Columns);
+         ++Cell)
+      Taken |= std::uint64_t(1) << Cell;
   };
-  // Each colour of the players once, over the cells its windows take.
-  const auto Covered = [&](bool InPlayfield) {
-    int Sum = 0;
-    for (std::size_t I = 0; I < Plan.Channels.size(); ++I) {
-      const int K = Plan.Channels[I].Color;
-      if (K == Plan.Background || (!InPlayfield && Shown(K)) ||
-          std::any_of(Plan.Channels.begin(), Plan.Channels.begin() + std::ptrdiff_t(I),
-                      [&](const TChannelPlan& C) { return C.Color == K; }))
-        continue;
-      std::array<bool, Columns> Taken{};
-      for (std::size_t J = I; J < Plan.Channels.size(); ++J) {
-        const TChannelPlan& C = Plan.Channels[J];
-        if (C.Color != K)
-          continue;
-        for (int Cell = std::max(C.Player, 0);
-             C.Player >= 0 && Cell < std::min(C.Player + atari::PlayerCells, Columns); ++Cell)
-          Taken[std::size_t(Cell)] = true;
-        for (int Cell = std::max(C.Missile, 0);
-             C.Missile >= 0 && Cell < std::min(C.Missile + atari::MissileCells, Columns); ++Cell)
-          Taken[std::size_t(Cell)] = true;
-      }
-      for (int Cell = 0; Cell < Columns; ++Cell)
-        if (Taken[std::size_t(Cell)])
-          Sum += P.InCell[std::size_t(K)][std::size_t(Cell)];
+  for (const TChannelPlan& Channel : Channels)
+    if (Channel.Color == K) {
+      Take(Channel.Player, atari::PlayerCells);
+      Take(Channel.Missile, atari::MissileCells);
     }
-    return Sum;
-  };
+  int Sum = 0;
+  for (; Taken != 0; Taken &= Taken - 1)
+    Sum += P.InCell[std::size_t(K)][std::size_t(std::countr_zero(Taken))];
+  return Sum;
+}
+
+// Each colour of Plan's players once, over the cells its windows take; with InPlayfield those
+// of the playfield's colours too.
+int CoveredPixels(const TRowPicture& P, const TRowPlan& Plan, bool InPlayfield) {
+  const std::span<const TChannelPlan> Channels(Plan.Channels.begin(), Plan.Channels.end());
+  int Sum = 0;
+  for (std::size_t I = 0; I < Channels.size(); ++I) {
+    const int K = Channels[I].Color;
+    if (K == Plan.Background ||
+        (!InPlayfield &&
+         std::find(Plan.Playfield.begin(), Plan.Playfield.end(), K) != Plan.Playfield.end()) ||
+        std::any_of(Channels.begin(), Channels.begin() + std::ptrdiff_t(I),
+                    [&](const TChannelPlan& C) { return C.Color == K; }))
+      continue;
+    Sum += WindowPixels(P, Channels.subspan(I), K);
+  }
+  return Sum;
+}
+
+// At least as many pixels as Plan shows (PlanExact), counted without a cell: all the pixels
+// of the playfield's and the background's colours, every cell on both sides of pair 11, and
+// those of the players' colours their windows take.
+int FirstBound(const TRowPicture& P, const TRowPlan& Plan) {
   int Bound = P.Counts[std::size_t(Plan.Background)];
   for (int K : Plan.Playfield)
     if (K != NoColor && K != Plan.Background)
       Bound += P.Counts[std::size_t(K)];
-  Bound += Covered(false);
-  if (Bound <= Beat)
-    return Bound;
-  Bound = 0;
-  for (int Cell = 0; Cell < Columns; ++Cell)
-    Bound += UncoveredChoice(P, Plan, Cell).Exact;
-  return Bound + Covered(true);
+  return Bound + CoveredPixels(P, Plan, false);
 }
 
-// Pixels a player of colour K wins in each cell over the playfield of Plan: on each line, the
-// colour's pixels that no register shows, less the background's that only COLBK shows.
-std::array<int, Columns> CoverGains(const TRowPicture& P, const TRowPlan& Plan, int K) {
-  const auto InPlayfield = [&](int Color) {
-    return std::find(Plan.Playfield.begin(), Plan.Playfield.end(), Color) != Plan.Playfield.end();
-  };
-  std::array<int, Columns> Gains{};
-  if (InPlayfield(K))
-    return Gains;
-  const bool BackgroundElsewhere = InPlayfield(Plan.Background);
-  if (P.GainsBackground != Plan.Background) {
+// At least as many pixels as Plan shows (PlanExact), found without its covered cells: a player
+// over a cell adds at most the pixels of its colour there to what the cell shows without one.
+// Where FirstBound cannot beat Beat, it is the bound.
+int PlanBound(const TRowPicture& P, const TRowPlan& Plan, int Beat) {
+  const int Bound = FirstBound(P, Plan);
+  if (Bound <= Beat)
+    return Bound;
+  return P.Fields[FieldOf(P, Plan)].Sum + CoveredPixels(P, Plan, true);
+}
+
+// The gains and first windows the row keeps are those of one background.
+void KeepGainsFor(const TRowPicture& P, int Background) {
+  if (P.GainsBackground != Background) {
     P.Gains.assign(2 * std::size_t(P.Size()), std::nullopt);
     P.FirstWindows.assign(P.Gains.size(), std::nullopt);
-    P.GainsBackground = Plan.Background;
+    P.GainsBackground = Background;
   }
+}
+
+// Pixels a player of colour K wins in each cell over a playfield without K, with a second
+// register of the playfield for the background or not (BackgroundElsewhere): on each line,
+// the colour's pixels that no register shows, less the background's that only COLBK shows.
+std::array<int, Columns> CoverGains(const TRowPicture& P, int Background, bool BackgroundElsewhere,
+                                    int K) {
+  std::array<int, Columns> Gains{};
+  KeepGainsFor(P, Background);
   std::optional<std::array<int, Columns>>& Known =
       P.Gains[2 * std::size_t(K) + (BackgroundElsewhere ? 1 : 0)];
   if (Known)
@@ -445,7 +552,7 @@ std::array<int, Columns> CoverGains(const TRowPicture& P, const TRowPlan& Plan, 
   for (int Cell = 0; Cell < Columns; ++Cell) {
     const int Own = P.InCell[std::size_t(K)][std::size_t(Cell)];
     if (Own == 0 || BackgroundElsewhere ||
-        P.InCell[std::size_t(Plan.Background)][std::size_t(Cell)] == 0) {
+        P.InCell[std::size_t(Background)][std::size_t(Cell)] == 0) {
       Gains[std::size_t(Cell)] = Own;
       continue;
     }
@@ -455,7 +562,7 @@ std::array<int, Columns> CoverGains(const TRowPicture& P, const TRowPlan& Plan, 
       for (int I = 0; I < Line.N; ++I) {
         if (Line.Color[std::size_t(I)] == K)
           Gain += Line.Count[std::size_t(I)];
-        else if (Line.Color[std::size_t(I)] == Plan.Background)
+        else if (Line.Color[std::size_t(I)] == Background)
           Gain -= Line.Count[std::size_t(I)];
       }
       Gains[std::size_t(Cell)] += std::max(Gain, 0);
@@ -488,52 +595,65 @@ int BestWindow(const std::array<int, Columns>& Gains, int Width, int Held = -1) 
   return Best;
 }
 
+// The windows, player's and missile's, where they take most of Gains, the player's first; Held
+// where they take as much.
+std::array<int, 2> BestWindows(std::array<int, Columns> Gains, const std::array<int, 2>& Held) {
+  const int Player = BestWindow(Gains, atari::PlayerCells, Held[0]);
+  for (int Cell = std::max(Player, 0); Player >= 0 && Cell < Player + atari::PlayerCells; ++Cell)
+    Gains[std::size_t(Cell)] = 0;
+  return {Player, BestWindow(Gains, atari::MissileCells, Held[1])};
+}
+
+// The windows of the first channel of colour K in a plan of the row whose playfield lacks K:
+// they follow from its colour's gains alone, which each plan of the row's background and a
+// playfield without the colour shares.
+std::array<int, 2> FirstWindowsOf(const TRowPicture& P, int Background, bool BackgroundElsewhere,
+                                  int K) {
+  KeepGainsFor(P, Background);
+  const std::size_t Index = 2 * std::size_t(K) + (BackgroundElsewhere ? 1 : 0);
+  if (!P.FirstWindows[Index])
+    P.FirstWindows[Index] =
+        BestWindows(CoverGains(P, Background, BackgroundElsewhere, K), P.Held[std::size_t(K)]);
+  return *P.FirstWindows[Index];
+}
+
 // Each channel's windows where they take most of what its colour wins and the channels before
 // it of the same colour leave.
 // Channels before From keep theirs.
 void PlaceWindows(const TRowPicture& P, TRowPlan& Plan, std::size_t From = 0) {
+  const auto InPlayfield = [&](int Color) {
+    return std::find(Plan.Playfield.begin(), Plan.Playfield.end(), Color) != Plan.Playfield.end();
+  };
+  const bool BackgroundElsewhere = InPlayfield(Plan.Background);
   for (std::size_t I = From; I < Plan.Channels.size(); ++I) {
     TChannelPlan& Channel = Plan.Channels[I];
-    std::array<int, Columns> Gains = CoverGains(P, Plan, Channel.Color);
-    for (std::size_t J = 0; J < I; ++J)
-      if (Plan.Channels[J].Color == Channel.Color)
-        for (int Cell = 0; Cell < Columns; ++Cell)
-          if (Plan.Channels[J].Covers(Cell))
-            Gains[std::size_t(Cell)] = 0;
     // A second channel of one colour has no window of its own above.
     bool First = true;
     for (std::size_t J = 0; J < I; ++J)
       First = First && Plan.Channels[J].Color != Channel.Color;
-    // The first one's windows follow from its colour's gains alone, which each plan of the
-    // row's background and a playfield without the colour shares.
-    std::optional<std::array<int, 2>>* Known = nullptr;
-    if (First && std::find(Plan.Playfield.begin(), Plan.Playfield.end(), Channel.Color) ==
-                     Plan.Playfield.end()) {
-      const bool BackgroundElsewhere = std::find(Plan.Playfield.begin(), Plan.Playfield.end(),
-                                                 Plan.Background) != Plan.Playfield.end();
-      Known = &P.FirstWindows[2 * std::size_t(Channel.Color) + (BackgroundElsewhere ? 1 : 0)];
-      if (*Known) {
-        Channel.Player = (**Known)[0];
-        Channel.Missile = (**Known)[1];
-        continue;
-      }
+    std::array<int, 2> Windows{-1, -1};
+    if (InPlayfield(Channel.Color)) {
+      // A colour the playfield shows wins nothing.
+    } else if (First) {
+      Windows = FirstWindowsOf(P, Plan.Background, BackgroundElsewhere, Channel.Color);
+    } else {
+      std::array<int, Columns> Gains =
+          CoverGains(P, Plan.Background, BackgroundElsewhere, Channel.Color);
+      for (std::size_t J = 0; J < I; ++J)
+        if (Plan.Channels[J].Color == Channel.Color)
+          for (int Cell = 0; Cell < Columns; ++Cell)
+            if (Plan.Channels[J].Covers(Cell))
+              Gains[std::size_t(Cell)] = 0;
+      Windows = BestWindows(Gains, {-1, -1});
     }
-    const std::array<int, 2> Held =
-        First ? P.Held[std::size_t(Channel.Color)] : std::array<int, 2>{-1, -1};
-    Channel.Player = BestWindow(Gains, atari::PlayerCells, Held[0]);
-    Channel.Missile = -1;
-    if (Channel.Player >= 0)
-      for (int Cell = Channel.Player; Cell < Channel.Player + atari::PlayerCells; ++Cell)
-        Gains[std::size_t(Cell)] = 0;
-    Channel.Missile = BestWindow(Gains, atari::MissileCells, Held[1]);
-    if (Known != nullptr)
-      *Known = std::array<int, 2>{Channel.Player, Channel.Missile};
+    Channel.Player = Windows[0];
+    Channel.Missile = Windows[1];
   }
 }
 
 // Of the playfield's colours, the two least often in one cell take pair 11 (one in normal
 // cells, the other in inverse ones); the others pairs 01 and 10, which any cell shows.
-std::array<int, 4> AssignPairs(const TRowPicture& P, const std::vector<int>& Colors) {
+std::array<int, 4> AssignPairs(const TRowPicture& P, std::span<const int> Colors) {
   std::array<int, 4> Pairs{NoColor, NoColor, NoColor, NoColor};
   if (Colors.size() < 4) {
     for (std::size_t I = 0; I < Colors.size(); ++I)
@@ -574,29 +694,37 @@ std::array<int, 4> AssignPairs(const TRowPicture& P, const std::vector<int>& Col
 // The plan with Background in COLBK, players in the colours of Extra (a colour once per
 // player it takes), and the playfield's registers for the colours of the most pixels left;
 // with SecondBackground one of them holds the background's colour too, for the cells a player
-// covers. Base, a plan of the same colours but Extra's last, lends its windows where the
-// playfield stays as it is.
-TRowPlan MakePlan(const TRowPicture& P, int Background, const std::vector<int>& Extra,
-                  bool SecondBackground, const TRowPlan* Base = nullptr) {
+// covers.
+TRowPlan MakePlan(const TRowPicture& P, int Background, std::span<const int> Extra,
+                  bool SecondBackground) {
+  // The row's steps and its plans from the colours held above ask for many plans again.
+  std::uint64_t Key = std::uint64_t(Background + 1) << 1 | (SecondBackground ? 1 : 0);
+  for (int K : Extra)
+    Key = Key << 8 | std::uint64_t(K + 1);
+  const bool Keyed = Extra.size() < 7;
+  if (const TRowPlan* Found = Keyed ? P.Made.Find(Key) : nullptr)
+    return *Found;
   TRowPlan Plan;
   Plan.Background = Background;
-  std::vector<int> Colors;
+  std::array<int, 4> Colors{};
+  std::size_t N = 0;
   if (SecondBackground)
-    Colors.push_back(Background);
-  for (int K = 0; K < P.Size() && Colors.size() < 4; ++K)
+    Colors[N++] = Background;
+  for (int K = 0; K < P.Size() && N < Colors.size(); ++K)
     if (K != Background && std::find(Extra.begin(), Extra.end(), K) == Extra.end())
-      Colors.push_back(K);
-  Plan.Playfield = AssignPairs(P, Colors);
-  if (Base != nullptr && Base->Playfield == Plan.Playfield && !Extra.empty() &&
-      Base->Channels.size() + 1 == Extra.size()) {
-    Plan.Channels = Base->Channels;
+      Colors[N++] = K;
+  Plan.Playfield = AssignPairs(P, std::span<const int>(Colors.data(), N));
+  // A channel's windows depend on the playfield only through whether the background is in it,
+  // as in every plan of one SecondBackground (the players' colours never are): those of the
+  // plan without Extra's last are kept.
+  if (!Extra.empty()) {
+    Plan.Channels =
+        MakePlan(P, Background, Extra.first(Extra.size() - 1), SecondBackground).Channels;
     Plan.Channels.push_back({Extra.back(), -1, -1});
     PlaceWindows(P, Plan, Extra.size() - 1);
-    return Plan;
   }
-  for (int K : Extra)
-    Plan.Channels.push_back({K, -1, -1});
-  PlaceWindows(P, Plan);
+  if (Keyed)
+    P.Made.Add(Key, Plan);
   return Plan;
 }
 
@@ -613,38 +741,60 @@ struct TPlanPixels {
   std::vector<int> Lost;
 };
 
+// The pixels of each colour that Cell loses under Choice, added to Lost Sign times.
+void AddCellLost(const TRowPicture& P, const TRowPlan& Plan, int Cell, const TCellChoice& Choice,
+                 int Sign, std::vector<int>& Lost) {
+  const int Eleven = Plan.Playfield[Choice.Inverse ? 3 : 2];
+  const auto Loses = [&](int K) {
+    return K != Plan.Playfield[0] && K != Plan.Playfield[1] && K != Eleven;
+  };
+  // Where pair 00 shows the background on every line, the cell loses all the pixels of each
+  // other colour it holds.
+  if (std::all_of(Choice.Cover.begin(), Choice.Cover.end(),
+                  [](int Cover) { return Cover == NoColor; })) {
+    for (int S = 0; S < P.CellColorCount[std::size_t(Cell)]; ++S) {
+      const int K = P.CellColors[std::size_t(Cell)][std::size_t(S)];
+      if (K != Plan.Background && Loses(K))
+        Lost[std::size_t(K)] += Sign * P.InCell[std::size_t(K)][std::size_t(Cell)];
+    }
+    return;
+  }
+  for (int L = 0; L < LinesPerRow; ++L) {
+    const int Zero =
+        Choice.Cover[std::size_t(L)] == NoColor ? Plan.Background : Choice.Cover[std::size_t(L)];
+    const TCellLine& Line = P.Lines[std::size_t(L)][std::size_t(Cell)];
+    for (int I = 0; I < Line.N; ++I) {
+      const int K = Line.Color[std::size_t(I)];
+      if (K != Zero && Loses(K))
+        Lost[std::size_t(K)] += Sign * Line.Count[std::size_t(I)];
+    }
+  }
+}
+
 TPlanPixels ShowPlan(const TRowPicture& P, const TRowPlan& Plan) {
+  const std::size_t Index = FieldOf(P, Plan);
+  TField& Field = P.Fields[Index];
+  // What the field's cells lose is counted once; each plan then counts the cells its players
+  // cover anew.
+  if (Field.Lost.empty()) {
+    Field.Lost.assign(std::size_t(P.Size()), 0);
+    for (int Cell = 0; Cell < Columns; ++Cell)
+      AddCellLost(P, Plan, Cell, CellChoice(P, Plan, Index, Cell, 0), 1, Field.Lost);
+  }
   TPlanPixels Shown;
-  Shown.Lost.assign(std::size_t(P.Size()), 0);
+  Shown.Cells = Field.Exact;
+  Shown.Exact = Field.Sum;
+  Shown.Lost = Field.Lost;
+  const TCoverMasks Masks = CoverMasks(P, Plan);
   for (int Cell = 0; Cell < Columns; ++Cell) {
-    const TCellChoice Choice = CellChoice(P, Plan, Cell);
-    Shown.Cells[std::size_t(Cell)] = Choice.Exact;
-    Shown.Exact += Choice.Exact;
-    const int Eleven = Plan.Playfield[Choice.Inverse ? 3 : 2];
-    const auto Lost = [&](int K) {
-      return K != Plan.Playfield[0] && K != Plan.Playfield[1] && K != Eleven;
-    };
-    // Where pair 00 shows the background on every line, the cell loses all the pixels of each
-    // other colour it holds.
-    if (std::all_of(Choice.Cover.begin(), Choice.Cover.end(),
-                    [](int Cover) { return Cover == NoColor; })) {
-      for (int S = 0; S < P.CellColorCount[std::size_t(Cell)]; ++S) {
-        const int K = P.CellColors[std::size_t(Cell)][std::size_t(S)];
-        if (K != Plan.Background && Lost(K))
-          Shown.Lost[std::size_t(K)] += P.InCell[std::size_t(K)][std::size_t(Cell)];
-      }
+    const std::uint32_t Mask = Masks[std::size_t(Cell)];
+    if (Mask == 0)
       continue;
-    }
-    for (int L = 0; L < LinesPerRow; ++L) {
-      const int Zero =
-          Choice.Cover[std::size_t(L)] == NoColor ? Plan.Background : Choice.Cover[std::size_t(L)];
-      const TCellLine& Line = P.Lines[std::size_t(L)][std::size_t(Cell)];
-      for (int I = 0; I < Line.N; ++I) {
-        const int K = Line.Color[std::size_t(I)];
-        if (K != Zero && Lost(K))
-          Shown.Lost[std::size_t(K)] += Line.Count[std::size_t(I)];
-      }
-    }
+    const TCellChoice Choice = ChooseCell(P, Plan, Index, Cell, Mask);
+    Shown.Cells[std::size_t(Cell)] = Choice.Exact;
+    Shown.Exact += Choice.Exact - Field.Exact[std::size_t(Cell)];
+    AddCellLost(P, Plan, Cell, CellChoice(P, Plan, Index, Cell, 0), -1, Shown.Lost);
+    AddCellLost(P, Plan, Cell, Choice, 1, Shown.Lost);
   }
   return Shown;
 }
@@ -680,9 +830,35 @@ std::vector<int> Candidates(const TRowPicture& P, const TRowPlan& Plan,
 
 // Channels whose windows took nothing are left out.
 TScoredPlan WithoutIdleChannels(TScoredPlan Plan) {
-  std::erase_if(Plan.Plan.Channels,
-                [](const TChannelPlan& C) { return C.Player < 0 && C.Missile < 0; });
+  TChannelList& List = Plan.Plan.Channels;
+  List.resize(std::size_t(
+      std::remove_if(List.begin(), List.end(),
+                     [](const TChannelPlan& C) { return C.Player < 0 && C.Missile < 0; }) -
+      List.begin()));
   return Plan;
+}
+
+// FirstBound of the plan that takes colour K of Under's playfield to a player of its own, from
+// Under's (Bound) without making it: the colours after Under's take K's place in the playfield,
+// and Under's players keep their windows.
+int SwapBound(const TRowPicture& P, const TRowPlan& Under, int Bound, std::span<const int> Extra,
+              int K) {
+  const auto In = [](const auto& List, int Color) {
+    return std::find(List.begin(), List.end(), Color) != List.end();
+  };
+  Bound -= P.Counts[std::size_t(K)];
+  for (int Next = 0; Next < P.Size(); ++Next)
+    if (Next != Under.Background && !In(Extra, Next) && !In(Under.Playfield, Next)) {
+      Bound += P.Counts[std::size_t(Next)];
+      break;
+    }
+  const TChannelPlan Channel{K, -1, -1};
+  std::array<TChannelPlan, 1> Alone{Channel};
+  const std::array<int, 2> Windows =
+      FirstWindowsOf(P, Under.Background, In(Under.Playfield, Under.Background), K);
+  Alone[0].Player = Windows[0];
+  Alone[0].Missile = Windows[1];
+  return Bound + WindowPixels(P, Alone, K);
 }
 
 // Players are given one at a time to the colour that then shows the most pixels, with and
@@ -700,15 +876,28 @@ void PlanFrom(const TRowPicture& P, int Background, std::vector<int> Extra,
     if (Exact > Current.Exact)
       Current = {std::move(Plan), Exact};
   }
-  while (int(Extra.size()) < Channels && Current.Exact < Total) {
+  // Where the steps come to a plan the row's steps from other colours came to before, they
+  // go on as those did: the plans from there on are in Steps already.
+  bool Seen = false;
+  const auto SeenBefore = [&] {
+    for (const TStepSeen& Before : P.StepsSeen)
+      Seen = Seen || (Before.Extra == Extra && Before.Exact == Current.Exact &&
+                      Before.Plan == Current.Plan);
+    if (!Seen)
+      P.StepsSeen.push_back({Extra, Current.Plan, Current.Exact});
+    return Seen;
+  };
+  while (!SeenBefore() && int(Extra.size()) < Channels && Current.Exact < Total) {
     // A player added where the playfield keeps its registers changes only the cells of its
     // own windows: the others are taken as they were.
     std::array<TRowPlan, 2> Base;
     std::array<TPlanPixels, 2> Shown;
+    std::array<int, 2> BaseBound{};
     std::vector<int> Lost(std::size_t(P.Size()), 0);
     for (int Second = 0; Second < 2; ++Second) {
       Base[std::size_t(Second)] = MakePlan(P, Background, Extra, Second == 1);
       Shown[std::size_t(Second)] = ShowPlan(P, Base[std::size_t(Second)]);
+      BaseBound[std::size_t(Second)] = FirstBound(P, Base[std::size_t(Second)]);
       for (int K = 0; K < P.Size(); ++K)
         Lost[std::size_t(K)] =
             std::max(Lost[std::size_t(K)], Shown[std::size_t(Second)].Lost[std::size_t(K)]);
@@ -737,16 +926,29 @@ void PlanFrom(const TRowPicture& P, int Background, std::vector<int> Extra,
         // What Plan shows, and at least that: a plan whose playfield changes is counted in
         // full only where its bound may beat the step's best, which most cannot.
         int Exact = -1, Most = -1;
+        if (!Stays) {
+          // Nor with a player for a colour the background's second register pushes out.
+          int MostOut = 0;
+          if (Second == 1 && int(More.size()) < Channels)
+            for (int Out : Base[0].Playfield)
+              if (Out != NoColor && std::find(More.begin(), More.end(), Out) == More.end())
+                MostOut = std::max(MostOut, P.Counts[std::size_t(Out)]);
+          if (SwapBound(P, Under, BaseBound[std::size_t(Second)], Extra, K) + MostOut <= Step.Exact)
+            continue;
+        }
         if (!Stays || Bound > Step.Exact) {
-          Plan = MakePlan(P, Background, More, Second == 1, &Under);
+          Plan = MakePlan(P, Background, More, Second == 1);
           Made = true;
           if (Plan.Playfield == Under.Playfield) {
             Exact = Before.Exact;
             // Only the cells of its windows that hold its colour change.
+            const std::size_t Field = FieldOf(P, Plan);
+            const TCoverMasks Masks = CoverMasks(P, Plan);
             for (int Cell = 0; Cell < Columns; ++Cell)
               if (Plan.Channels.back().Covers(Cell) &&
                   P.InCell[std::size_t(K)][std::size_t(Cell)] > 0)
-                Exact += ChooseCell(P, Plan, Cell).Exact - Before.Cells[std::size_t(Cell)];
+                Exact += ChooseCell(P, Plan, Field, Cell, Masks[std::size_t(Cell)]).Exact -
+                         Before.Cells[std::size_t(Cell)];
             Most = Exact;
           } else {
             Most = PlanBound(P, Plan, Step.Exact);
@@ -789,7 +991,8 @@ void PlanFrom(const TRowPicture& P, int Background, std::vector<int> Extra,
     Extra = std::move(StepExtra);
     Current = std::move(Step);
   }
-  Steps.push_back(WithoutIdleChannels(std::move(Current)));
+  if (!Seen)
+    Steps.push_back(WithoutIdleChannels(std::move(Current)));
 }
 
 // The plans worth drawing for a row: those with players given one at a time to the colours
@@ -866,7 +1069,8 @@ TPlacedRow DrawRow(TScreenData& Data, const TRowPicture& P, const TRowPlan& Plan
           std::uint8_t(Values[std::size_t(R)] >= 0 ? Values[std::size_t(R)] : Held(R));
 
   // Player numbers: a colour the line above showed in a player keeps that player.
-  std::vector<int> Number(Plan.Channels.size(), -1);
+  std::array<int, Channels> Number;
+  Number.fill(-1);
   std::array<bool, Channels> Taken{};
   for (std::size_t I = 0; I < Plan.Channels.size(); ++I)
     for (int N = 0; N < Channels; ++N)
@@ -886,8 +1090,7 @@ TPlacedRow DrawRow(TScreenData& Data, const TRowPicture& P, const TRowPlan& Plan
   TPlacedRow Placed;
   Placed.Row = Row;
   // Per channel and cell: 1 where its player shows, 2 where its missile does.
-  std::vector<std::array<std::uint8_t, Columns>> Shows(Plan.Channels.size(),
-                                                       std::array<std::uint8_t, Columns>{});
+  std::array<std::array<std::uint8_t, Columns>, Channels> Shows{};
   for (int Y = Top; Y < Top + LinesPerRow; ++Y) {
     TPlayerLine& Line = Data.Players.Lines[std::size_t(Y)];
     Line = Above;
@@ -918,8 +1121,10 @@ TPlacedRow DrawRow(TScreenData& Data, const TRowPicture& P, const TRowPlan& Plan
         Pair = 3;
     }
   }
+  const std::size_t Field = FieldOf(P, Plan);
+  const TCoverMasks Masks = CoverMasks(P, Plan);
   for (int Cell = 0; Cell < Columns; ++Cell) {
-    const TCellChoice Choice = CellChoice(P, Plan, Cell);
+    const TCellChoice Choice = CellChoice(P, Plan, Field, Cell, Masks[std::size_t(Cell)]);
     std::uint8_t& Inverse = Data.Inverse[std::size_t(Row) * Columns + std::size_t(Cell)];
     Inverse = Choice.Inverse != Turned ? screen::InverseCell : 0;
     const std::vector<std::uint8_t>& Pairs = PairOf[Choice.Inverse ? 1 : 0];
@@ -927,12 +1132,13 @@ TPlacedRow DrawRow(TScreenData& Data, const TRowPicture& P, const TRowPlan& Plan
       const int Y = Top + L;
       const int Cover = Choice.Cover[std::size_t(L)];
       const int Zero = Cover == NoColor ? Plan.Background : Cover;
-      std::uint8_t Byte = 0;
-      for (int X = Cell * CellPixels; X < (Cell + 1) * CellPixels; ++X) {
-        const int K = P.Index[std::size_t(L)][std::size_t(X)];
-        const int Pair = K == Zero ? 0 : Pairs[std::size_t(K)];
-        Byte |= std::uint8_t(Pair << (6 - 2 * (X % CellPixels)));
-      }
+      const std::uint8_t* Index = &P.Index[std::size_t(L)][std::size_t(Cell * CellPixels)];
+      const auto PairAt = [&](int X) {
+        const int K = Index[X];
+        return K == Zero ? 0 : int(Pairs[std::size_t(K)]);
+      };
+      const std::uint8_t Byte =
+          std::uint8_t(PairAt(0) << 6 | PairAt(1) << 4 | PairAt(2) << 2 | PairAt(3));
       Data.Bitmap[std::size_t(Y) * screen::BytesPerLine + std::size_t(Cell)] = Byte;
       if (Cover == NoColor)
         continue;
