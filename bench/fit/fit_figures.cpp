@@ -7,7 +7,9 @@
 // `convert --rows --players` of the fitted picture shows it exactly again. Also writes the
 // palette as a picture for ImageMagick's -remap.
 //
-// quorvel-bench-fit PICTURE-FOLDER WORK-FOLDER
+// quorvel-bench-fit PICTURE-FOLDER WORK-FOLDER [players]
+//
+// With "players", only the table of the fit with players: what to run while working on it.
 
 #include "atari/atari_screen.h"
 #include "atari/register_schedule.h"
@@ -327,8 +329,9 @@ void PlayersTable(const std::vector<fs::path>& Files) {
 } // namespace
 
 int main(int argc, char* argv[]) {
-  if (argc != 3) {
-    std::cerr << "usage: quorvel-bench-fit PICTURE-FOLDER WORK-FOLDER\n";
+  const bool PlayersOnly = argc == 4 && std::string(argv[3]) == "players";
+  if (argc != 3 && !PlayersOnly) {
+    std::cerr << "usage: quorvel-bench-fit PICTURE-FOLDER WORK-FOLDER [players]\n";
     return 2;
   }
   const std::string Work = fs::absolute(argv[2]).string();
@@ -338,6 +341,10 @@ int main(int argc, char* argv[]) {
     if (Entry.path().extension() == ".png")
       Pictures.push_back(Entry.path());
   std::sort(Pictures.begin(), Pictures.end());
+  if (PlayersOnly) {
+    PlayersTable(Pictures);
+    return 0;
+  }
 
   // The palette as a picture, for ImageMagick's -remap.
   TBitmap PaletteImage(128, 1);

@@ -12,6 +12,7 @@
 #include "atari/viewer_xex.h"
 #include "color/atari_palette.h"
 #include "color/tv_palettes.h"
+#include "fit/palette_model.h"
 #include "image/bitmap_file.h"
 #include "image/picture_file.h"
 #include "paletted_png.h"
@@ -27,6 +28,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <random>
 #include <sstream>
 #include <stdexcept>
@@ -282,6 +284,38 @@ TEST(Emulator, ShowsTheFittedPhotographAsThePreviewDraws) {
       Screenshot(Dir.File("storm.xex"), "fitted storm"),
       [&](int X, int Y) { return Drawn.Pixel(2 * X, Y); },
       [&](int Code) { return Palette[std::size_t(Code)] & 0xFFFFFF; }, "fitted storm");
+}
+
+// A photograph fitted with players by the command line, for the television's own palette: the
+// television shows every Atari pixel in the colour of the fitted picture, the players' colours
+// included.
+TEST(Emulator, ShowsThePhotographFittedWithPlayersAsFitted) {
+  const std::string System = Ntsc ? "ntsc" : "pal";
+  SCOPED_TRACE("ladybird fitted with players " + System);
+  test::TTempDir Dir;
+  const std::string Picture = Dir.File("ladybird.png");
+  std::filesystem::copy_file(std::string(QUORVEL_PICTURES) + "/ladybird.png", Picture);
+  const std::string Said = Dir.File("said.txt");
+  ASSERT_EQ(Shell(Quote(Quorvel) + " fit --players --palette " + System + " --xex " +
+                  Quote(Picture) + " >" + Quote(Said)),
+            0);
+  const std::string Text = test::ReadText(Said);
+  EXPECT_NE(Text.find("240 of 240 lines in all their colours, players in"), std::string::npos)
+      << Text;
+  // The fitted picture draws each Atari colour in one colour of its own: its code back.
+  const TPaletteModel Palette = MakePalette(Ntsc ? TPaletteChoice::Ntsc : TPaletteChoice::Pal);
+  std::map<TColor, std::uint32_t> Code;
+  for (std::size_t V = 0; V < Palette.Emit.size(); ++V)
+    Code[Palette.Emit[V]] = std::uint32_t(2 * V);
+  const TBitmap Fitted = LoadPictureFile(Dir.File("ladybird_fit.png"));
+  ASSERT_EQ(Fitted.Width(), 384);
+  ExpectScreenshotShows(
+      Screenshot(Dir.File("ladybird.xex"), "fitted ladybird with players"),
+      [&](int X, int Y) {
+        const auto Found = Code.find(Fitted.Pixel(2 * X, Y));
+        return Found == Code.end() ? 0x100u : Found->second;
+      },
+      [](int Shown) { return std::uint32_t(Shown); }, "fitted ladybird with players");
 }
 
 // The whole road with players: make-samples' balloons.bmp, 9 colours in each of rows 7 to 10,
