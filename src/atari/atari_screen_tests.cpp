@@ -7,6 +7,8 @@
 #include <random>
 #include <set>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace quorvel {
 namespace {
@@ -152,6 +154,28 @@ TEST(AtariScreen, IdenticalCellsShareACharacterAndSetsSwitchBetweenRows) {
 // writes where the row starts; pair 11 keeps COLPF2 and COLPF3. Where every row brings new
 // values for COLPF2 and COLPF3 and turns the other three around, the data files' own registers
 // need five writes where a row starts, more than fit, and the moved ones two.
+// A full set's cells, keys that differ only in their high bytes among them (the table hashes
+// them apart), each numbered in the order it came and known again; a cleared set knows none.
+TEST(AtariScreen, CellSetNumbersCellsInTheOrderTheyCame) {
+  TCellSet Set;
+  std::vector<TCellKey> Keys;
+  std::mt19937_64 Random(7);
+  for (int N = 0; N < atari::SetCharacters; ++N)
+    Keys.push_back(N % 2 == 0 ? TCellKey(N) << 56 : Random());
+  for (std::size_t N = 0; N < Keys.size(); ++N)
+    EXPECT_EQ(Set.Insert(Keys[N]), std::make_pair(int(N), true));
+  for (std::size_t N = 0; N < Keys.size(); ++N) {
+    EXPECT_TRUE(Set.Contains(Keys[N]));
+    EXPECT_EQ(Set.Insert(Keys[N]), std::make_pair(int(N), false));
+  }
+  EXPECT_EQ(Set.Size(), atari::SetCharacters);
+  EXPECT_FALSE(Set.Contains(TCellKey(1) << 56));
+  Set.Clear();
+  EXPECT_EQ(Set.Size(), 0);
+  EXPECT_FALSE(Set.Contains(Keys[0]));
+  EXPECT_EQ(Set.Insert(Keys[5]), std::make_pair(0, true));
+}
+
 TEST(AtariScreen, KeepsAColourInItsRegisterFromRowToRow) {
   TScreenData Data;
   Data.Lines = 240;
