@@ -103,10 +103,10 @@ bench: deps
 	./$(BENCH_DIR)/bench/quorvel-bench-fit tests/pictures $(CURDIR)/$(BENCH_DIR)/fit
 	./bench/fit/fit_process.sh $(CURDIR)/$(BENCH_DIR)/quorvel $(CURDIR)/tests/pictures \
 	  $(CURDIR)/$(BENCH_DIR)/fit
-	cmake --build $(BENCH_DIR) -j $(JOBS) --target quorvel-bench-players
+	cmake --build $(BENCH_DIR) -j $(JOBS) --target quorvel-bench-players quorvel-bench-players-time
 	mkdir -p $(BENCH_DIR)/players
 	./$(BENCH_DIR)/bench/quorvel-bench-players -o $(BENCH_DIR)/players tests/pictures/*.png
-	./bench/players/players_process.sh $(CURDIR)/$(BENCH_DIR)/quorvel $(BENCH_DIR)/players
+	./$(BENCH_DIR)/bench/quorvel-bench-players-time $(CURDIR)/$(BENCH_DIR)/quorvel $(BENCH_DIR)/players
 
 # Inputs that find a fault land in $(FUZZ_DIR)/findings; the growing corpus stays in
 # $(FUZZ_DIR)/corpus between runs. A finding, once fixed, goes into fuzz/regressions.
