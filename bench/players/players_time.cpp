@@ -6,8 +6,9 @@
 // of the machine falls on all of them alike, each in a process of its own measured to the
 // microsecond, and the median of each is compared. Target: at most 2x.
 
-#include <sys/resource.h>
-#include <sys/wait.h>
+#include "process/process_cost.h"
+
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -21,30 +22,21 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The processor seconds of Program run with Arguments, its output thrown away; below 0 where
-// it could not run.
+// The processor seconds of the program Arguments[0] run with the rest, its output thrown away;
+// below 0 where it could not run.
 double CpuSeconds(const std::vector<std::string>& Arguments) {
-  // What this process has printed is not the child's to print again.
-  std::fflush(stdout);
-  const pid_t Pid = fork();
-  if (Pid == 0) {
-    std::freopen("/dev/null", "w", stdout);
-    std::freopen("/dev/null", "w", stderr);
+  const quorvel::bench::TCost Cost = quorvel::bench::Measure([&] {
+    const int Null = open("/dev/null", O_WRONLY);
+    dup2(Null, 1);
+    dup2(Null, 2);
     std::vector<char*> Argv;
     for (const std::string& Argument : Arguments)
       Argv.push_back(const_cast<char*>(Argument.c_str()));
     Argv.push_back(nullptr);
     execv(Argv[0], Argv.data());
-    _exit(127);
-  }
-  if (Pid < 0)
-    return -1;
-  int Status = 0;
-  struct rusage Usage {};
-  if (wait4(Pid, &Status, 0, &Usage) != Pid || !WIFEXITED(Status) || WEXITSTATUS(Status) == 127)
-    return -1;
-  return double(Usage.ru_utime.tv_sec + Usage.ru_stime.tv_sec) +
-         double(Usage.ru_utime.tv_usec + Usage.ru_stime.tv_usec) / 1e6;
+    return 127;
+  });
+  return Cost.Status < 0 || Cost.Status == 127 ? -1 : Cost.CpuSeconds;
 }
 
 double Median(std::vector<double> Values) {

@@ -12,16 +12,14 @@
 
 #include "files/errors.h"
 #include "image/picture_file.h"
+#include "process/process_cost.h"
 #include "seed_files.h"
 #include "support/picture_writers.h"
 
 #include <fcntl.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -34,30 +32,8 @@ using namespace quorvel;
 
 namespace {
 
-struct TCost {
-  double Seconds = 0;
-  double CpuSeconds = 0; // user and system: what a busy machine's waits leave out
-  long PeakKb = 0;
-  int Status = -1;
-};
-
-// Runs Child in a process of its own; its status is what Child answers.
-TCost Measure(const std::function<int()>& Child) {
-  const auto Start = std::chrono::steady_clock::now();
-  const pid_t Pid = fork();
-  if (Pid == 0)
-    _exit(Child());
-  int Status = 0;
-  struct rusage Usage {};
-  wait4(Pid, &Status, 0, &Usage);
-  TCost Cost;
-  Cost.Seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - Start).count();
-  Cost.CpuSeconds = double(Usage.ru_utime.tv_sec + Usage.ru_stime.tv_sec) +
-                    double(Usage.ru_utime.tv_usec + Usage.ru_stime.tv_usec) / 1e6;
-  Cost.PeakKb = Usage.ru_maxrss;
-  Cost.Status = WIFEXITED(Status) ? WEXITSTATUS(Status) : -1;
-  return Cost;
-}
+using bench::Measure;
+using bench::TCost;
 
 // The best time and the largest peak of a few runs.
 TCost Best(const std::function<int()>& Child) {

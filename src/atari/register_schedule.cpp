@@ -16,21 +16,30 @@ std::uint8_t DataValue(const TAtariScreen& Screen, int Register, int Y) {
   return Screen.Registers[std::size_t(Register) * screen::RegisterTableSize + std::size_t(Y)];
 }
 
+// Cell's byte on line Y of Screen, with InverseBit where the cell is inverse: what the
+// registers its pixels show follow from. A screen without its sets shows blank cells.
+constexpr int InverseBit = 0x100;
+int CellOnLine(const TAtariScreen& Screen, int Y, int Cell) {
+  const int Row = Y / screen::LinesPerRow;
+  if (Screen.RowSet[std::size_t(Row)] >= Screen.Sets.size())
+    return 0;
+  const std::uint8_t Code = Screen.Codes[std::size_t(Row) * atari::Columns + std::size_t(Cell)];
+  const auto& Set = Screen.Sets[Screen.RowSet[std::size_t(Row)]];
+  return Set[std::size_t(Code & 0x7F) * 8 + std::size_t(Y % screen::LinesPerRow)] |
+         ((Code & screen::InverseCell) != 0 ? InverseBit : 0);
+}
+
+// The register pixel I (0 the leftmost) of such a cell shows. Pair 11 of an inverse character
+// shows COLPF3 instead of COLPF2.
+int CellRegister(int Cell, int I) {
+  const int Pair = (Cell >> (6 - 2 * I)) & 3;
+  return Pair == 3 && (Cell & InverseBit) != 0 ? atari::Colpf3 : Pair;
+}
+
 } // namespace
 
 int ShownRegister(const TAtariScreen& Screen, int X, int Y) {
-  const int Row = Y / screen::LinesPerRow;
-  if (Screen.RowSet[std::size_t(Row)] >= Screen.Sets.size())
-    return atari::Colbk; // a screen without its sets shows nothing but background
-  const std::uint8_t Code = Screen.Codes[std::size_t(Row) * atari::Columns + std::size_t(X / 4)];
-  const auto& Set = Screen.Sets[Screen.RowSet[std::size_t(Row)]];
-  const std::uint8_t Byte =
-      Set[std::size_t(Code & 0x7F) * 8 + std::size_t(Y % screen::LinesPerRow)];
-  const int Pair = (Byte >> (6 - 2 * (X % 4))) & 3;
-  // Pair 11 of an inverse character shows COLPF3 instead of COLPF2.
-  if (Pair == 3 && (Code & screen::InverseCell) != 0)
-    return atari::Colpf3;
-  return Pair;
+  return CellRegister(CellOnLine(Screen, Y, X / atari::CellPixels), X % atari::CellPixels);
 }
 
 namespace {
@@ -347,22 +356,10 @@ namespace {
 // ShownRegister of the Atari pixels of line Y of Screen, into Shown[0 .. atari::Pixels): each
 // cell's byte is looked up once for its four pixels.
 void ShownLineRegisters(const TAtariScreen& Screen, int Y, std::uint8_t* Shown) {
-  const int Row = Y / screen::LinesPerRow;
-  if (Screen.RowSet[std::size_t(Row)] >= Screen.Sets.size()) {
-    std::fill_n(Shown, atari::Pixels, std::uint8_t(atari::Colbk));
-    return; // a screen without its sets shows nothing but background
-  }
-  const auto& Set = Screen.Sets[Screen.RowSet[std::size_t(Row)]];
   for (int Cell = 0; Cell < atari::Columns; ++Cell) {
-    const std::uint8_t Code = Screen.Codes[std::size_t(Row) * atari::Columns + std::size_t(Cell)];
-    const std::uint8_t Byte =
-        Set[std::size_t(Code & 0x7F) * 8 + std::size_t(Y % screen::LinesPerRow)];
-    std::uint8_t* Out = Shown + std::size_t(Cell) * atari::CellPixels;
-    for (int I = 0; I < atari::CellPixels; ++I) {
-      const int Pair = (Byte >> (6 - 2 * I)) & 3;
-      // Pair 11 of an inverse character shows COLPF3 instead of COLPF2.
-      Out[I] = std::uint8_t(Pair == 3 && (Code & screen::InverseCell) != 0 ? atari::Colpf3 : Pair);
-    }
+    const int OnLine = CellOnLine(Screen, Y, Cell);
+    for (int I = 0; I < atari::CellPixels; ++I)
+      Shown[Cell * atari::CellPixels + I] = std::uint8_t(CellRegister(OnLine, I));
   }
 }
 
@@ -667,25 +664,10 @@ bool SameViewerLine(const TAtariScreen& A, const TRegisterSchedule& SA, const TA
   for (int R = 0; R < atari::ColorRegisters; ++R)
     if (SA.Values[std::size_t(Y)][std::size_t(R)] != SB.Values[std::size_t(Y)][std::size_t(R)])
       return false;
-  // The registers a line's pixels show follow from each cell's byte on the line and whether
-  // the cell is inverse.
-  const auto Cells = [&](const TAtariScreen& Screen) {
-    std::array<int, atari::Columns> Cells;
-    const int Row = Y / screen::LinesPerRow;
-    if (Screen.RowSet[std::size_t(Row)] >= Screen.Sets.size()) {
-      Cells.fill(-1);
-      return Cells;
-    }
-    const auto& Set = Screen.Sets[Screen.RowSet[std::size_t(Row)]];
-    for (int Cell = 0; Cell < atari::Columns; ++Cell) {
-      const std::uint8_t Code = Screen.Codes[std::size_t(Row) * atari::Columns + std::size_t(Cell)];
-      Cells[std::size_t(Cell)] =
-          Set[std::size_t(Code & 0x7F) * 8 + std::size_t(Y % screen::LinesPerRow)] |
-          ((Code & screen::InverseCell) != 0 ? 0x100 : 0);
-    }
-    return Cells;
-  };
-  return Cells(A) == Cells(B);
+  for (int Cell = 0; Cell < atari::Columns; ++Cell)
+    if (CellOnLine(A, Y, Cell) != CellOnLine(B, Y, Cell))
+      return false;
+  return true;
 }
 
 std::vector<std::uint8_t> RenderDataCodes(const TAtariScreen& Screen) {

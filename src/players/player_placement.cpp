@@ -1327,11 +1327,12 @@ void PatchLines(TScreenData& Data, const std::vector<std::uint8_t>& Asked, int R
       // can take a lost colour: a line with neither is left as it is.
       const std::array<int, Registers> Used = UsedRegisters(Data, Y);
       const TLineState Now = TLineState::Of(Data, Y);
-      bool Free = false;
+      bool AnyIdle = false;
+      for (int N = 0; N < Channels; ++N)
+        AnyIdle = AnyIdle || !Now.Players.Shows(N);
+      bool Free = AnyIdle;
       for (int R = atari::Colpf0; R <= atari::Colpf3; ++R)
         Free = Free || Used[std::size_t(R)] == 0;
-      for (int N = 0; N < Channels; ++N)
-        Free = Free || !Now.Players.Shows(N);
       if (!Free)
         break;
       std::array<std::uint8_t, Pixels> Was{};
@@ -1376,9 +1377,6 @@ void PatchLines(TScreenData& Data, const std::vector<std::uint8_t>& Asked, int R
       // front, what V shows there over the registers under players less what the cell shows
       // now: that bounds the trial, which is made only where it may beat the best.
       const std::array<std::int8_t, Columns> Front = FrontPlayers(Now.Players);
-      bool AnyIdle = false;
-      for (int N = 0; N < Channels; ++N)
-        AnyIdle = AnyIdle || !Now.Players.Shows(N);
       // Per cell, the pixels in their own colour that no player can change, and the colours
       // the picture asks of those a player shows over, with their counts.
       struct TOpenCell {
