@@ -180,6 +180,191 @@ double LineBound(const std::vector<TRgbF>& Target, int Count) {
   return Sum / double(Target.size());
 }
 
+// Closer to what the players can do: each row in RowCount colours, the first its background,
+// and four players, each on 8 cells and its missile on 2, behind the playfield: on a
+// cell-line a player covers, the background shows the player's colour instead, and the
+// cell-line's pixels take that or the row's other colours; each cell-line is covered only where
+// that is closer. Per row, a player keeps its colour and cells for the row's 8 lines;
+// otherwise each line has its own (as many writes as that takes). No rule of cells, no
+// register budget, no ranks, the row's last line as free as the others. Greedy choices, then
+// single swaps of the row's colours and of each player while any lowers the sum: as with
+// LineBound, a search, so a figure a fit may come near but not beat by much.
+double PlayerBound(const std::vector<TRgbF>& Target, int RowCount, bool PerRow) {
+  const auto& P = PaletteColors(Palette);
+  std::vector<TLab> Lab;
+  for (int V = 0; V < 256; V += 2)
+    Lab.push_back(RgbToLab(ToRgbF(P[std::size_t(V)])));
+  const int Values = int(Lab.size()), W = atari::Pixels, H = atari::LinesPerRow;
+  const int N = W * H, Cells = atari::Columns, Wide = atari::PlayerCells,
+            Narrow = atari::MissileCells, CP = atari::CellPixels;
+  const int Groups = PerRow ? 1 : H; // players' groups of lines
+  struct TEntry {
+    int V = -1, Player = 0, Missile = 0;
+    bool Shows(int Cell) const {
+      return V >= 0 && ((Cell >= Player && Cell < Player + atari::PlayerCells) ||
+                        (Cell >= Missile && Cell < Missile + atari::MissileCells));
+    }
+  };
+  double Sum = 0;
+  std::vector<float> D(std::size_t(N) * std::size_t(Values));
+  std::vector<float> All(static_cast<std::size_t>(N)), Others(static_cast<std::size_t>(N));
+  std::vector<float> Cost(static_cast<std::size_t>(H * Cells));
+  for (int Row = 0; Row < atari::Rows; ++Row) {
+    for (int I = 0; I < N; ++I) {
+      const TLab L = RgbToLab(Target[std::size_t(Row * N + I)]);
+      for (int V = 0; V < Values; ++V)
+        D[std::size_t(I * Values + V)] = DeltaE(L, Lab[std::size_t(V)]);
+    }
+    const auto At = [&](int I, int V) { return D[std::size_t(I * Values + V)]; };
+    std::vector<int> RowSet;
+    std::vector<std::array<TEntry, atari::Players>> Entries(static_cast<std::size_t>(Groups));
+    // Each cell-line's least sum, leaving out entry Skip of group SkipG; All and Others are each
+    // pixel's least over the row's colours with and without the background.
+    const auto Evaluate = [&](int SkipG, int Skip) {
+      float Total = 0;
+      for (int I = 0; I < N; ++I) {
+        float A = std::numeric_limits<float>::max(), O = A;
+        for (std::size_t S = 0; S < RowSet.size(); ++S) {
+          A = std::min(A, At(I, RowSet[S]));
+          if (S > 0)
+            O = std::min(O, At(I, RowSet[S]));
+        }
+        All[std::size_t(I)] = A;
+        Others[std::size_t(I)] = O;
+      }
+      for (int Y = 0; Y < H; ++Y)
+        for (int C = 0; C < Cells; ++C) {
+          const int First = Y * W + C * CP;
+          float Best = 0;
+          for (int K = 0; K < CP; ++K)
+            Best += All[std::size_t(First + K)];
+          const int G = PerRow ? 0 : Y;
+          for (int E = 0; E < atari::Players; ++E) {
+            const TEntry& X = Entries[std::size_t(G)][std::size_t(E)];
+            if ((G == SkipG && E == Skip) || !X.Shows(C))
+              continue;
+            float B = 0;
+            for (int K = 0; K < CP; ++K)
+              B += std::min(Others[std::size_t(First + K)], At(First + K, X.V));
+            Best = std::min(Best, B);
+          }
+          Cost[std::size_t(Y * Cells + C)] = Best;
+          Total += Best;
+        }
+      return Total;
+    };
+    // The best entry for group G over Cost (as Evaluate left it), and the sum it gives.
+    std::vector<float> Gain(static_cast<std::size_t>(Cells));
+    const auto BestEntry = [&](int G, float Total, float& Out) {
+      TEntry Best;
+      float BestGain = 0;
+      for (int V = 0; V < Values; ++V) {
+        std::fill(Gain.begin(), Gain.end(), 0.0f);
+        for (int Y = PerRow ? 0 : G; Y < (PerRow ? H : G + 1); ++Y)
+          for (int C = 0; C < Cells; ++C) {
+            const int First = Y * W + C * CP;
+            float B = 0;
+            for (int K = 0; K < CP; ++K)
+              B += std::min(Others[std::size_t(First + K)], At(First + K, V));
+            Gain[std::size_t(C)] += std::max(0.0f, Cost[std::size_t(Y * Cells + C)] - B);
+          }
+        const auto Window = [&](int Start, int Width, int SkipStart) {
+          float Sum = 0;
+          for (int C = std::max(0, Start); C < std::min(Cells, Start + Width); ++C)
+            if (C < SkipStart || C >= SkipStart + Wide)
+              Sum += Gain[std::size_t(C)];
+          return Sum;
+        };
+        for (int Start = 1 - Wide; Start < Cells; ++Start) {
+          const float Gp = Window(Start, Wide, Cells);
+          int M = 0;
+          float MG = -1;
+          for (int Ms = 1 - Narrow; Ms < Cells; ++Ms)
+            if (const float X = Window(Ms, Narrow, Start); X > MG) {
+              MG = X;
+              M = Ms;
+            }
+          if (Gp + MG > BestGain) {
+            BestGain = Gp + MG;
+            Best = {V, Start, M};
+          }
+        }
+      }
+      Out = Total - BestGain;
+      return Best;
+    };
+    // The row's colours: greedy without players, then everything swapped while it helps.
+    for (int K = 0; K < RowCount; ++K) {
+      int Best = 0;
+      float BestCost = std::numeric_limits<float>::max();
+      for (int V = 0; V < Values; ++V) {
+        RowSet.push_back(V);
+        if (const float C = Evaluate(-1, -1); C < BestCost) {
+          BestCost = C;
+          Best = V;
+        }
+        RowSet.pop_back();
+      }
+      RowSet.push_back(Best);
+    }
+    // The background: the row's colour that most pixels take.
+    {
+      Evaluate(-1, -1);
+      std::vector<int> Count(RowSet.size());
+      for (int I = 0; I < N; ++I)
+        for (std::size_t S = 0; S < RowSet.size(); ++S)
+          if (At(I, RowSet[S]) == All[std::size_t(I)]) {
+            ++Count[S];
+            break;
+          }
+      const auto Most = std::max_element(Count.begin(), Count.end()) - Count.begin();
+      std::swap(RowSet[0], RowSet[std::size_t(Most)]);
+    }
+    float Current = 0;
+    for (int G = 0; G < Groups; ++G)
+      for (int E = 0; E < atari::Players; ++E) {
+        const float T = Evaluate(-1, -1);
+        float C = 0;
+        const TEntry X = BestEntry(G, T, C);
+        Entries[std::size_t(G)][std::size_t(E)] = X;
+      }
+    Current = Evaluate(-1, -1);
+    for (int Pass = 0, Improved = 1; Improved && Pass < 6; ++Pass) {
+      Improved = 0;
+      for (int S = 0; S < RowCount; ++S) {
+        const int Was = RowSet[std::size_t(S)];
+        int Best = Was;
+        float BestCost = Current;
+        for (int V = 0; V < Values; ++V) {
+          RowSet[std::size_t(S)] = V;
+          if (const float C = Evaluate(-1, -1); C < BestCost * 0.9999f) {
+            BestCost = C;
+            Best = V;
+          }
+        }
+        RowSet[std::size_t(S)] = Best;
+        Improved |= Best != Was ? 1 : 0;
+        Current = Evaluate(-1, -1);
+      }
+      for (int G = 0; G < Groups; ++G)
+        for (int E = 0; E < atari::Players; ++E) {
+          const float T = Evaluate(G, E);
+          float C = 0;
+          const TEntry X = BestEntry(G, T, C);
+          TEntry& Was = Entries[std::size_t(G)][std::size_t(E)];
+          if ((X.V != Was.V || X.Player != Was.Player || X.Missile != Was.Missile) &&
+              C < Current * 0.9999f) {
+            Was = X;
+            Improved = 1;
+          }
+          Current = Evaluate(-1, -1);
+        }
+    }
+    Sum += Current;
+  }
+  return Sum / double(Target.size());
+}
+
 double CpuSeconds(std::clock_t From) {
   return double(std::clock() - From) / CLOCKS_PER_SEC;
 }
@@ -266,11 +451,11 @@ void PlayersTable(const std::vector<fs::path>& Files) {
   const int W = atari::Pixels, H = atari::PictureHeight;
   std::printf("\nWith players (--players): none pixel by pixel, diffusion low-passed, against the "
               "same floors\n\n");
-  std::printf("| picture | none | none/floor | without | bound/floor | diffusion LP | diff/LP "
-              "floor | without | "
-              "rows with players | lines | round trip | cpu s (none, diffusion) |\n");
-  std::printf("|---|---|---|---|---|---|---|---|---|---|---|---|\n");
-  double SumNone = 0, SumDiff = 0, WorstCpu = 0, SumBound = 0;
+  std::printf("| picture | none | none/floor | without | bound/floor | players' bound/floor (a "
+              "line, a row) | diffusion LP | diff/LP floor | without | rows with players | "
+              "lines | round trip | cpu s (none, diffusion) |\n");
+  std::printf("|---|---|---|---|---|---|---|---|---|---|---|---|---|\n");
+  double SumNone = 0, SumDiff = 0, WorstCpu = 0, SumBound = 0, SumLineLayer = 0, SumRowLayer = 0;
   int MinLines = atari::Lines;
   for (const fs::path& File : Files) {
     const TBitmap Picture = LoadPictureFile(File.string());
@@ -302,6 +487,10 @@ void PlayersTable(const std::vector<fs::path>& Files) {
       }
     const double Bound = LineBound(N.Target, 9) / Floor;
     SumBound += Bound;
+    const double LineLayer = PlayerBound(N.Target, 5, false) / Floor;
+    const double RowLayer = PlayerBound(N.Target, 5, true) / Floor;
+    SumLineLayer += LineLayer;
+    SumRowLayer += RowLayer;
     SumNone += NoneE / Floor;
     SumDiff += LpDiff / LpFloor;
     WorstCpu = std::max({WorstCpu, NoneCpu, DiffCpu});
@@ -309,11 +498,11 @@ void PlayersTable(const std::vector<fs::path>& Files) {
                                Diff.Exact ? Diff.Schedule.ExactLines : 0);
     MinLines = std::min(MinLines, Lines);
     std::printf(
-        "| %s | %.2f | %.3f | %.3f | %.3f | %.2f | %.3f | %.3f | %d | %d | %.1f%%, %.1f%% | "
-        "%.3f, %.3f |\n",
+        "| %s | %.2f | %.3f | %.3f | %.3f | %.3f, %.3f | %.2f | %.3f | %.3f | %d | %d | %.1f%%, "
+        "%.1f%% | %.3f, %.3f |\n",
         File.filename().string().c_str(), NoneE, NoneE / Floor,
-        MeanDeltaE(PlainNone.Target, Shown(PlainNone.Codes), W, H) / Floor, Bound, LpDiff,
-        LpDiff / LpFloor,
+        MeanDeltaE(PlainNone.Target, Shown(PlainNone.Codes), W, H) / Floor, Bound, LineLayer,
+        RowLayer, LpDiff, LpDiff / LpFloor,
         LowPassMeanDeltaE(PlainDiff.Target, Shown(PlainDiff.Codes), W, H) / LpFloor, Rows, Lines,
         RoundTrip(N), RoundTrip(Diff.Fitted), NoneCpu, DiffCpu);
   }
@@ -321,6 +510,10 @@ void PlayersTable(const std::vector<fs::path>& Files) {
   std::printf("\n--players none/floor: mean %.3f (target <= 1.03)\n", SumNone / Count);
   std::printf("--players bound (9 colours a line, no other rule)/floor: mean %.3f\n",
               SumBound / Count);
+  std::printf("--players' bound (5 colours a row, 4 players behind them on 8 + 2 cells, no rule "
+              "of cells, budget or ranks)/floor: mean %.3f with each line's players its own, "
+              "%.3f with a row's\n",
+              SumLineLayer / Count, SumRowLayer / Count);
   std::printf("--players diffusion LP/LP floor: mean %.3f (target <= 0.50)\n", SumDiff / Count);
   std::printf("--players lines in all their colours: at least %d of 240 (target 240)\n", MinLines);
   std::printf("--players cpu: worst %.3f s (target <= 1.5)\n", WorstCpu);
