@@ -320,15 +320,13 @@ double PlayerBound(const std::vector<TRgbF>& Target, int RowCount, bool PerRow) 
       const auto Most = std::max_element(Count.begin(), Count.end()) - Count.begin();
       std::swap(RowSet[0], RowSet[std::size_t(Most)]);
     }
-    float Current = 0;
+    // The players one by one, each where it brings most over those before it.
     for (int G = 0; G < Groups; ++G)
       for (int E = 0; E < atari::Players; ++E) {
-        const float T = Evaluate(-1, -1);
-        float C = 0;
-        const TEntry X = BestEntry(G, T, C);
-        Entries[std::size_t(G)][std::size_t(E)] = X;
+        float Unused = 0;
+        Entries[std::size_t(G)][std::size_t(E)] = BestEntry(G, Evaluate(-1, -1), Unused);
       }
-    Current = Evaluate(-1, -1);
+    float Current = Evaluate(-1, -1);
     for (int Pass = 0, Improved = 1; Improved && Pass < 6; ++Pass) {
       Improved = 0;
       for (int S = 0; S < RowCount; ++S) {
