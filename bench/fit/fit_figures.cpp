@@ -71,13 +71,30 @@ std::vector<TRgbF> Shown(const std::vector<std::uint8_t>& Codes) {
   return Colors;
 }
 
-// Floyd-Steinberg to the whole palette, no rule of the machine: raster order, the error in
-// sRGB, the nearest colour by delta-E.
-std::vector<TRgbF> FloydSteinberg(const std::vector<TRgbF>& Target, int W, int H) {
+// The palette's 128 colours in Lab, by value (halved).
+std::vector<TLab> PaletteLab() {
   const auto& P = PaletteColors(Palette);
   std::vector<TLab> Lab;
   for (int V = 0; V < 256; V += 2)
     Lab.push_back(RgbToLab(ToRgbF(P[std::size_t(V)])));
+  return Lab;
+}
+
+// D[I * Lab.size() + V]: delta-E of the Count pixels of Target from From on to each of Lab.
+void Distances(const std::vector<TRgbF>& Target, std::size_t From, int Count,
+               const std::vector<TLab>& Lab, std::vector<float>& D) {
+  for (int I = 0; I < Count; ++I) {
+    const TLab L = RgbToLab(Target[From + std::size_t(I)]);
+    for (std::size_t V = 0; V < Lab.size(); ++V)
+      D[std::size_t(I) * Lab.size() + V] = DeltaE(L, Lab[V]);
+  }
+}
+
+// Floyd-Steinberg to the whole palette, no rule of the machine: raster order, the error in
+// sRGB, the nearest colour by delta-E.
+std::vector<TRgbF> FloydSteinberg(const std::vector<TRgbF>& Target, int W, int H) {
+  const auto& P = PaletteColors(Palette);
+  const std::vector<TLab> Lab = PaletteLab();
   std::vector<TRgbF> Work = Target, Out(Target.size());
   for (int Y = 0; Y < H; ++Y)
     for (int X = 0; X < W; ++X) {
@@ -114,20 +131,13 @@ std::vector<TRgbF> FloydSteinberg(const std::vector<TRgbF>& Target, int W, int H
 // choice, then single swaps over the whole palette while any lowers the sum), every pixel in
 // its nearest of them. The mean delta-E; no fit of Count colours a line can come closer.
 double LineBound(const std::vector<TRgbF>& Target, int Count) {
-  const auto& P = PaletteColors(Palette);
-  std::vector<TLab> Lab;
-  for (int V = 0; V < 256; V += 2)
-    Lab.push_back(RgbToLab(ToRgbF(P[std::size_t(V)])));
+  const std::vector<TLab> Lab = PaletteLab();
   const int Values = int(Lab.size()), W = atari::Pixels;
   double Sum = 0;
   std::vector<float> D(std::size_t(W) * std::size_t(Values));
   std::vector<float> Nearest(static_cast<std::size_t>(W)), Without(static_cast<std::size_t>(W));
   for (int Y = 0; Y < atari::Lines; ++Y) {
-    for (int X = 0; X < W; ++X) {
-      const TLab L = RgbToLab(Target[std::size_t(Y * W + X)]);
-      for (int V = 0; V < Values; ++V)
-        D[std::size_t(X * Values + V)] = DeltaE(L, Lab[std::size_t(V)]);
-    }
+    Distances(Target, std::size_t(Y * W), W, Lab, D);
     const auto At = [&](int X, int V) { return D[std::size_t(X * Values + V)]; };
     // The sum with Set, leaving out slot Skip (none when -1), each pixel's least in Out.
     const auto Least = [&](const std::vector<int>& Set, int Skip, std::vector<float>& Out) {
@@ -190,10 +200,7 @@ double LineBound(const std::vector<TRgbF>& Target, int Count) {
 // single swaps of the row's colours and of each player while any lowers the sum: as with
 // LineBound, a search, so a figure a fit may come near but not beat by much.
 double PlayerBound(const std::vector<TRgbF>& Target, int RowCount, bool PerRow) {
-  const auto& P = PaletteColors(Palette);
-  std::vector<TLab> Lab;
-  for (int V = 0; V < 256; V += 2)
-    Lab.push_back(RgbToLab(ToRgbF(P[std::size_t(V)])));
+  const std::vector<TLab> Lab = PaletteLab();
   const int Values = int(Lab.size()), W = atari::Pixels, H = atari::LinesPerRow;
   const int N = W * H, Cells = atari::Columns, Wide = atari::PlayerCells,
             Narrow = atari::MissileCells, CP = atari::CellPixels;
@@ -210,11 +217,7 @@ double PlayerBound(const std::vector<TRgbF>& Target, int RowCount, bool PerRow) 
   std::vector<float> All(static_cast<std::size_t>(N)), Others(static_cast<std::size_t>(N));
   std::vector<float> Cost(static_cast<std::size_t>(H * Cells));
   for (int Row = 0; Row < atari::Rows; ++Row) {
-    for (int I = 0; I < N; ++I) {
-      const TLab L = RgbToLab(Target[std::size_t(Row * N + I)]);
-      for (int V = 0; V < Values; ++V)
-        D[std::size_t(I * Values + V)] = DeltaE(L, Lab[std::size_t(V)]);
-    }
+    Distances(Target, std::size_t(Row * N), N, Lab, D);
     const auto At = [&](int I, int V) { return D[std::size_t(I * Values + V)]; };
     std::vector<int> RowSet;
     std::vector<std::array<TEntry, atari::Players>> Entries(static_cast<std::size_t>(Groups));

@@ -30,6 +30,11 @@ constexpr int FirstShownColumn = 3, ShownColumns = 42;
 // tables, then the character set's base.
 constexpr int Colbk = 0, Colpf0 = 1, Colpf1 = 2, Colpf2 = 3, Colpf3 = 4, Chbase = 5;
 constexpr int ColorRegisters = 5;
+// The colour register a pixel's bit pair (0-3) shows: pair 11 of an inverse cell shows COLPF3
+// instead of COLPF2.
+constexpr int PairRegister(int Pair, bool Inverse) {
+  return Pair == 3 && Inverse ? Colpf3 : Pair;
+}
 // A colour register ignores bit 0 of what is written to it, so it shows 128 colour values.
 constexpr std::uint8_t ColorBits = 0xFE;
 constexpr int ColorValues = 128;

@@ -29,11 +29,10 @@ int CellOnLine(const TAtariScreen& Screen, int Y, int Cell) {
          ((Code & screen::InverseCell) != 0 ? InverseBit : 0);
 }
 
-// The register pixel I (0 the leftmost) of such a cell shows. Pair 11 of an inverse character
-// shows COLPF3 instead of COLPF2.
+// The register pixel I (0 the leftmost) of such a cell shows.
 int CellRegister(int Cell, int I) {
   const int Pair = (Cell >> (6 - 2 * I)) & 3;
-  return Pair == 3 && (Cell & InverseBit) != 0 ? atari::Colpf3 : Pair;
+  return atari::PairRegister(Pair, (Cell & InverseBit) != 0);
 }
 
 } // namespace
@@ -260,7 +259,7 @@ int DataOpenPixels(const TScreenData& Data, int Cell, int Y, const TUnder& Under
   int Open = 0;
   for (int Shift = 0; Shift < 8; Shift += 2) {
     const int Pair = (Byte >> Shift) & 3;
-    Open += Under[std::size_t(Pair == 3 && Inverse ? atari::Colpf3 : Pair)] ? 1 : 0;
+    Open += Under[std::size_t(atari::PairRegister(Pair, Inverse))] ? 1 : 0;
   }
   return Open;
 }

@@ -55,7 +55,7 @@ void ShownCells(const TScreenData& Data, int Y, int First, int Last, std::uint8_
     if (Player >= 0) {
       const std::uint8_t Color = Players.Colors[std::size_t(Player)] & atari::ColorBits;
       for (int Pair = 0; Pair < 4; ++Pair)
-        if (Under[std::size_t(Pair == 3 && Inverse ? atari::Colpf3 : Pair)])
+        if (Under[std::size_t(atari::PairRegister(Pair, Inverse))])
           ByPair[std::size_t(Pair)] = Color;
     }
     std::uint8_t* Pixel = Shown + Cell * CellPixels;
@@ -1211,7 +1211,7 @@ int SetBitsWhereBetter(TScreenData& Data, const std::vector<std::uint8_t>& Asked
     int Exact = 0;
     for (int I = 0; I < CellPixels; ++I) {
       const int Pair = (Byte >> (6 - 2 * I)) & 3;
-      const int Register = Pair == 3 && Inverse ? atari::Colpf3 : Pair;
+      const int Register = atari::PairRegister(Pair, Inverse);
       Exact +=
           (Front >= 0 && Under[std::size_t(Register)] ? Color : Value[std::size_t(Register)]) ==
                   Wanted[I]
@@ -1302,7 +1302,7 @@ std::array<int, Registers> UsedRegisters(const TScreenData& Data, int Y) {
                           screen::InverseCell) != 0;
     for (int X = 0; X < CellPixels; ++X) {
       const int Pair = (Byte >> (6 - 2 * X)) & 3;
-      ++Used[std::size_t(Pair == 3 && Inverse ? atari::Colpf3 : Pair)];
+      ++Used[std::size_t(atari::PairRegister(Pair, Inverse))];
     }
   }
   return Used;
@@ -1393,7 +1393,7 @@ void PatchLines(TScreenData& Data, const std::vector<std::uint8_t>& Asked, int R
           for (int I = 0; I < CellPixels; ++I) {
             const std::size_t X = std::size_t(Cell * CellPixels + I);
             const int Pair = (Byte >> (6 - 2 * I)) & 3;
-            if (!Under[std::size_t(Pair == 3 && Inverse ? atari::Colpf3 : Pair)]) {
+            if (!Under[std::size_t(atari::PairRegister(Pair, Inverse))]) {
               O.Kept += Was[X] == Wanted[X] ? 1 : 0;
               continue;
             }
